@@ -1,0 +1,105 @@
+// The drawing interface every picture goes through: pens, brushes, lines, polygons,
+// ellipses, rectangles and text on integer device pixels (origin top left, y down).
+//
+// Pens and brushes are plain value objects owned by their caller. Selecting one returns the
+// object of that kind selected before, which the caller selects back before it deletes its
+// own. A fresh surface has a black pen of width 1, a white brush, black text and opaque text
+// background.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+using COLORREF = std::uint32_t; // 0x00BBGGRR
+
+constexpr COLORREF RGB(int r, int g, int b) {
+    return static_cast<COLORREF>(r & 0xFF) | (static_cast<COLORREF>(g & 0xFF) << 8) |
+           (static_cast<COLORREF>(b & 0xFF) << 16);
+}
+constexpr int GetRValue(COLORREF c) { return static_cast<int>(c & 0xFF); }
+constexpr int GetGValue(COLORREF c) { return static_cast<int>((c >> 8) & 0xFF); }
+constexpr int GetBValue(COLORREF c) { return static_cast<int>((c >> 16) & 0xFF); }
+
+constexpr int PS_SOLID = 0;
+
+enum StockBrush : int { WHITE_BRUSH = 0, BLACK_BRUSH = 4, NULL_BRUSH = 5 };
+enum BkMode : int { TRANSPARENT = 1, OPAQUE = 2 };
+
+struct CPoint {
+    int x = 0;
+    int y = 0;
+};
+
+class CPen {
+public:
+    CPen(int style, int width, COLORREF colour) : m_nStyle(style), m_nWidth(width), m_colour(colour) {}
+    int m_nStyle;
+    int m_nWidth;
+    COLORREF m_colour;
+};
+
+class CBrush {
+public:
+    CBrush() = default;
+    explicit CBrush(COLORREF colour) : m_bNull(false), m_colour(colour) {}
+    // Makes the object hold one of the stock brushes; the stock brush itself is never freed.
+    bool CreateStockObject(int stock);
+
+    bool m_bNull = true; // an empty object paints nothing, like the null brush
+    COLORREF m_colour = 0;
+};
+
+/// A device to draw on. Backends implement the primitive operations; selection of pens and
+/// brushes, the current position, text colour and background mode are kept here so every
+/// backend sees the same state.
+class DrawingSurface {
+public:
+    DrawingSurface();
+    virtual ~DrawingSurface() = default;
+    DrawingSurface(const DrawingSurface&) = delete;
+    DrawingSurface& operator=(const DrawingSurface&) = delete;
+
+    CPen* SelectObject(CPen* pen);
+    CBrush* SelectObject(CBrush* brush);
+    void MoveTo(int x, int y);
+    void LineTo(int x, int y);
+    void Polygon(const CPoint* points, int count);
+    void Ellipse(int left, int top, int right, int bottom);
+    void Rectangle(int left, int top, int right, int bottom);
+    void TextOut(int x, int y, const std::string& utf8Text);
+    COLORREF SetTextColor(COLORREF colour);
+    int SetBkMode(int mode);
+
+    const CPen& CurrentPen() const { return *m_pPen; }
+    const CBrush& CurrentBrush() const { return *m_pBrush; }
+    COLORREF TextColour() const { return m_textColour; }
+    int BkMode() const { return m_nBkMode; }
+    CPoint CurrentPosition() const { return m_position; }
+
+protected:
+    /// A line from the current position to (x, y); the end pixel is not painted.
+    virtual void DoLineTo(int x0, int y0, int x1, int y1) = 0;
+    /// Called for a MoveTo, so a backend can group polylines.
+    virtual void DoMoveTo(int /*x*/, int /*y*/) {}
+    /// Outline in the pen, inside in the brush by the alternate (even-odd) rule.
+    virtual void DoPolygon(const CPoint* points, int count) = 0;
+    /// Box excludes its right and bottom edge.
+    virtual void DoEllipse(int left, int top, int right, int bottom) = 0;
+    /// Box excludes its right and bottom edge.
+    virtual void DoRectangle(int left, int top, int right, int bottom) = 0;
+    /// Text with its top left at (x, y), in the text colour.
+    virtual void DoTextOut(int x, int y, const std::string& utf8Text) = 0;
+    /// Called when the selected pen changes.
+    virtual void DoPenChanged() {}
+
+private:
+    CPen m_defaultPen{PS_SOLID, 1, RGB(0, 0, 0)};
+    CBrush m_defaultBrush{RGB(255, 255, 255)};
+    CPen* m_pPen = &m_defaultPen;
+    CBrush* m_pBrush = &m_defaultBrush;
+    CPoint m_position;
+    COLORREF m_textColour = RGB(0, 0, 0);
+    int m_nBkMode = OPAQUE;
+};
+
+using CDC = DrawingSurface;

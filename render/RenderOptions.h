@@ -1,0 +1,31 @@
+// Command-line options of the headless renderer.
+#pragma once
+
+#include "transform/CameraState.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+struct RenderOptions {
+    std::string scenePath;
+    std::string outPath;
+    int width = 801;
+    int height = 601;
+    CameraState camera;
+    int light = 0;      // the scene's start display settings
+    int colour = 1;
+    int background = 0;
+    std::optional<std::vector<int>> aim; // x, y, z; the scene centre when absent
+    bool aimOverlay = false;
+    bool readout = false;
+    bool lensOutline = false;
+    bool help = false;
+    bool version = false;
+};
+
+// Parses argv. On a bad command line returns false and sets `error` to a one-line message.
+bool ParseRenderOptions(const std::vector<std::string>& args, RenderOptions& options,
+                        std::string& error);
+
+const char* RenderUsage();

@@ -1,0 +1,174 @@
+// vidorama-render: draws one frame of a scene, as the window would, into a PNG or SVG file.
+#include "platform/MessageBox.h"
+#include "platform/RasterSurface.h"
+#include "platform/SvgSurface.h"
+#include "render/RenderOptions.h"
+#include "scene/Scena.h"
+#include "scene/SceneKind.h"
+#include "view/DrawFrame.h"
+
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QImage>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kMaxRasterSide = 16384; // pixels; keeps a PNG frame within 1 GiB
+
+void Fail(const std::string& message) {
+    std::fprintf(stderr, "vidorama-render: %s\n", message.c_str());
+}
+
+bool EndsWithNoCase(const std::string& s, const char* suffix) {
+    const std::size_t n = std::strlen(suffix);
+    if (s.size() < n)
+        return false;
+    for (std::size_t i = 0; i < n; ++i)
+        if (std::tolower(static_cast<unsigned char>(s[s.size() - n + i])) != suffix[i])
+            return false;
+    return true;
+}
+
+// Writes `bytes` to `path` through a temporary file beside it, so a failed run leaves no
+// output and an existing file is replaced only by a complete one.
+bool WriteAtomically(const std::string& path, const char* bytes, std::size_t size,
+                     std::string& error) {
+    std::string tmp = path + ".XXXXXX";
+    const int fd = ::mkstemp(tmp.data());
+    if (fd < 0) {
+        error = "výstupný súbor „" + path + "“ sa nedá zapísať: " + std::strerror(errno);
+        return false;
+    }
+    std::size_t done = 0;
+    bool ok = true;
+    while (done < size) {
+        const ssize_t w = ::write(fd, bytes + done, size - done);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0) {
+            ok = false;
+            break;
+        }
+        done += static_cast<std::size_t>(w);
+    }
+    const int savedErrno = errno;
+    ok = ::fchmod(fd, 0644) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
+        error = "výstupný súbor „" + path + "“ sa nedá zapísať: " +
+                std::strerror(ok ? errno : savedErrno);
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    return true;
+}
+
+void QuietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& msg) {
+    if (type == QtFatalMsg || type == QtCriticalMsg)
+        std::fprintf(stderr, "vidorama-render: %s\n", msg.toLocal8Bit().constData());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    RenderOptions o;
+    std::string error;
+    if (!ParseRenderOptions(args, o, error)) {
+        Fail(error);
+        return 2;
+    }
+    if (o.help) {
+        std::fputs(RenderUsage(), stdout);
+        return 0;
+    }
+    if (o.version) {
+        std::puts("vidorama-render 1.0.0.1 (VIDORAMA)");
+        return 0;
+    }
+    const bool png = EndsWithNoCase(o.outPath, ".png");
+    if (!png && !EndsWithNoCase(o.outPath, ".svg")) {
+        Fail("výstupný súbor musí končiť na .png alebo .svg: „" + o.outPath + "“");
+        return 2;
+    }
+    if (png && (o.width > kMaxRasterSide || o.height > kMaxRasterSide)) {
+        Fail("obraz PNG môže mať najviac " + std::to_string(kMaxRasterSide) + " pixelov na stranu");
+        return 2;
+    }
+
+    SetMessageHandler([](const std::string& text) { Fail(text); });
+    CScena scene;
+    bool loaded = false;
+    switch (SceneKindOfPath(o.scenePath)) {
+    case SceneKind::Asc:
+        loaded = scene.LoadAsc(o.scenePath.c_str());
+        break;
+    case SceneKind::Dat:
+        loaded = scene.LoadDat(o.scenePath.c_str());
+        break;
+    case SceneKind::Unknown:
+        AfxMessageBox(kWrongInputFileText);
+        break;
+    }
+    if (!loaded)
+        return 1;
+
+    scene.m_nLight = o.light;
+    scene.m_nColour = o.colour;
+    scene.m_nBackground = o.background;
+    if (o.aim) {
+        scene.m_aim.x = (*o.aim)[0];
+        scene.m_aim.y = (*o.aim)[1];
+        scene.m_aim.z = (*o.aim)[2];
+    }
+    g_nScreenWidth = o.width;
+    g_nScreenHeight = o.height;
+    FrameBrushes brushes;
+
+    std::string bytes;
+    if (png) {
+        // Text needs a font database, which only a GUI application provides; no display is
+        // used.
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        qInstallMessageHandler(QuietQtMessages);
+        int qtArgc = 1;
+        char* qtArgv[] = {argv[0], nullptr};
+        QGuiApplication app(qtArgc, qtArgv);
+        QImage image(o.width, o.height, QImage::Format_RGB32);
+        if (image.isNull()) {
+            Fail("nedostatok pamäte pre obraz " + std::to_string(o.width) + "x" +
+                 std::to_string(o.height));
+            return 1;
+        }
+        image.fill(Qt::black);
+        {
+            RasterSurface surface(image);
+            DrawFrame(&surface, o.camera, scene, o.aimOverlay, o.readout, o.lensOutline);
+        }
+        QByteArray encoded;
+        QBuffer buffer(&encoded);
+        buffer.open(QIODevice::WriteOnly);
+        if (!image.save(&buffer, "PNG")) {
+            Fail("obraz sa nedá zakódovať do PNG");
+            return 1;
+        }
+        bytes.assign(encoded.constData(), static_cast<std::size_t>(encoded.size()));
+    } else {
+        SvgSurface surface(o.width, o.height);
+        DrawFrame(&surface, o.camera, scene, o.aimOverlay, o.readout, o.lensOutline);
+        bytes = surface.Document();
+    }
+    if (!WriteAtomically(o.outPath, bytes.data(), bytes.size(), error)) {
+        Fail(error);
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,70 @@
+// Scene lifetime, vertex lookup and the scene centre.
+#include "scene/Scena.h"
+
+#include "transform/Numeric.h"
+
+CScena::CScena()
+    : m_bSurface(0), m_nVertices(0), m_nEdges(0), m_nFaces(0), m_pVertices(nullptr),
+      m_pEdges(nullptr), m_pFaces(nullptr), m_pDepthList(nullptr), m_center{}, m_aim{},
+      m_nLight(LK_CAMERA), m_nColour(OC_GREEN), m_nBackground(0) {}
+
+CScena::~CScena() { Clear(); }
+
+Vertex* CScena::GetVertex(int n) const {
+    Vertex* v = m_pVertices;
+    for (int i = 2; i <= n && v; ++i)
+        v = v->pNext;
+    return v;
+}
+
+void CScena::Clear() {
+    m_pVertices = nullptr;
+    m_pEdges = nullptr;
+    m_pFaces = nullptr;
+    m_pDepthList = nullptr;
+    m_nVertices = m_nEdges = m_nFaces = 0;
+    m_storage = Storage{};
+    m_depthPool.clear();
+    m_depthPool.shrink_to_fit();
+}
+
+void CScena::Adopt(Storage storage, int surface, int vertices, int edges, int faces) {
+    Clear();
+    m_storage = std::move(storage);
+    m_bSurface = surface;
+    m_nVertices = vertices;
+    m_nEdges = edges;
+    m_nFaces = faces;
+    m_pVertices = vertices > 0 ? &m_storage.vertices[0] : nullptr;
+    m_pEdges = edges > 0 ? &m_storage.edges[0] : nullptr;
+    m_pFaces = faces > 0 ? &m_storage.faces[0] : nullptr;
+}
+
+void CScena::ComputeCenter() {
+    const int n = m_nVertices;
+    if (n <= 0) {
+        // No vertices, no mean: the origin keeps the frame defined.
+        m_center.x = m_center.y = m_center.z = 0;
+        return;
+    }
+    float ax = 0.0f, ay = 0.0f, az = 0.0f;
+    const Vertex* v = m_pVertices;
+    // Partial means over chunks of ten, each divided by the whole count, then the remainder.
+    auto addChunk = [&](int count) {
+        int sx = 0, sy = 0, sz = 0;
+        for (int i = 0; i < count && v; ++i, v = v->pNext) {
+            sx = WrapAdd(sx, v->x);
+            sy = WrapAdd(sy, v->y);
+            sz = WrapAdd(sz, v->z);
+        }
+        ax = StoreF(static_cast<double>(ax) + static_cast<double>(sx) / n);
+        ay = StoreF(static_cast<double>(ay) + static_cast<double>(sy) / n);
+        az = StoreF(static_cast<double>(az) + static_cast<double>(sz) / n);
+    };
+    for (int chunk = 0; chunk < n / 10; ++chunk)
+        addChunk(10);
+    addChunk(n); // everything that remains, possibly nothing
+    m_center.x = TruncToInt(ax);
+    m_center.y = TruncToInt(ay);
+    m_center.z = TruncToInt(az);
+}

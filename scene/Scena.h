@@ -1,0 +1,103 @@
+// The one scene: vertices, edges or faces, centre, aim point, depth-ordered faces and display
+// settings, with its readers and per-frame drawing operations.
+#pragma once
+
+#include "platform/DrawingSurface.h"
+#include "transform/ViewTransform.h"
+
+#include <memory>
+#include <vector>
+
+struct Vertex {
+    int x, y, z;   // model units, within +-1000 after a load
+    int sx, sy;    // screen pixels from the last ProjectAll
+    bool bInFront; // in front of the camera at the last ProjectAll
+    Vertex* pNext;
+};
+
+struct Edge {
+    Vertex* pV0;
+    Vertex* pV1;
+    Edge* pNext;
+};
+
+struct Face {
+    Vertex* pV0;
+    Vertex* pV1;
+    Vertex* pV2;
+    Vertex* pV3; // null for a triangle
+    Face* pNext;
+    float nx, ny, nz; // unit normal from the first three corners
+};
+
+struct DepthEntry {
+    float fDistance; // eye to face centre, model units
+    Face* pFace;
+    int nShade; // 55..255
+    DepthEntry* pNext;
+};
+
+enum LightKind : int {
+    LK_CAMERA = 0,
+    LK_FROM_PLUS_X = 1,
+    LK_FROM_MINUS_X = 2,
+    LK_FROM_PLUS_Y = 3,
+    LK_FROM_MINUS_Y = 4,
+    LK_FROM_PLUS_Z = 5,
+    LK_FROM_MINUS_Z = 6,
+};
+
+enum ObjectColour : int { OC_GREY = 0, OC_GREEN = 1, OC_RED = 2, OC_BLUE = 3 };
+
+enum DrawingType : int { DT_EDGES = 0, DT_OUTLINES = 1, DT_FILLED = 2 };
+
+class CScena {
+public:
+    CScena();
+    virtual ~CScena();
+    CScena(const CScena&) = delete;
+    CScena& operator=(const CScena&) = delete;
+
+    // The vertex at 1-based position n; n below 1 gives the first, past the end none.
+    Vertex* GetVertex(int n) const;
+    void Clear();
+    void ComputeCenter();
+
+    // Readers. A file that cannot be opened or is malformed is reported through the message
+    // box and leaves the scene exactly as it was; the result says whether the scene was
+    // replaced. Display settings are never touched.
+    bool LoadDat(const char* path);
+    bool LoadAsc(const char* path);
+
+    void ProjectAll(const CViewTransform& transform);
+    void BuildDepthList(int eyeX, int eyeY, int eyeZ);
+    void DrawScene(CDC* dc, int type, const CViewTransform& transform);
+
+    int m_bSurface;
+    int m_nVertices;
+    int m_nEdges;
+    int m_nFaces;
+    Vertex* m_pVertices;
+    Edge* m_pEdges;
+    Face* m_pFaces;
+    DepthEntry* m_pDepthList;
+    Vertex m_center;
+    Vertex m_aim;
+    int m_nLight;
+    int m_nColour;
+    int m_nBackground;
+
+    // Records live in contiguous blocks owned here; the lists above link through them.
+    struct Storage {
+        std::unique_ptr<Vertex[]> vertices;
+        std::unique_ptr<Edge[]> edges;
+        std::unique_ptr<Face[]> faces;
+    };
+    // Installs a complete model (used by the readers once a file has been read in full).
+    void Adopt(Storage storage, int surface, int vertices, int edges, int faces);
+
+private:
+    Storage m_storage;
+    std::vector<DepthEntry> m_depthPool; // reused by every BuildDepthList
+    friend class DepthOrder;
+};

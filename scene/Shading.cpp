@@ -1,0 +1,113 @@
+// Per-frame projection of the scene, and the shaded faces in painter's order.
+#include "scene/DepthOrder.h"
+#include "scene/Scena.h"
+
+#include "transform/Numeric.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// pi and pi/2 as the shading uses them: the floats nearest 3.141592 and 1.570796.
+constexpr float kPiF = PROJ_PI;
+constexpr float kHalfPiF = PROJ_HALF_PI;
+// Shade steps per radian: 200 over the float half pi, formed in double precision.
+const double kShadeScale = 200.0 / static_cast<double>(kHalfPiF);
+
+std::vector<std::uint32_t>& OrderScratch() {
+    static std::vector<std::uint32_t> scratch;
+    return scratch;
+}
+
+} // namespace
+
+void CScena::ProjectAll(const CViewTransform& transform) {
+    for (Vertex* v = m_pVertices; v; v = v->pNext)
+        v->bInFront = transform.Project(v->x, v->y, v->z, v->sx, v->sy);
+    transform.Project(m_center.x, m_center.y, m_center.z, m_center.sx, m_center.sy);
+    transform.Project(m_aim.x, m_aim.y, m_aim.z, m_aim.sx, m_aim.sy);
+}
+
+// Brightness 55..255 from g, the cosine between the face normal and the light's direction.
+int ShadeFromCosine(float g) {
+    // Rounding can put g a hair outside [-1, 1] for a face seen head-on; held to the range,
+    // such a face is the brightest rather than having no arccosine. NaN passes through and
+    // ends as the darkest shade.
+    if (g < -1.0f)
+        g = -1.0f;
+    else if (g > 1.0f)
+        g = 1.0f;
+    const float a = StoreF(std::acos(static_cast<double>(g)));
+    float angle = StoreF(static_cast<double>(kPiF) - a);
+    if (!(angle <= kHalfPiF))
+        angle = kHalfPiF;
+    return 255 - TruncToInt(kShadeScale * angle);
+}
+
+void CScena::BuildDepthList(int eyeX, int eyeY, int eyeZ) {
+    m_pDepthList = nullptr;
+    m_depthPool.clear();
+    if (m_depthPool.capacity() < static_cast<std::size_t>(std::max(m_nFaces, 0)))
+        m_depthPool.reserve(static_cast<std::size_t>(m_nFaces));
+
+    for (Face* f = m_pFaces; f; f = f->pNext) {
+        const bool candidate = f->pV0->bInFront || f->pV1->bInFront || f->pV2->bInFront ||
+                               (f->pV3 && f->pV3->bInFront);
+        if (!candidate)
+            continue;
+        int cx = WrapAdd(WrapAdd(f->pV0->x, f->pV1->x), f->pV2->x);
+        int cy = WrapAdd(WrapAdd(f->pV0->y, f->pV1->y), f->pV2->y);
+        int cz = WrapAdd(WrapAdd(f->pV0->z, f->pV1->z), f->pV2->z);
+        int corners = 3;
+        if (f->pV3) {
+            cx = WrapAdd(cx, f->pV3->x);
+            cy = WrapAdd(cy, f->pV3->y);
+            cz = WrapAdd(cz, f->pV3->z);
+            corners = 4;
+        }
+        cx /= corners;
+        cy /= corners;
+        cz /= corners;
+        const float dx = static_cast<float>(WrapSub(cx, eyeX));
+        const float dy = static_cast<float>(WrapSub(cy, eyeY));
+        const float dz = static_cast<float>(WrapSub(cz, eyeZ));
+        const float h = StoreF(static_cast<double>(f->nx) * dx + static_cast<double>(f->ny) * dy +
+                               static_cast<double>(f->nz) * dz);
+        if (h >= 0.0f)
+            continue; // turned away from the eye, or seen edge-on
+        const float distance = StoreF(std::sqrt(static_cast<double>(dx) * dx +
+                                                static_cast<double>(dy) * dy +
+                                                static_cast<double>(dz) * dz));
+        float g;
+        switch (m_nLight) {
+        case LK_FROM_PLUS_X:
+            g = -f->nx;
+            break;
+        case LK_FROM_MINUS_X:
+            g = f->nx;
+            break;
+        case LK_FROM_PLUS_Y:
+            g = -f->ny;
+            break;
+        case LK_FROM_MINUS_Y:
+            g = f->ny;
+            break;
+        case LK_FROM_PLUS_Z:
+            g = -f->nz;
+            break;
+        case LK_FROM_MINUS_Z:
+            g = f->nz;
+            break;
+        default: {
+            const double normalLength = std::sqrt(static_cast<double>(f->nx) * f->nx +
+                                                  static_cast<double>(f->ny) * f->ny +
+                                                  static_cast<double>(f->nz) * f->nz);
+            g = StoreF(static_cast<double>(h) / (normalLength * distance));
+            break;
+        }
+        }
+        m_depthPool.push_back(DepthEntry{distance, f, ShadeFromCosine(g), nullptr});
+    }
+    m_pDepthList = LinkDepthOrder(m_depthPool.data(), m_depthPool.size(), OrderScratch());
+}

@@ -1,0 +1,162 @@
+// Camera matrix and the six projections against worked examples.
+#include "transform/CameraState.h"
+#include "transform/Numeric.h"
+#include "transform/ViewTransform.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+CViewTransform Identity(int kind) {
+    CViewTransform t;
+    t.SetIdentity();
+    t.m_nCenterX = 400;
+    t.m_nCenterY = 300;
+    t.m_nDistance = 1000;
+    t.m_nKind = kind;
+    t.m_nZoom = 200;
+    return t;
+}
+
+struct P {
+    int x, y;
+};
+
+} // namespace
+
+TEST(Constants, ProjPiAndStartPitchHaveTheirBitPatterns) {
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(PROJ_PI), 0x40490FD8u);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(PROJ_HALF_PI), 0x3FC90FD8u);
+    CameraState c;
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(c.m_fPitch), 0x3FC90FD8u);
+    EXPECT_EQ(c.m_fYaw, 0.0f);
+    EXPECT_EQ(c.m_fRoll, 0.0f);
+    EXPECT_EQ(c.m_nDistance, 1000);
+    EXPECT_EQ(c.m_nProjection, 0);
+    EXPECT_EQ(c.m_nZoom, 200);
+    EXPECT_EQ(c.m_nModel, 2);
+}
+
+TEST(Numeric, ConversionsAreDefinedForEveryInput) {
+    EXPECT_EQ(TruncToInt(-1.9), -1);
+    EXPECT_EQ(TruncToInt(1.9), 1);
+    EXPECT_EQ(TruncToInt(NAN), 0);
+    EXPECT_EQ(TruncToInt(INFINITY), INT32_MAX);
+    EXPECT_EQ(TruncToInt(-INFINITY), INT32_MIN);
+    EXPECT_EQ(TruncToInt(3e9), INT32_MAX);
+    EXPECT_EQ(TruncToInt(-2147483648.9), INT32_MIN);
+    EXPECT_EQ(WrapAdd(INT32_MAX, 1), INT32_MIN);
+    EXPECT_EQ(WrapNeg(INT32_MIN), INT32_MIN);
+    EXPECT_EQ(WrapMul(2, 0x40000000), INT32_MIN);
+}
+
+TEST(LinearProjection, WorkedExamples) {
+    const CViewTransform t = Identity(PK_LINEAR);
+    struct Case {
+        int x, y, z;
+        P expected;
+        bool inFront;
+    } cases[] = {
+        {0, 0, 0, {400, 300}, true},
+        {600, 0, 0, {500, 300}, true},
+        {0, 600, 0, {400, 200}, true},
+        {-7, 0, 0, {399, 300}, true},
+        // depth 0: transformed x and -y as offsets, not in front
+        {123, 45, -1000, {523, 255}, false},
+    };
+    for (const auto& c : cases) {
+        int sx, sy;
+        const bool f = t.Project(c.x, c.y, c.z, sx, sy);
+        EXPECT_EQ(sx, c.expected.x) << c.x << "," << c.y << "," << c.z;
+        EXPECT_EQ(sy, c.expected.y) << c.x << "," << c.y << "," << c.z;
+        EXPECT_EQ(f, c.inFront);
+    }
+}
+
+TEST(LinearProjection, InFrontIsStrictlyPositiveDepth) {
+    CViewTransform t = Identity(PK_LINEAR);
+    int sx, sy;
+    t.m_nDistance = 0;
+    EXPECT_FALSE(t.Project(0, 0, 0, sx, sy));
+    t.Translate(0, 0, 0);
+    EXPECT_FALSE(t.Project(0, 0, -1, sx, sy));
+    EXPECT_TRUE(t.Project(0, 0, 1, sx, sy));
+    // Depth exactly -zoom: the quotient has no finite value, yet the result is defined.
+    t.m_nDistance = 1000;
+    EXPECT_FALSE(t.Project(50, 50, -1200, sx, sy));
+}
+
+TEST(Rotation, QuarterTurnAboutZ) {
+    CViewTransform t;
+    t.RotateZ(static_cast<float>(M_PI / 2));
+    float x = 100, y = 0, z = 0, w = 1;
+    t.TransformPoint(x, y, z, w);
+    EXPECT_NEAR(x, 0.0f, 0.001f);
+    EXPECT_EQ(y, 100.0f);
+}
+
+TEST(Projection, UnknownKindGivesOriginWithFlag) {
+    for (int kind : {6, -1, 1000}) {
+        CViewTransform t = Identity(kind);
+        int sx = 7, sy = 7;
+        EXPECT_TRUE(t.Project(300, 400, 0, sx, sy));
+        EXPECT_EQ(sx, 0);
+        EXPECT_EQ(sy, 0);
+        EXPECT_FALSE(t.Project(0, 0, -1500, sx, sy));
+    }
+}
+
+// The table of non-linear results: identity matrix, distance 1000, zoom 200, centre (400, 300).
+TEST(NonLinearProjection, TableOfWorkedExamples) {
+    struct Row {
+        int x, y, z;
+        P k[5]; // kinds 1..5; {INT32_MIN, 0} marks "no image"
+        bool inFront;
+    };
+    constexpr P none{INT32_MIN, 0};
+    const Row rows[] = {
+        {0, 0, 0, {{400, 300}, {400, 300}, {400, 300}, {400, 300}, {400, 300}}, true},
+        {1000, 0, 0, {{557, 300}, {600, 300}, {557, 300}, {553, 300}, {541, 300}}, true},
+        {600, 0, 0, {{508, 300}, {520, 300}, {508, 300}, {506, 300}, {502, 300}}, true},
+        {300, 400, 0, {{458, 224}, {455, 224}, {455, 226}, {455, 227}, {453, 229}}, true},
+        {1000, 1000, 0, {{557, 159}, {541, 143}, {535, 165}, {530, 170}, {515, 185}}, true},
+        {1000, 0, -1000, {{714, 300}, none, {714, 300}, {682, 300}, {599, 300}}, false},
+        {-1000, 0, -1000, {{86, 300}, none, {86, 300}, {118, 300}, {201, 300}}, false},
+        {0, 1000, -1000, {none, {400, -14}, {400, -14}, {400, 18}, {400, 101}}, false},
+        {-1000, 500, -1500, {{86, 211}, {118, -14}, {120, 160}, {148, 174}, {222, 211}}, false},
+    };
+    for (const Row& r : rows) {
+        for (int kind = 1; kind <= 5; ++kind) {
+            const CViewTransform t = Identity(kind);
+            int sx, sy;
+            const bool f = t.Project(r.x, r.y, r.z, sx, sy);
+            EXPECT_EQ(f, r.inFront);
+            const P e = r.k[kind - 1];
+            if (e.x == INT32_MIN) {
+                // On the cylinder's axis: a defined point, the screen centre.
+                EXPECT_EQ(sx, 400);
+                EXPECT_EQ(sy, 300);
+                continue;
+            }
+            EXPECT_EQ(sx, e.x) << "kind " << kind << " point " << r.x << "," << r.y << "," << r.z;
+            EXPECT_EQ(sy, e.y) << "kind " << kind << " point " << r.x << "," << r.y << "," << r.z;
+        }
+    }
+}
+
+TEST(NonLinearProjection, HugeAndNonFiniteInputsStayDefined) {
+    for (int kind = 0; kind <= 5; ++kind) {
+        CViewTransform t = Identity(kind);
+        t.RotateZ(NAN);
+        int sx, sy;
+        t.Project(1, 2, 3, sx, sy); // must not trap or be undefined
+        CViewTransform big = Identity(kind);
+        big.m_nZoom = 2000000000;
+        big.m_nCenterX = 2147483647;
+        big.Project(1000, -1000, 1000, sx, sy);
+    }
+}

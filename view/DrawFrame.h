@@ -1,0 +1,26 @@
+// One whole frame: background, scene and the overlays that are switched on.
+#pragma once
+
+#include "platform/DrawingSurface.h"
+#include "scene/Scena.h"
+#include "transform/CameraState.h"
+
+extern int g_nScreenWidth;  // usable view width in pixels, recorded by the last paint
+extern int g_nScreenHeight; // usable view height in pixels
+extern CBrush* g_pBlackBrush;
+extern CBrush* g_pWhiteBrush;
+
+// Makes the two background brushes (held by whoever shows frames) and deletes them again.
+class FrameBrushes {
+public:
+    FrameBrushes();
+    ~FrameBrushes();
+    FrameBrushes(const FrameBrushes&) = delete;
+    FrameBrushes& operator=(const FrameBrushes&) = delete;
+};
+
+// The camera position for the aim point and camera state, truncated to integers.
+void EyePosition(const CameraState& camera, const Vertex& aim, int& eyeX, int& eyeY, int& eyeZ);
+
+void DrawFrame(CDC* pDC, CameraState& camera, CScena& scene, bool bAimOverlay, bool bReadout,
+               bool bLensOutline);
