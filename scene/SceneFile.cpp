@@ -194,7 +194,11 @@ public:
 
 private:
     bool Fail(LoadError& err, std::string detail) {
-        err = {LineAt(m_text, m_cur.Pos()), std::move(detail)};
+        // At the end of the text the problem belongs to the file's last line.
+        std::size_t at = m_cur.Pos();
+        if (at >= m_text.size() && at > 0)
+            at = m_text.size() - 1;
+        err = {LineAt(m_text, at), std::move(detail)};
         return false;
     }
     bool Int(std::int32_t& v, const std::string& what, LoadError& err) {
@@ -235,7 +239,7 @@ bool DatParser::Parse(ModelData& data, LoadError& err) {
     std::int32_t kind, nVertices, nRecords;
     if (!Int(kind, "typ modelu", err))
         return false;
-    data.surface = kind == 0 ? 0 : 1;
+    data.surface = kind; // any non-zero kind is a surface model, kept as read
     const char* const recordName = kind == 0 ? "hrán" : "stien";
     if (!Int(nVertices, "počet vrcholov", err) ||
         !Int(nRecords, std::string("počet ") + recordName, err))

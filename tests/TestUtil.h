@@ -1,0 +1,55 @@
+// Small helpers shared by the tests: temporary scene files and captured messages.
+#pragma once
+
+#include "platform/MessageBox.h"
+
+#include <filesystem>
+#include <unistd.h>
+#include <fstream>
+#include <string>
+#include <vector>
+
+// A file in a fresh temporary folder, removed with the object.
+class TempFile {
+public:
+    TempFile(const std::string& name, const std::string& content) {
+        static int counter = 0;
+        m_dir = std::filesystem::temp_directory_path() /
+                ("vidorama-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        std::filesystem::create_directories(m_dir);
+        m_path = (m_dir / name).string();
+        std::ofstream(m_path, std::ios::binary) << content;
+    }
+    ~TempFile() {
+        std::error_code ec;
+        std::filesystem::remove_all(m_dir, ec);
+    }
+    const std::string& Path() const { return m_path; }
+    const char* c_str() const { return m_path.c_str(); }
+
+private:
+    std::filesystem::path m_dir;
+    std::string m_path;
+};
+
+// Collects every message-box text while it lives.
+class CapturedMessages {
+public:
+    CapturedMessages() {
+        m_previous = SetMessageHandler([this](const std::string& t) { m_texts.push_back(t); });
+    }
+    ~CapturedMessages() { SetMessageHandler(m_previous); }
+    std::vector<std::string> m_texts;
+
+private:
+    MessageHandler m_previous;
+};
+
+inline std::string SourcePath(const std::string& relative) {
+    return std::string(VIDORAMA_SOURCE_DIR) + "/" + relative;
+}
+
+inline std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}

@@ -1,0 +1,119 @@
+// Malformed scene files: each is rejected with a message naming file, line and what was
+// expected, and the scene stays exactly as it was.
+#include "TestUtil.h"
+
+#include "scene/Scena.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+const char* const kTriangleAsc = "\n\n\nTri-mesh, Vertices: 3 Faces: 1\nVertex list:\n"
+                                 "Vertex 0: X: 0 Y: 0 Z: 0\nVertex 1: X: 2 Y: 0 Z: 0\n"
+                                 "Vertex 2: X: 0 Y: 2 Z: 0\nFace list:\n"
+                                 "Face 0: A:0 B:1 C:2\nSmoothing: 1\n";
+
+struct Case {
+    const char* name;
+    const char* file; // file name, its ending picks the reader
+    std::string text;
+    int line;             // line the message must name, 0 for none
+    const char* expected; // a piece of the message
+};
+
+std::string Repeat(char c, int n) { return std::string(static_cast<std::size_t>(n), c); }
+
+const Case kCases[] = {
+    {"EmptyDat", "e.dat", "", 1, "súbor končí predčasne, chýba typ modelu"},
+    {"TextForKind", "k.dat", "surface\n", 1, "očakáva sa celé číslo (typ modelu)"},
+    {"ZeroVertices", "z.dat", "1\n0 1\n", 2, "počet vrcholov musí byť aspoň 1, je 0"},
+    {"NegativeFaces", "n.dat", "1\n3 -1\n", 2, "počet stien musí byť aspoň 1, je -1"},
+    {"ZeroEdges", "n.dat", "0\n3 0\n", 2, "počet hrán musí byť aspoň 1, je 0"},
+    {"HugeCount", "h.dat", "1\n2000000000 1\n0 0 1\n", 3, "chýba súradnica x vrcholu 2"},
+    {"CountBeyondInt", "b.dat", "1\n99999999999 1\n", 2, "počet vrcholov je mimo rozsahu"},
+    {"TruncatedVertices", "t.dat", "1\n3 1\n0 0 1\n1 1\n", 4, "chýba súradnica z vrcholu 2"},
+    {"TextInVertex", "t.dat", "1\n3 1\n0 0 1\n1 x 1\n", 4, "očakáva sa reálne číslo (súradnica y vrcholu 2)"},
+    {"NanCoordinate", "t.dat", "1\n3 1\n0 0 1\nnan 0 0\n0 1 0\n1 2 3\n", 4, "súradnica x vrcholu 2 nie je konečné číslo"},
+    {"OverflowCoordinate", "t.dat", "1\n3 1\n0 0 1\n1e39 0 0\n0 1 0\n1 2 3\n", 4, "nie je konečné"},
+    {"AllZero", "t.dat", "1\n3 1\n0 0 0\n0 0 0\n0 0 0\n1 2 3\n", 0, "všetky súradnice vrcholov sú nulové"},
+    {"TruncatedFaces", "t.dat", "1\n3 2\n0 0 1\n1 0 0\n0 1 0\n1 2 3\n", 6, "chýba 1. roh steny 2"},
+    {"PositionAboveCount", "t.dat", "1\n3 1\n0 0 1\n1 0 0\n0 1 0\n1 2 4\n", 6, "3. roh steny 1 je 4, ale súbor má len 3 vrcholov"},
+    {"FourthAboveCount", "t.dat", "1\n3 1\n0 0 1\n1 0 0\n0 1 0\n1 2 3 9\n", 6, "4. roh steny 1 je 9"},
+    {"EdgeAboveCount", "t.dat", "0\n3 1\n0 0 1\n1 0 0\n0 1 0\n1 2147483647\n", 6, "2. vrchol hrany 1"},
+    {"PositionBeyondInt", "t.dat", "0\n3 1\n0 0 1\n1 0 0\n0 1 0\n1 2147483648\n", 6, "mimo rozsahu"},
+    {"LongFaceRest", "t.dat", "1\n3 2\n0 0 1\n1 0 0\n0 1 0\n1 2 3 " + Repeat(' ', 16) + "1 2 3\n1 2 3\n", 6, "dlhší ako 19 znakov"},
+    {"NulInFaceLine", "t.dat", std::string("1\n3 1\n0 0 1\n1 0 0\n0 1 0\n1 2 3 \0 4\n", 34), 6, "nulový znak"},
+    {"BomDat", "t.dat", "\xEF\xBB\xBF" "1\n3 1\n0 0 1\n1 0 0\n0 1 0\n1 2 3\n", 1, "očakáva sa celé číslo (typ modelu)"},
+    {"EmptyAsc", "e.asc", "", 1, "súbor končí predčasne"},
+    {"AscHeaderWithoutCounts", "h.asc", "\n\n\nTri-mesh, Vertices: three Faces: 1\n", 4, "hlavička v tvare"},
+    {"AscZeroFaces", "h.asc", "\n\n\nTri-mesh, Vertices: 3 Faces: 0\n", 4, "počet stien musí byť aspoň 1, je 0"},
+    {"AscTruncatedVertices", "t.asc", "\n\n\nTri-mesh, Vertices: 3 Faces: 1\n\nVertex 0: X: 0 Y: 0 Z: 1\n", 7, "chýba vrchol 1"},
+    {"AscLabelGluedToNumber", "t.asc", "\n\n\nTri-mesh, Vertices: 3 Faces: 1\n\nVertex 0: X:0 Y:0 Z:1\n", 6, "očakáva sa reálne číslo súradnice"},
+    {"AscCornerNumberV", "t.asc", "\n\n\nTri-mesh, Vertices: 3 Faces: 1\n\nVertex 0: X: 0 Y: 0 Z: 1\nVertex 1: X: 1 Y: 0 Z: 0\nVertex 2: X: 0 Y: 1 Z: 0\n\nFace 0: A:0 B:1 C:3\n", 10, "odkazuje na neexistujúci vrchol"},
+    {"AscCornerWithSpace", "t.asc", "\n\n\nTri-mesh, Vertices: 3 Faces: 1\n\nVertex 0: X: 0 Y: 0 Z: 1\nVertex 1: X: 1 Y: 0 Z: 0\nVertex 2: X: 0 Y: 1 Z: 0\n\nFace 0: A: 0 B: 1 C: 2\n", 10, "chýba číslo vrcholu"},
+    {"AscLongLine", "t.asc", "\n" + Repeat('a', 199) + "\n\nTri-mesh, Vertices: 3 Faces: 1\n", 2, "dlhší ako 198 znakov"},
+    {"AscLongWord", "t.asc", "\n\n\nTri-mesh, " + Repeat('V', 100) + " 3 Faces: 1\n", 4, "je dlhšie ako 99 znakov"},
+    {"AscTruncatedFaces", "t.asc", "\n\n\nTri-mesh, Vertices: 3 Faces: 2\n\nVertex 0: X: 0 Y: 0 Z: 1\nVertex 1: X: 1 Y: 0 Z: 0\nVertex 2: X: 0 Y: 1 Z: 0\n\nFace 0: A:0 B:1 C:2\nSmoothing: 1\n", 12, "chýba stena 1"},
+    {"AscAllZero", "t.asc", "\n\n\nTri-mesh, Vertices: 3 Faces: 1\n\nVertex 0: X: 0 Y: 0 Z: 0\nVertex 1: X: 0 Y: 0 Z: 0\nVertex 2: X: 0 Y: 0 Z: 0\n\nFace 0: A:0 B:1 C:2\n", 0, "nulové"},
+};
+
+class Malformed : public ::testing::TestWithParam<Case> {};
+
+} // namespace
+
+TEST_P(Malformed, IsRejectedWithAMessageAndTheSceneKept) {
+    const Case& c = GetParam();
+    CScena s;
+    TempFile good("good.asc", kTriangleAsc);
+    ASSERT_TRUE(s.LoadAsc(good.c_str()));
+    s.m_aim.x = 5;
+
+    TempFile bad(c.file, c.text);
+    CapturedMessages messages;
+    const bool isAsc = std::string(c.file).find(".asc") != std::string::npos;
+    EXPECT_FALSE(isAsc ? s.LoadAsc(bad.c_str()) : s.LoadDat(bad.c_str()));
+    ASSERT_EQ(messages.m_texts.size(), 1u);
+    const std::string& m = messages.m_texts[0];
+    EXPECT_NE(m.find(bad.Path()), std::string::npos) << m;
+    EXPECT_NE(m.find(c.expected), std::string::npos) << m;
+    if (c.line > 0)
+        EXPECT_NE(m.find("na riadku " + std::to_string(c.line) + ":"), std::string::npos) << m;
+    else
+        EXPECT_EQ(m.find("na riadku"), std::string::npos) << m;
+    // Nothing of the old scene changed.
+    EXPECT_EQ(s.m_nVertices, 3);
+    EXPECT_EQ(s.m_nFaces, 1);
+    EXPECT_EQ(s.m_bSurface, 1);
+    EXPECT_EQ(s.m_pVertices->pNext->x, 1000);
+    EXPECT_EQ(s.m_aim.x, 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, Malformed, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Unreadable, MissingFilesAndDirectoriesCannotBeOpened) {
+    TempFile dir("x.dat", "");
+    const std::string folder = dir.Path().substr(0, dir.Path().rfind('/'));
+    for (const std::string& path : {folder + "/missing.dat", folder, std::string("/dev/zero")}) {
+        CScena s;
+        CapturedMessages messages;
+        EXPECT_FALSE(s.LoadDat(path.c_str()));
+        EXPECT_FALSE(s.LoadAsc(path.c_str()));
+        ASSERT_EQ(messages.m_texts.size(), 2u);
+        EXPECT_EQ(messages.m_texts[0], "Súbor sa nedá otvoriť!  (nesprávna cesta alebo meno)");
+    }
+}
+
+TEST(Unreadable, FileWithoutReadPermission) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads every file";
+    TempFile f("locked.dat", "1 3 1 0 0 1 1 0 0 0 1 0 1 2 3\n");
+    ::chmod(f.c_str(), 0);
+    CScena s;
+    CapturedMessages messages;
+    EXPECT_FALSE(s.LoadDat(f.c_str()));
+    ASSERT_EQ(messages.m_texts.size(), 1u);
+    EXPECT_EQ(messages.m_texts[0], "Súbor sa nedá otvoriť!  (nesprávna cesta alebo meno)");
+}
