@@ -16,9 +16,15 @@ constexpr COLORREF RGB(int r, int g, int b) {
     return static_cast<COLORREF>(r & 0xFF) | (static_cast<COLORREF>(g & 0xFF) << 8) |
            (static_cast<COLORREF>(b & 0xFF) << 16);
 }
-constexpr int GetRValue(COLORREF c) { return static_cast<int>(c & 0xFF); }
-constexpr int GetGValue(COLORREF c) { return static_cast<int>((c >> 8) & 0xFF); }
-constexpr int GetBValue(COLORREF c) { return static_cast<int>((c >> 16) & 0xFF); }
+constexpr int GetRValue(COLORREF c) {
+    return static_cast<int>(c & 0xFF);
+}
+constexpr int GetGValue(COLORREF c) {
+    return static_cast<int>((c >> 8) & 0xFF);
+}
+constexpr int GetBValue(COLORREF c) {
+    return static_cast<int>((c >> 16) & 0xFF);
+}
 
 constexpr int PS_SOLID = 0;
 
@@ -32,7 +38,8 @@ struct CPoint {
 
 class CPen {
 public:
-    CPen(int style, int width, COLORREF colour) : m_nStyle(style), m_nWidth(width), m_colour(colour) {}
+    CPen(int style, int width, COLORREF colour)
+        : m_nStyle(style), m_nWidth(width), m_colour(colour) {}
     int m_nStyle;
     int m_nWidth;
     COLORREF m_colour;

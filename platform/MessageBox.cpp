@@ -5,7 +5,9 @@
 
 namespace {
 
-void WriteToStderr(const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); }
+void WriteToStderr(const std::string& text) {
+    std::fprintf(stderr, "%s\n", text.c_str());
+}
 
 MessageHandler& Handler() {
     static MessageHandler handler = WriteToStderr;

@@ -140,7 +140,8 @@ void RasterSurface::ThinLine(int x0, int y0, int x1, int y1, bool lastPixel, uns
 void RasterSurface::WideLine(double x0, double y0, double x1, double y1) {
     const CPen& pen = CurrentPen();
     const Box box{-kMargin - pen.m_nWidth, -kMargin - pen.m_nWidth,
-                  m_image.width() + kMargin + pen.m_nWidth, m_image.height() + kMargin + pen.m_nWidth};
+                  m_image.width() + kMargin + pen.m_nWidth,
+                  m_image.height() + kMargin + pen.m_nWidth};
     if (!ClipSegment(box, x0, y0, x1, y1))
         return;
     QPainter painter(&m_image);
@@ -216,8 +217,8 @@ void RasterSurface::DoRectangle(int left, int top, int right, int bottom) {
 void RasterSurface::DoEllipse(int left, int top, int right, int bottom) {
     // FIXME: boxes beyond the painter's coordinate range are not drawn at all.
     constexpr std::int64_t kLimit = 1 << 22;
-    for (std::int64_t v : {std::int64_t{left}, std::int64_t{top}, std::int64_t{right},
-                           std::int64_t{bottom}})
+    for (std::int64_t v :
+         {std::int64_t{left}, std::int64_t{top}, std::int64_t{right}, std::int64_t{bottom}})
         if (v < -kLimit || v > kLimit)
             return;
     QPainter painter(&m_image);
@@ -236,7 +237,8 @@ void RasterSurface::DoTextOut(int x, int y, const std::string& utf8Text) {
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(13);
     painter.setFont(font);
-    const QString text = QString::fromUtf8(utf8Text.data(), static_cast<qsizetype>(utf8Text.size()));
+    const QString text =
+        QString::fromUtf8(utf8Text.data(), static_cast<qsizetype>(utf8Text.size()));
     const QFontMetrics metrics(font);
     if (BkMode() == OPAQUE)
         painter.fillRect(QRect(x, y, metrics.horizontalAdvance(text), metrics.height()), Qt::white);

@@ -11,7 +11,9 @@ std::string Colour(COLORREF c) {
     return buf;
 }
 
-std::string Pt(int x, int y) { return std::to_string(x) + "," + std::to_string(y); }
+std::string Pt(int x, int y) {
+    return std::to_string(x) + "," + std::to_string(y);
+}
 
 } // namespace
 
@@ -20,10 +22,13 @@ std::string RecordingSurface::Pen() const {
 }
 
 std::string RecordingSurface::Brush() const {
-    return "brush=" + (CurrentBrush().m_bNull ? std::string("none") : Colour(CurrentBrush().m_colour));
+    return "brush=" +
+           (CurrentBrush().m_bNull ? std::string("none") : Colour(CurrentBrush().m_colour));
 }
 
-void RecordingSurface::DoMoveTo(int x, int y) { m_ops.push_back("MoveTo " + Pt(x, y)); }
+void RecordingSurface::DoMoveTo(int x, int y) {
+    m_ops.push_back("MoveTo " + Pt(x, y));
+}
 
 void RecordingSurface::DoLineTo(int, int, int x1, int y1) {
     m_ops.push_back("LineTo " + Pt(x1, y1) + " " + Pen());

@@ -116,8 +116,9 @@ bool ParseRenderOptions(const std::vector<std::string>& args, RenderOptions& o,
             continue;
         }
         static const char* const kWithValue[] = {
-            "-o",     "--size",  "--yaw",   "--pitch",  "--roll",       "--distance", "--projection",
-            "--zoom", "--model", "--light", "--colour", "--background", "--aim",      "--overlay"};
+            "-o",         "--size",       "--yaw",  "--pitch",  "--roll",
+            "--distance", "--projection", "--zoom", "--model",  "--light",
+            "--colour",   "--background", "--aim",  "--overlay"};
         bool known = false;
         for (const char* name : kWithValue)
             known = known || arg == name;

@@ -13,7 +13,7 @@ struct RenderOptions {
     int width = 801;
     int height = 601;
     CameraState camera;
-    int light = 0;      // the scene's start display settings
+    int light = 0; // the scene's start display settings
     int colour = 1;
     int background = 0;
     std::optional<std::vector<int>> aim; // x, y, z; the scene centre when absent

@@ -63,8 +63,8 @@ bool WriteAtomically(const std::string& path, const char* bytes, std::size_t siz
     ok = ::fchmod(fd, 0644) == 0 && ok;
     ok = ::close(fd) == 0 && ok;
     if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
-        error = "výstupný súbor „" + path + "“ sa nedá zapísať: " +
-                std::strerror(ok ? errno : savedErrno);
+        error = "výstupný súbor „" + path +
+                "“ sa nedá zapísať: " + std::strerror(ok ? errno : savedErrno);
         ::unlink(tmp.c_str());
         return false;
     }

@@ -70,8 +70,10 @@ void SubdivideEdge(Vertex* first, Vertex* second) {
     const float d1y = static_cast<float>(WrapSub(msy, P.sy));
     const float d2x = static_cast<float>(WrapSub(Q.sx, msx));
     const float d2y = static_cast<float>(WrapSub(Q.sy, msy));
-    const float l1 = StoreF(std::sqrt(static_cast<double>(d1x) * d1x + static_cast<double>(d1y) * d1y));
-    const float l2 = StoreF(std::sqrt(static_cast<double>(d2x) * d2x + static_cast<double>(d2y) * d2y));
+    const float l1 =
+        StoreF(std::sqrt(static_cast<double>(d1x) * d1x + static_cast<double>(d1y) * d1y));
+    const float l2 =
+        StoreF(std::sqrt(static_cast<double>(d2x) * d2x + static_cast<double>(d2y) * d2y));
     if (l1 < CURVE_MIN_STEP || l2 < CURVE_MIN_STEP)
         return;
     const float u1x = StoreF(static_cast<double>(d1x) / l1);
@@ -80,7 +82,8 @@ void SubdivideEdge(Vertex* first, Vertex* second) {
     const float u2y = StoreF(static_cast<double>(d2y) / l2);
     const float tx = StoreF(static_cast<double>(u2x) - u1x);
     const float ty = StoreF(static_cast<double>(u2y) - u1y);
-    const float turn = StoreF(std::sqrt(static_cast<double>(tx) * tx + static_cast<double>(ty) * ty));
+    const float turn =
+        StoreF(std::sqrt(static_cast<double>(tx) * tx + static_cast<double>(ty) * ty));
     if (turn < CURVE_MIN_TURN)
         return;
 
@@ -91,4 +94,6 @@ void SubdivideEdge(Vertex* first, Vertex* second) {
     SubdivideEdge(m, second);
 }
 
-void FreeChain(Vertex* head) { Pool().Give(head); }
+void FreeChain(Vertex* head) {
+    Pool().Give(head);
+}

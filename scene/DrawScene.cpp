@@ -49,8 +49,8 @@ COLORREF FillColour(int colour, int background, int shade) {
 // The closed, subdivided chain of a face in the point buffer. False when no corner is in
 // front of the camera (nothing is drawn for the face).
 bool FaceChain(const Face& f, CPoint* buffer, int& count) {
-    const bool anyInFront = f.pV0->bInFront || f.pV1->bInFront || f.pV2->bInFront ||
-                            (f.pV3 && f.pV3->bInFront);
+    const bool anyInFront =
+        f.pV0->bInFront || f.pV1->bInFront || f.pV2->bInFront || (f.pV3 && f.pV3->bInFront);
     if (!anyInFront)
         return false;
     Vertex* corners[5];

@@ -8,7 +8,9 @@ CScena::CScena()
       m_pEdges(nullptr), m_pFaces(nullptr), m_pDepthList(nullptr), m_center{}, m_aim{},
       m_nLight(LK_CAMERA), m_nColour(OC_GREEN), m_nBackground(0) {}
 
-CScena::~CScena() { Clear(); }
+CScena::~CScena() {
+    Clear();
+}
 
 Vertex* CScena::GetVertex(int n) const {
     Vertex* v = m_pVertices;

@@ -134,8 +134,7 @@ void ComputeNormal(Face& f) {
         Cross(*f.pV0, *f.pV2, *f.pV3, n);
     const float nx = static_cast<float>(n[0]), ny = static_cast<float>(n[1]),
                 nz = static_cast<float>(n[2]);
-    const float len = StoreF(std::sqrt(static_cast<double>(nx) * nx +
-                                       static_cast<double>(ny) * ny +
+    const float len = StoreF(std::sqrt(static_cast<double>(nx) * nx + static_cast<double>(ny) * ny +
                                        static_cast<double>(nz) * nz));
     if (len == 0.0f) {
         f.nx = f.ny = f.nz = 0.0f;
@@ -148,7 +147,8 @@ void ComputeNormal(Face& f) {
 
 void Install(CScena& scene, const ModelData& data) {
     const std::size_t nVertices = data.coords.size() / 3;
-    const std::size_t nRecords = data.corners.size() / static_cast<std::size_t>(data.cornersPerRecord);
+    const std::size_t nRecords =
+        data.corners.size() / static_cast<std::size_t>(data.cornersPerRecord);
     CScena::Storage storage;
     storage.vertices = std::make_unique<Vertex[]>(nVertices);
     Vertex* const vs = storage.vertices.get();
@@ -433,8 +433,7 @@ bool AscParser::Parse(ModelData& data, LoadError& err) {
         return false;
 
     float max = 0.0f;
-    const char* const vertexShape =
-        "riadok vrcholu v tvare „Vertex 0: X: 1.5 Y: -2 Z: 0.25“";
+    const char* const vertexShape = "riadok vrcholu v tvare „Vertex 0: X: 1.5 Y: -2 Z: 0.25“";
     for (std::int32_t i = 0; i < nVertices; ++i) {
         const std::string what = "vrchol " + std::to_string(i);
         if (!NextLine(line, err, what.c_str(), true, true))
@@ -493,8 +492,7 @@ bool AscParser::Parse(ModelData& data, LoadError& err) {
         }
         data.corners.insert(data.corners.end(), {corner[0], corner[1], corner[2], -1});
         // The line after a face is skipped; after the last face it may be missing.
-        if (m_pos < m_text.size() &&
-            !NextLine(line, err, "riadok za stenou", f + 1 < nFaces))
+        if (m_pos < m_text.size() && !NextLine(line, err, "riadok za stenou", f + 1 < nFaces))
             return false;
     }
     return true;
@@ -519,6 +517,10 @@ template <class Parser> bool Load(CScena& scene, const char* path) {
 
 } // namespace
 
-bool CScena::LoadDat(const char* path) { return Load<DatParser>(*this, path); }
+bool CScena::LoadDat(const char* path) {
+    return Load<DatParser>(*this, path);
+}
 
-bool CScena::LoadAsc(const char* path) { return Load<AscParser>(*this, path); }
+bool CScena::LoadAsc(const char* path) {
+    return Load<AscParser>(*this, path);
+}

@@ -76,9 +76,9 @@ void CScena::BuildDepthList(int eyeX, int eyeY, int eyeZ) {
                                static_cast<double>(f->nz) * dz);
         if (h >= 0.0f)
             continue; // turned away from the eye, or seen edge-on
-        const float distance = StoreF(std::sqrt(static_cast<double>(dx) * dx +
-                                                static_cast<double>(dy) * dy +
-                                                static_cast<double>(dz) * dz));
+        const float distance =
+            StoreF(std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy +
+                             static_cast<double>(dz) * dz));
         float g;
         switch (m_nLight) {
         case LK_FROM_PLUS_X:
@@ -100,9 +100,9 @@ void CScena::BuildDepthList(int eyeX, int eyeY, int eyeZ) {
             g = f->nz;
             break;
         default: {
-            const double normalLength = std::sqrt(static_cast<double>(f->nx) * f->nx +
-                                                  static_cast<double>(f->ny) * f->ny +
-                                                  static_cast<double>(f->nz) * f->nz);
+            const double normalLength =
+                std::sqrt(static_cast<double>(f->nx) * f->nx + static_cast<double>(f->ny) * f->ny +
+                          static_cast<double>(f->nz) * f->nz);
             g = StoreF(static_cast<double>(h) / (normalLength * distance));
             break;
         }

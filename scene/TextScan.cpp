@@ -10,7 +10,9 @@
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 bool IsHexDigit(char c) {
     return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
@@ -103,7 +105,9 @@ ScanResult TextCursor::ReadFloat(float& value) {
             p += 5;
         if (isNan && p < n && m_text[p] == '(') {
             std::size_t q = p + 1;
-            while (q < n && (IsDigit(m_text[q]) || ((m_text[q] | 0x20) >= 'a' && (m_text[q] | 0x20) <= 'z') || m_text[q] == '_'))
+            while (q < n &&
+                   (IsDigit(m_text[q]) ||
+                    ((m_text[q] | 0x20) >= 'a' && (m_text[q] | 0x20) <= 'z') || m_text[q] == '_'))
                 ++q;
             if (q < n && m_text[q] == ')')
                 p = q + 1;

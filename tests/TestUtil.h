@@ -4,9 +4,9 @@
 #include "platform/MessageBox.h"
 
 #include <filesystem>
-#include <unistd.h>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 // A file in a fresh temporary folder, removed with the object.

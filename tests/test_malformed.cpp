@@ -23,7 +23,9 @@ struct Case {
     const char* expected; // a piece of the message
 };
 
-std::string Repeat(char c, int n) { return std::string(static_cast<std::size_t>(n), c); }
+std::string Repeat(char c, int n) {
+    return std::string(static_cast<std::size_t>(n), c);
+}
 
 const Case kCases[] = {
     {"EmptyDat", "e.dat", "", 1, "súbor končí predčasne, chýba typ modelu"},
@@ -34,29 +36,61 @@ const Case kCases[] = {
     {"HugeCount", "h.dat", "1\n2000000000 1\n0 0 1\n", 3, "chýba súradnica x vrcholu 2"},
     {"CountBeyondInt", "b.dat", "1\n99999999999 1\n", 2, "počet vrcholov je mimo rozsahu"},
     {"TruncatedVertices", "t.dat", "1\n3 1\n0 0 1\n1 1\n", 4, "chýba súradnica z vrcholu 2"},
-    {"TextInVertex", "t.dat", "1\n3 1\n0 0 1\n1 x 1\n", 4, "očakáva sa reálne číslo (súradnica y vrcholu 2)"},
-    {"NanCoordinate", "t.dat", "1\n3 1\n0 0 1\nnan 0 0\n0 1 0\n1 2 3\n", 4, "súradnica x vrcholu 2 nie je konečné číslo"},
+    {"TextInVertex", "t.dat", "1\n3 1\n0 0 1\n1 x 1\n", 4,
+     "očakáva sa reálne číslo (súradnica y vrcholu 2)"},
+    {"NanCoordinate", "t.dat", "1\n3 1\n0 0 1\nnan 0 0\n0 1 0\n1 2 3\n", 4,
+     "súradnica x vrcholu 2 nie je konečné číslo"},
     {"OverflowCoordinate", "t.dat", "1\n3 1\n0 0 1\n1e39 0 0\n0 1 0\n1 2 3\n", 4, "nie je konečné"},
-    {"AllZero", "t.dat", "1\n3 1\n0 0 0\n0 0 0\n0 0 0\n1 2 3\n", 0, "všetky súradnice vrcholov sú nulové"},
+    {"AllZero", "t.dat", "1\n3 1\n0 0 0\n0 0 0\n0 0 0\n1 2 3\n", 0,
+     "všetky súradnice vrcholov sú nulové"},
     {"TruncatedFaces", "t.dat", "1\n3 2\n0 0 1\n1 0 0\n0 1 0\n1 2 3\n", 6, "chýba 1. roh steny 2"},
-    {"PositionAboveCount", "t.dat", "1\n3 1\n0 0 1\n1 0 0\n0 1 0\n1 2 4\n", 6, "3. roh steny 1 je 4, ale súbor má len 3 vrcholov"},
-    {"FourthAboveCount", "t.dat", "1\n3 1\n0 0 1\n1 0 0\n0 1 0\n1 2 3 9\n", 6, "4. roh steny 1 je 9"},
-    {"EdgeAboveCount", "t.dat", "0\n3 1\n0 0 1\n1 0 0\n0 1 0\n1 2147483647\n", 6, "2. vrchol hrany 1"},
-    {"PositionBeyondInt", "t.dat", "0\n3 1\n0 0 1\n1 0 0\n0 1 0\n1 2147483648\n", 6, "mimo rozsahu"},
-    {"LongFaceRest", "t.dat", "1\n3 2\n0 0 1\n1 0 0\n0 1 0\n1 2 3 " + Repeat(' ', 16) + "1 2 3\n1 2 3\n", 6, "dlhší ako 19 znakov"},
-    {"NulInFaceLine", "t.dat", std::string("1\n3 1\n0 0 1\n1 0 0\n0 1 0\n1 2 3 \0 4\n", 34), 6, "nulový znak"},
-    {"BomDat", "t.dat", "\xEF\xBB\xBF" "1\n3 1\n0 0 1\n1 0 0\n0 1 0\n1 2 3\n", 1, "očakáva sa celé číslo (typ modelu)"},
+    {"PositionAboveCount", "t.dat", "1\n3 1\n0 0 1\n1 0 0\n0 1 0\n1 2 4\n", 6,
+     "3. roh steny 1 je 4, ale súbor má len 3 vrcholov"},
+    {"FourthAboveCount", "t.dat", "1\n3 1\n0 0 1\n1 0 0\n0 1 0\n1 2 3 9\n", 6,
+     "4. roh steny 1 je 9"},
+    {"EdgeAboveCount", "t.dat", "0\n3 1\n0 0 1\n1 0 0\n0 1 0\n1 2147483647\n", 6,
+     "2. vrchol hrany 1"},
+    {"PositionBeyondInt", "t.dat", "0\n3 1\n0 0 1\n1 0 0\n0 1 0\n1 2147483648\n", 6,
+     "mimo rozsahu"},
+    {"LongFaceRest", "t.dat",
+     "1\n3 2\n0 0 1\n1 0 0\n0 1 0\n1 2 3 " + Repeat(' ', 16) + "1 2 3\n1 2 3\n", 6,
+     "dlhší ako 19 znakov"},
+    {"NulInFaceLine", "t.dat", std::string("1\n3 1\n0 0 1\n1 0 0\n0 1 0\n1 2 3 \0 4\n", 34), 6,
+     "nulový znak"},
+    {"BomDat", "t.dat",
+     "\xEF\xBB\xBF"
+     "1\n3 1\n0 0 1\n1 0 0\n0 1 0\n1 2 3\n",
+     1, "očakáva sa celé číslo (typ modelu)"},
     {"EmptyAsc", "e.asc", "", 1, "súbor končí predčasne"},
-    {"AscHeaderWithoutCounts", "h.asc", "\n\n\nTri-mesh, Vertices: three Faces: 1\n", 4, "hlavička v tvare"},
-    {"AscZeroFaces", "h.asc", "\n\n\nTri-mesh, Vertices: 3 Faces: 0\n", 4, "počet stien musí byť aspoň 1, je 0"},
-    {"AscTruncatedVertices", "t.asc", "\n\n\nTri-mesh, Vertices: 3 Faces: 1\n\nVertex 0: X: 0 Y: 0 Z: 1\n", 7, "chýba vrchol 1"},
-    {"AscLabelGluedToNumber", "t.asc", "\n\n\nTri-mesh, Vertices: 3 Faces: 1\n\nVertex 0: X:0 Y:0 Z:1\n", 6, "očakáva sa reálne číslo súradnice"},
-    {"AscCornerNumberV", "t.asc", "\n\n\nTri-mesh, Vertices: 3 Faces: 1\n\nVertex 0: X: 0 Y: 0 Z: 1\nVertex 1: X: 1 Y: 0 Z: 0\nVertex 2: X: 0 Y: 1 Z: 0\n\nFace 0: A:0 B:1 C:3\n", 10, "odkazuje na neexistujúci vrchol"},
-    {"AscCornerWithSpace", "t.asc", "\n\n\nTri-mesh, Vertices: 3 Faces: 1\n\nVertex 0: X: 0 Y: 0 Z: 1\nVertex 1: X: 1 Y: 0 Z: 0\nVertex 2: X: 0 Y: 1 Z: 0\n\nFace 0: A: 0 B: 1 C: 2\n", 10, "chýba číslo vrcholu"},
-    {"AscLongLine", "t.asc", "\n" + Repeat('a', 199) + "\n\nTri-mesh, Vertices: 3 Faces: 1\n", 2, "dlhší ako 198 znakov"},
-    {"AscLongWord", "t.asc", "\n\n\nTri-mesh, " + Repeat('V', 100) + " 3 Faces: 1\n", 4, "je dlhšie ako 99 znakov"},
-    {"AscTruncatedFaces", "t.asc", "\n\n\nTri-mesh, Vertices: 3 Faces: 2\n\nVertex 0: X: 0 Y: 0 Z: 1\nVertex 1: X: 1 Y: 0 Z: 0\nVertex 2: X: 0 Y: 1 Z: 0\n\nFace 0: A:0 B:1 C:2\nSmoothing: 1\n", 12, "chýba stena 1"},
-    {"AscAllZero", "t.asc", "\n\n\nTri-mesh, Vertices: 3 Faces: 1\n\nVertex 0: X: 0 Y: 0 Z: 0\nVertex 1: X: 0 Y: 0 Z: 0\nVertex 2: X: 0 Y: 0 Z: 0\n\nFace 0: A:0 B:1 C:2\n", 0, "nulové"},
+    {"AscHeaderWithoutCounts", "h.asc", "\n\n\nTri-mesh, Vertices: three Faces: 1\n", 4,
+     "hlavička v tvare"},
+    {"AscZeroFaces", "h.asc", "\n\n\nTri-mesh, Vertices: 3 Faces: 0\n", 4,
+     "počet stien musí byť aspoň 1, je 0"},
+    {"AscTruncatedVertices", "t.asc",
+     "\n\n\nTri-mesh, Vertices: 3 Faces: 1\n\nVertex 0: X: 0 Y: 0 Z: 1\n", 7, "chýba vrchol 1"},
+    {"AscLabelGluedToNumber", "t.asc",
+     "\n\n\nTri-mesh, Vertices: 3 Faces: 1\n\nVertex 0: X:0 Y:0 Z:1\n", 6,
+     "očakáva sa reálne číslo súradnice"},
+    {"AscCornerNumberV", "t.asc",
+     "\n\n\nTri-mesh, Vertices: 3 Faces: 1\n\nVertex 0: X: 0 Y: 0 Z: 1\nVertex 1: X: 1 Y: 0 Z: "
+     "0\nVertex 2: X: 0 Y: 1 Z: 0\n\nFace 0: A:0 B:1 C:3\n",
+     10, "odkazuje na neexistujúci vrchol"},
+    {"AscCornerWithSpace", "t.asc",
+     "\n\n\nTri-mesh, Vertices: 3 Faces: 1\n\nVertex 0: X: 0 Y: 0 Z: 1\nVertex 1: X: 1 Y: 0 Z: "
+     "0\nVertex 2: X: 0 Y: 1 Z: 0\n\nFace 0: A: 0 B: 1 C: 2\n",
+     10, "chýba číslo vrcholu"},
+    {"AscLongLine", "t.asc", "\n" + Repeat('a', 199) + "\n\nTri-mesh, Vertices: 3 Faces: 1\n", 2,
+     "dlhší ako 198 znakov"},
+    {"AscLongWord", "t.asc", "\n\n\nTri-mesh, " + Repeat('V', 100) + " 3 Faces: 1\n", 4,
+     "je dlhšie ako 99 znakov"},
+    {"AscTruncatedFaces", "t.asc",
+     "\n\n\nTri-mesh, Vertices: 3 Faces: 2\n\nVertex 0: X: 0 Y: 0 Z: 1\nVertex 1: X: 1 Y: 0 Z: "
+     "0\nVertex 2: X: 0 Y: 1 Z: 0\n\nFace 0: A:0 B:1 C:2\nSmoothing: 1\n",
+     12, "chýba stena 1"},
+    {"AscAllZero", "t.asc",
+     "\n\n\nTri-mesh, Vertices: 3 Faces: 1\n\nVertex 0: X: 0 Y: 0 Z: 0\nVertex 1: X: 0 Y: 0 Z: "
+     "0\nVertex 2: X: 0 Y: 0 Z: 0\n\nFace 0: A:0 B:1 C:2\n",
+     0, "nulové"},
 };
 
 class Malformed : public ::testing::TestWithParam<Case> {};

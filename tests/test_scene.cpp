@@ -16,7 +16,9 @@ struct V3 {
     bool operator==(const V3&) const = default;
 };
 
-V3 Of(const Vertex* v) { return {v->x, v->y, v->z}; }
+V3 Of(const Vertex* v) {
+    return {v->x, v->y, v->z};
+}
 
 std::vector<V3> Vertices(const CScena& s) {
     std::vector<V3> out;
@@ -63,7 +65,8 @@ TEST(DatReader, TetrahedronExample) {
     s.m_nLight = 4;
     s.m_nColour = 3;
     s.m_nBackground = 1;
-    ASSERT_TRUE(LoadText(s, "t.dat", "1\n4 4\n0 0 0\n1 0 0\n0 1 0\n0 0 1\n1 3 2\n1 2 4\n1 4 3\n2 3 4\n"));
+    ASSERT_TRUE(
+        LoadText(s, "t.dat", "1\n4 4\n0 0 0\n1 0 0\n0 1 0\n0 0 1\n1 3 2\n1 2 4\n1 4 3\n2 3 4\n"));
     EXPECT_EQ(s.m_bSurface, 1);
     EXPECT_EQ(s.m_nVertices, 4);
     EXPECT_EQ(s.m_nFaces, 4);
@@ -71,7 +74,8 @@ TEST(DatReader, TetrahedronExample) {
     EXPECT_EQ(s.m_pEdges, nullptr);
     EXPECT_EQ(Vertices(s), (std::vector<V3>{{0, 0, 0}, {1000, 0, 0}, {0, 1000, 0}, {0, 0, 1000}}));
     const Face* f = s.m_pFaces;
-    const float normals[4][3] = {{0, 0, -1}, {0, -1, 0}, {-1, 0, 0}, {0.57735f, 0.57735f, 0.57735f}};
+    const float normals[4][3] = {
+        {0, 0, -1}, {0, -1, 0}, {-1, 0, 0}, {0.57735f, 0.57735f, 0.57735f}};
     for (int i = 0; i < 4; ++i, f = f->pNext) {
         ASSERT_NE(f, nullptr);
         EXPECT_EQ(f->pV3, nullptr);
@@ -89,7 +93,8 @@ TEST(DatReader, TetrahedronExample) {
 
 TEST(DatReader, LineModelAndSplitCounts) {
     CScena s;
-    ASSERT_TRUE(LoadText(s, "l.dat", "0\n4\n6\n0 0 0\n1 0 0\n0 1 0\n0 0 1\n1 2\n1 3\n1 4\n2 3 3 4\n 4 2\n"));
+    ASSERT_TRUE(LoadText(s, "l.dat",
+                         "0\n4\n6\n0 0 0\n1 0 0\n0 1 0\n0 0 1\n1 2\n1 3\n1 4\n2 3 3 4\n 4 2\n"));
     EXPECT_EQ(s.m_bSurface, 0);
     EXPECT_EQ(s.m_nEdges, 6);
     EXPECT_EQ(s.m_nFaces, 0);
@@ -127,10 +132,10 @@ TEST(DatReader, IntegersReadAsPercentI) {
     std::string text = "1 10 4\n";
     for (int i = 1; i <= 10; ++i)
         text += std::to_string(i) + " " + std::to_string(i * i) + " 1\n";
-    text += "010 2 3\n"       // octal 010 is vertex 8
-            "0x0A 0 -5 7\n"   // hex, then 0 and -5 name the first vertex; quadrilateral
-            "5 6 7 word\n"    // a word after the corners: triangle
-            "5 6 7      \n";  // spaces only: triangle
+    text += "010 2 3\n"      // octal 010 is vertex 8
+            "0x0A 0 -5 7\n"  // hex, then 0 and -5 name the first vertex; quadrilateral
+            "5 6 7 word\n"   // a word after the corners: triangle
+            "5 6 7      \n"; // spaces only: triangle
     CScena s;
     ASSERT_TRUE(LoadText(s, "i.dat", text));
     const Face* f = s.m_pFaces;
@@ -255,8 +260,8 @@ TEST(AscReader, OneTriangleExample) {
 TEST(AscReader, CornerNumbersCountFromZeroAndTokensArePositional) {
     std::string text = "a\nb\nc\nTri-mesh, Vertices: 14 Faces: 2\nVertex list:\n";
     for (int i = 0; i < 14; ++i)
-        text += "Vertex " + std::to_string(i) + ": X: " + std::to_string(i) + " Y: " +
-                std::to_string(i % 3) + " Z: 0.25\n";
+        text += "Vertex " + std::to_string(i) + ": X: " + std::to_string(i) +
+                " Y: " + std::to_string(i % 3) + " Z: 0.25\n";
     text += "\nFace 0: A:12 B:7 C:3 AB:1 BC:1 CA:1\n\nFace 1: A:-1 B:0x1 C:010\n";
     CScena s;
     ASSERT_TRUE(LoadText(s, "HOUSE.ASC", text));
@@ -289,8 +294,9 @@ TEST(DatReader, IndexedLookupEqualsListWalk) {
         std::ostringstream text;
         text << "1 " << nv << " " << nf << "\n";
         for (int i = 0; i < nv; ++i)
-            text << static_cast<int>(rng() % 2001) - 1000 << " " << static_cast<int>(rng() % 2001) - 1000
-                 << " " << static_cast<int>(rng() % 2001) - 1000 << "\n";
+            text << static_cast<int>(rng() % 2001) - 1000 << " "
+                 << static_cast<int>(rng() % 2001) - 1000 << " "
+                 << static_cast<int>(rng() % 2001) - 1000 << "\n";
         std::vector<std::vector<int>> faces;
         for (int i = 0; i < nf; ++i) {
             std::vector<int> pos;

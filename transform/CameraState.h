@@ -4,11 +4,11 @@
 #include "transform/ViewTransform.h"
 
 struct CameraState {
-    float m_fYaw = 0.0f;              // radians
-    float m_fPitch = PROJ_HALF_PI;    // radians; level with the aim point
-    float m_fRoll = 0.0f;             // radians
-    int m_nDistance = 1000;           // model units
-    int m_nProjection = PK_LINEAR;    // a ProjectionKind
+    float m_fYaw = 0.0f;           // radians
+    float m_fPitch = PROJ_HALF_PI; // radians; level with the aim point
+    float m_fRoll = 0.0f;          // radians
+    int m_nDistance = 1000;        // model units
+    int m_nProjection = PK_LINEAR; // a ProjectionKind
     int m_nZoom = 200;
-    int m_nModel = 2;                 // 1 wire, anything else filled surfaces
+    int m_nModel = 2; // 1 wire, anything else filled surfaces
 };

@@ -12,7 +12,9 @@
 #include <limits>
 
 // Rounds a double-precision intermediate to the single-precision value that is stored.
-inline float StoreF(double v) { return static_cast<float>(v); }
+inline float StoreF(double v) {
+    return static_cast<float>(v);
+}
 
 // Float to 32-bit int, truncating toward zero. Values outside the int range saturate at its
 // ends and NaN gives 0, so the conversion is defined for every input.
@@ -36,4 +38,6 @@ inline std::int32_t WrapSub(std::int32_t a, std::int32_t b) {
 inline std::int32_t WrapMul(std::int32_t a, std::int32_t b) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
 }
-inline std::int32_t WrapNeg(std::int32_t a) { return WrapSub(0, a); }
+inline std::int32_t WrapNeg(std::int32_t a) {
+    return WrapSub(0, a);
+}

@@ -9,8 +9,7 @@
 CViewTransform g_viewTransform;
 
 CViewTransform::CViewTransform()
-    : m_fMatrix{}, m_nCenterX(0), m_nCenterY(0), m_nDistance(1000), m_nKind(PK_LINEAR),
-      m_nZoom(0) {
+    : m_fMatrix{}, m_nCenterX(0), m_nCenterY(0), m_nDistance(1000), m_nKind(PK_LINEAR), m_nZoom(0) {
     SetIdentity();
 }
 
@@ -36,27 +35,31 @@ void CViewTransform::MultiplyRight(const float a[4][4]) {
 }
 
 void CViewTransform::Translate(int dx, int dy, int dz) {
-    const float t[4][4] = {{1.0f, 0.0f, 0.0f, 0.0f},
-                           {0.0f, 1.0f, 0.0f, 0.0f},
-                           {0.0f, 0.0f, 1.0f, 0.0f},
-                           {static_cast<float>(dx), static_cast<float>(dy), static_cast<float>(dz),
-                            1.0f}};
+    const float t[4][4] = {
+        {1.0f, 0.0f, 0.0f, 0.0f},
+        {0.0f, 1.0f, 0.0f, 0.0f},
+        {0.0f, 0.0f, 1.0f, 0.0f},
+        {static_cast<float>(dx), static_cast<float>(dy), static_cast<float>(dz), 1.0f}};
     MultiplyRight(t);
 }
 
 void CViewTransform::RotateZ(float a) {
     const float s = StoreF(std::sin(static_cast<double>(a)));
     const float c = StoreF(std::cos(static_cast<double>(a)));
-    const float r[4][4] = {
-        {c, s, 0.0f, 0.0f}, {-s, c, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f}};
+    const float r[4][4] = {{c, s, 0.0f, 0.0f},
+                           {-s, c, 0.0f, 0.0f},
+                           {0.0f, 0.0f, 1.0f, 0.0f},
+                           {0.0f, 0.0f, 0.0f, 1.0f}};
     MultiplyRight(r);
 }
 
 void CViewTransform::RotateX(float a) {
     const float s = StoreF(std::sin(static_cast<double>(a)));
     const float c = StoreF(std::cos(static_cast<double>(a)));
-    const float r[4][4] = {
-        {1.0f, 0.0f, 0.0f, 0.0f}, {0.0f, c, s, 0.0f}, {0.0f, -s, c, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f}};
+    const float r[4][4] = {{1.0f, 0.0f, 0.0f, 0.0f},
+                           {0.0f, c, s, 0.0f},
+                           {0.0f, -s, c, 0.0f},
+                           {0.0f, 0.0f, 0.0f, 1.0f}};
     MultiplyRight(r);
 }
 
@@ -105,8 +108,8 @@ bool CViewTransform::Project(int x, int y, int z, int& sx, int& sy) const {
     case PK_CYL_VERTICAL: {
         const bool horizontal = m_nKind == PK_CYL_HORIZONTAL;
         const float across = horizontal ? X : Y; // the coordinate the angle is measured in
-        const float r = StoreF(std::sqrt(static_cast<double>(across) * across +
-                                         static_cast<double>(Z) * Z));
+        const float r =
+            StoreF(std::sqrt(static_cast<double>(across) * across + static_cast<double>(Z) * Z));
         if (r == 0.0f) {
             // On the cylinder's axis through the eye (never in front): no image exists, so the
             // point is put at the screen centre.
