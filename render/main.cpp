@@ -1,11 +1,6 @@
 // vidorama-render: draws one frame of a scene, as the window would, into a PNG or SVG file.
 #include "platform/MessageBox.h"
-#include "platform/RasterSurface.h"
-#include "platform/SvgSurface.h"
-#include "render/RenderOptions.h"
-#include "scene/Scena.h"
-#include "scene/SceneKind.h"
-#include "view/DrawFrame.h"
+#include "render/RenderJob.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
@@ -106,32 +101,9 @@ int main(int argc, char** argv) {
 
     SetMessageHandler([](const std::string& text) { Fail(text); });
     CScena scene;
-    bool loaded = false;
-    switch (SceneKindOfPath(o.scenePath)) {
-    case SceneKind::Asc:
-        loaded = scene.LoadAsc(o.scenePath.c_str());
-        break;
-    case SceneKind::Dat:
-        loaded = scene.LoadDat(o.scenePath.c_str());
-        break;
-    case SceneKind::Unknown:
-        AfxMessageBox(kWrongInputFileText);
-        break;
-    }
-    if (!loaded)
+    if (!LoadSceneFile(scene, o.scenePath))
         return 1;
-
-    scene.m_nLight = o.light;
-    scene.m_nColour = o.colour;
-    scene.m_nBackground = o.background;
-    if (o.aim) {
-        scene.m_aim.x = (*o.aim)[0];
-        scene.m_aim.y = (*o.aim)[1];
-        scene.m_aim.z = (*o.aim)[2];
-    }
-    g_nScreenWidth = o.width;
-    g_nScreenHeight = o.height;
-    FrameBrushes brushes;
+    ApplyRenderOptions(scene, o);
 
     std::string bytes;
     if (png) {
@@ -142,16 +114,11 @@ int main(int argc, char** argv) {
         int qtArgc = 1;
         char* qtArgv[] = {argv[0], nullptr};
         QGuiApplication app(qtArgc, qtArgv);
-        QImage image(o.width, o.height, QImage::Format_RGB32);
+        const QImage image = RenderRaster(scene, o);
         if (image.isNull()) {
             Fail("nedostatok pamäte pre obraz " + std::to_string(o.width) + "x" +
                  std::to_string(o.height));
             return 1;
-        }
-        image.fill(Qt::black);
-        {
-            RasterSurface surface(image);
-            DrawFrame(&surface, o.camera, scene, o.aimOverlay, o.readout, o.lensOutline);
         }
         QByteArray encoded;
         QBuffer buffer(&encoded);
@@ -162,9 +129,7 @@ int main(int argc, char** argv) {
         }
         bytes.assign(encoded.constData(), static_cast<std::size_t>(encoded.size()));
     } else {
-        SvgSurface surface(o.width, o.height);
-        DrawFrame(&surface, o.camera, scene, o.aimOverlay, o.readout, o.lensOutline);
-        bytes = surface.Document();
+        bytes = RenderSvg(scene, o);
     }
     if (!WriteAtomically(o.outPath, bytes.data(), bytes.size(), error)) {
         Fail(error);

@@ -8,12 +8,14 @@
 #include "scene/TextScan.h"
 #include "transform/Numeric.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <fcntl.h>
 #include <string>
 #include <string_view>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -22,45 +24,61 @@ namespace {
 
 const char* const kCannotOpen = "Súbor sa nedá otvoriť!  (nesprávna cesta alebo meno)";
 
-// Reads a whole regular file. Anything else (a directory, a device, a pipe) cannot be opened
-// as a scene.
-bool ReadWholeFile(const char* path, std::string& out) {
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+// The bytes of a whole regular file, mapped into memory (read into a buffer where mapping is
+// not possible). Anything other than a regular file (a directory, a device, a pipe) cannot be
+// opened as a scene.
+class FileBytes {
+public:
+    ~FileBytes() {
+        if (m_map)
+            ::munmap(m_map, m_size);
+    }
+    bool Open(const char* path) {
+        const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            return false;
+        }
+        const auto size = static_cast<std::size_t>(st.st_size);
+        if (size > 0) {
+            void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+            if (map != MAP_FAILED) {
+                m_map = map;
+                m_size = size;
+                ::close(fd);
+                return true;
+            }
+        }
+        const bool ok = ReadAll(fd);
         ::close(fd);
-        return false;
+        return ok;
     }
-    out.clear();
-    out.resize(static_cast<std::size_t>(st.st_size));
-    std::size_t got = 0;
-    while (got < out.size()) {
-        const ssize_t r = ::read(fd, out.data() + got, out.size() - got);
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0)
-            break;
-        got += static_cast<std::size_t>(r);
+    std::string_view Text() const {
+        return m_map ? std::string_view(static_cast<const char*>(m_map), m_size) : m_buffer;
     }
-    // A file that grew while being read is read to its end; one that shrank is cut.
-    char extra[65536];
-    for (;;) {
-        const ssize_t r = ::read(fd, extra, sizeof(extra));
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0)
-            break;
-        if (got < out.size())
-            break;
-        out.append(extra, static_cast<std::size_t>(r));
-        got += static_cast<std::size_t>(r);
+
+private:
+    bool ReadAll(int fd) {
+        char chunk[65536];
+        for (;;) {
+            const ssize_t r = ::read(fd, chunk, sizeof(chunk));
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r < 0)
+                return false;
+            if (r == 0)
+                return true;
+            m_buffer.append(chunk, static_cast<std::size_t>(r));
+        }
     }
-    ::close(fd);
-    out.resize(got);
-    return true;
-}
+
+    void* m_map = nullptr;
+    std::size_t m_size = 0;
+    std::string m_buffer;
+};
 
 // What a reader hands over once the whole file has been checked.
 struct ModelData {
@@ -69,6 +87,19 @@ struct ModelData {
     std::vector<int> corners;  // 0-based vertex indices, cornersPerRecord per record, -1 unused
     int cornersPerRecord = 4;
     float scale = 0.0f;
+};
+
+// Names the field being read; the text is only put together when a message needs it.
+struct What {
+    const char* text;
+    std::int64_t number = -1; // appended after a space when not negative
+
+    std::string Str() const {
+        std::string out = text;
+        if (number >= 0)
+            out += " " + std::to_string(number);
+        return out;
+    }
 };
 
 struct LoadError {
@@ -150,7 +181,7 @@ void Install(CScena& scene, const ModelData& data) {
     const std::size_t nRecords =
         data.corners.size() / static_cast<std::size_t>(data.cornersPerRecord);
     CScena::Storage storage;
-    storage.vertices = std::make_unique<Vertex[]>(nVertices);
+    storage.vertices = std::make_unique_for_overwrite<Vertex[]>(nVertices);
     Vertex* const vs = storage.vertices.get();
     for (std::size_t i = 0; i < nVertices; ++i) {
         vs[i] = MakeVertex(&data.coords[3 * i], data.scale);
@@ -158,12 +189,12 @@ void Install(CScena& scene, const ModelData& data) {
     }
     const int* c = data.corners.data();
     if (data.surface == 0) {
-        storage.edges = std::make_unique<Edge[]>(nRecords);
+        storage.edges = std::make_unique_for_overwrite<Edge[]>(nRecords);
         Edge* const es = storage.edges.get();
         for (std::size_t i = 0; i < nRecords; ++i, c += 2)
             es[i] = Edge{&vs[c[0]], &vs[c[1]], i + 1 < nRecords ? &es[i + 1] : nullptr};
     } else {
-        storage.faces = std::make_unique<Face[]>(nRecords);
+        storage.faces = std::make_unique_for_overwrite<Face[]>(nRecords);
         Face* const fs = storage.faces.get();
         for (std::size_t i = 0; i < nRecords; ++i, c += 4) {
             Face& f = fs[i];
@@ -201,7 +232,7 @@ private:
         err = {LineAt(m_text, at), std::move(detail)};
         return false;
     }
-    bool Int(std::int32_t& v, const std::string& what, LoadError& err) {
+    bool Int(std::int32_t& v, const What& what, LoadError& err) {
         m_cur.SkipSpace();
         const std::size_t at = m_cur.Pos();
         switch (m_cur.ReadInt(v)) {
@@ -209,13 +240,13 @@ private:
             return true;
         case ScanResult::OutOfRange:
             m_cur.SetPos(at);
-            return Fail(err, what + " je mimo rozsahu celých čísel");
+            return Fail(err, what.Str() + " je mimo rozsahu celých čísel");
         default:
-            return Fail(err, m_cur.AtEnd() ? "súbor končí predčasne, chýba " + what
-                                           : "očakáva sa celé číslo (" + what + ")");
+            return Fail(err, m_cur.AtEnd() ? "súbor končí predčasne, chýba " + what.Str()
+                                           : "očakáva sa celé číslo (" + what.Str() + ")");
         }
     }
-    bool Position(int& index, int vertices, const std::string& what, LoadError& err) {
+    bool Position(int& index, int vertices, const What& what, LoadError& err) {
         m_cur.SkipSpace();
         const std::size_t at = m_cur.Pos();
         std::int32_t pos;
@@ -223,7 +254,7 @@ private:
             return false;
         if (pos > vertices) {
             m_cur.SetPos(at);
-            return Fail(err, what + " je " + std::to_string(pos) + ", ale súbor má len " +
+            return Fail(err, what.Str() + " je " + std::to_string(pos) + ", ale súbor má len " +
                                  std::to_string(vertices) + " vrcholov");
         }
         index = pos < 1 ? 0 : pos - 1; // positions below 1 name the first vertex
@@ -237,12 +268,12 @@ private:
 
 bool DatParser::Parse(ModelData& data, LoadError& err) {
     std::int32_t kind, nVertices, nRecords;
-    if (!Int(kind, "typ modelu", err))
+    if (!Int(kind, {"typ modelu"}, err))
         return false;
     data.surface = kind; // any non-zero kind is a surface model, kept as read
     const char* const recordName = kind == 0 ? "hrán" : "stien";
-    if (!Int(nVertices, "počet vrcholov", err) ||
-        !Int(nRecords, std::string("počet ") + recordName, err))
+    if (!Int(nVertices, {"počet vrcholov"}, err) ||
+        !Int(nRecords, {kind == 0 ? "počet hrán" : "počet stien"}, err))
         return false;
     if (nVertices < 1)
         return Fail(err, "počet vrcholov musí byť aspoň 1, je " + std::to_string(nVertices));
@@ -250,21 +281,27 @@ bool DatParser::Parse(ModelData& data, LoadError& err) {
         return Fail(err, std::string("počet ") + recordName + " musí byť aspoň 1, je " +
                              std::to_string(nRecords));
 
+    // Room for as many records as the file's size can hold (a vertex record takes at least
+    // six characters), never for what an untrusted count claims.
+    const std::size_t bytes = m_text.size();
+    data.coords.reserve(3 * std::min<std::size_t>(static_cast<std::size_t>(nVertices), bytes / 6));
+    data.corners.reserve(4 * std::min<std::size_t>(static_cast<std::size_t>(nRecords), bytes / 4));
+
     float max = 0.0f;
-    static const char* const axes[3] = {"x", "y", "z"};
+    static const char* const coordinate[3] = {"súradnica x vrcholu", "súradnica y vrcholu",
+                                              "súradnica z vrcholu"};
     for (std::int32_t i = 0; i < nVertices; ++i) {
         for (int a = 0; a < 3; ++a) {
-            const std::string what =
-                std::string("súradnica ") + axes[a] + " vrcholu " + std::to_string(i + 1);
+            const What what{coordinate[a], i + 1};
             m_cur.SkipSpace();
             const std::size_t at = m_cur.Pos();
             float v;
             if (m_cur.ReadFloat(v) != ScanResult::Ok)
-                return Fail(err, m_cur.AtEnd() ? "súbor končí predčasne, chýba " + what
-                                               : "očakáva sa reálne číslo (" + what + ")");
+                return Fail(err, m_cur.AtEnd() ? "súbor končí predčasne, chýba " + what.Str()
+                                               : "očakáva sa reálne číslo (" + what.Str() + ")");
             if (!std::isfinite(v)) {
                 m_cur.SetPos(at);
-                return Fail(err, what + " nie je konečné číslo");
+                return Fail(err, what.Str() + " nie je konečné číslo");
             }
             data.coords.push_back(v);
             TrackMax(max, v);
@@ -275,18 +312,17 @@ bool DatParser::Parse(ModelData& data, LoadError& err) {
 
     data.cornersPerRecord = data.surface == 0 ? 2 : 4;
     for (std::int32_t r = 1; r <= nRecords; ++r) {
-        const std::string rec = std::to_string(r);
         if (data.surface == 0) {
             int i, j;
-            if (!Position(i, nVertices, "1. vrchol hrany " + rec, err) ||
-                !Position(j, nVertices, "2. vrchol hrany " + rec, err))
+            if (!Position(i, nVertices, {"1. vrchol hrany", r}, err) ||
+                !Position(j, nVertices, {"2. vrchol hrany", r}, err))
                 return false;
             data.corners.insert(data.corners.end(), {i, j});
         } else {
             int i, j, k, l;
-            if (!Position(i, nVertices, "1. roh steny " + rec, err) ||
-                !Position(j, nVertices, "2. roh steny " + rec, err) ||
-                !Position(k, nVertices, "3. roh steny " + rec, err) ||
+            if (!Position(i, nVertices, {"1. roh steny", r}, err) ||
+                !Position(j, nVertices, {"2. roh steny", r}, err) ||
+                !Position(k, nVertices, {"3. roh steny", r}, err) ||
                 !FaceRest(l, nVertices, r, err))
                 return false;
             data.corners.insert(data.corners.end(), {i, j, k, l});
@@ -300,10 +336,11 @@ bool DatParser::Parse(ModelData& data, LoadError& err) {
 // starts with an integer.
 bool DatParser::FaceRest(int& fourth, int vertices, int face, LoadError& err) {
     const std::size_t start = m_cur.Pos();
-    std::string window;
+    char window[19];
+    std::size_t windowSize = 0;
     std::size_t p = start;
     bool reachedEnd = false;
-    while (window.size() < 19 && p < m_text.size()) {
+    while (windowSize < sizeof(window) && p < m_text.size()) {
         char c = m_text[p];
         if (c == '\r' && p + 1 < m_text.size() && m_text[p + 1] == '\n') {
             ++p;
@@ -311,7 +348,7 @@ bool DatParser::FaceRest(int& fourth, int vertices, int face, LoadError& err) {
         }
         if (c == '\0')
             return Fail(err, "riadok steny " + std::to_string(face) + " obsahuje nulový znak");
-        window += c;
+        window[windowSize++] = c;
         ++p;
         if (c == '\n') {
             reachedEnd = true;
@@ -327,7 +364,7 @@ bool DatParser::FaceRest(int& fourth, int vertices, int face, LoadError& err) {
             }
         }
     }
-    TextCursor rest(window);
+    TextCursor rest(std::string_view(window, windowSize));
     std::int32_t l;
     switch (rest.ReadInt(l)) {
     case ScanResult::Ok:
@@ -359,7 +396,7 @@ private:
     // Next line without its line end, as a 200-character line buffer reads it.
     // `parsed` lines are read for their fields, so a NUL byte (which would end the text the
     // fields are read from) is an error there; skipped lines may hold anything.
-    bool NextLine(std::string_view& line, LoadError& err, const char* expected,
+    bool NextLine(std::string_view& line, LoadError& err, const What& expected,
                   bool checkLength = true, bool parsed = false);
     bool Fail(LoadError& err, std::string detail) {
         err = {m_line, std::move(detail)};
@@ -380,11 +417,11 @@ private:
     int m_line = 0;
 };
 
-bool AscParser::NextLine(std::string_view& line, LoadError& err, const char* expected,
+bool AscParser::NextLine(std::string_view& line, LoadError& err, const What& expected,
                          bool checkLength, bool parsed) {
     if (m_pos >= m_text.size()) {
         m_line++;
-        return Fail(err, std::string("súbor končí predčasne, chýba ") + expected);
+        return Fail(err, "súbor končí predčasne, chýba " + expected.Str());
     }
     std::size_t end = m_text.find('\n', m_pos);
     const std::size_t next = end == std::string_view::npos ? m_text.size() : end + 1;
@@ -406,9 +443,9 @@ bool AscParser::NextLine(std::string_view& line, LoadError& err, const char* exp
 bool AscParser::Parse(ModelData& data, LoadError& err) {
     std::string_view line, w;
     for (int i = 0; i < 3; ++i)
-        if (!NextLine(line, err, "hlavička"))
+        if (!NextLine(line, err, {"hlavička"}))
             return false;
-    if (!NextLine(line, err, "riadok s počtami vrcholov a stien", true, true))
+    if (!NextLine(line, err, {"riadok s počtami vrcholov a stien"}, true, true))
         return false;
     std::int32_t nVertices, nFaces;
     {
@@ -429,14 +466,20 @@ bool AscParser::Parse(ModelData& data, LoadError& err) {
         return Fail(err, "počet vrcholov musí byť aspoň 1, je " + std::to_string(nVertices));
     if (nFaces < 1)
         return Fail(err, "počet stien musí byť aspoň 1, je " + std::to_string(nFaces));
-    if (!NextLine(line, err, "riadok pred zoznamom vrcholov"))
+    if (!NextLine(line, err, {"riadok pred zoznamom vrcholov"}))
         return false;
+
+    // As many vertex lines (at least 16 characters each) and faces (at least 12) as the file
+    // can hold, never what an untrusted count claims.
+    data.coords.reserve(
+        3 * std::min<std::size_t>(static_cast<std::size_t>(nVertices), m_text.size() / 16));
+    data.corners.reserve(
+        4 * std::min<std::size_t>(static_cast<std::size_t>(nFaces), m_text.size() / 12));
 
     float max = 0.0f;
     const char* const vertexShape = "riadok vrcholu v tvare „Vertex 0: X: 1.5 Y: -2 Z: 0.25“";
     for (std::int32_t i = 0; i < nVertices; ++i) {
-        const std::string what = "vrchol " + std::to_string(i);
-        if (!NextLine(line, err, what.c_str(), true, true))
+        if (!NextLine(line, err, {"vrchol", i}, true, true))
             return false;
         TextCursor cur(line);
         for (int k = 0; k < 3; ++k)
@@ -457,15 +500,14 @@ bool AscParser::Parse(ModelData& data, LoadError& err) {
     }
     if (!ComputeScale(max, data.scale, err))
         return false;
-    if (!NextLine(line, err, "riadok pred zoznamom stien"))
+    if (!NextLine(line, err, {"riadok pred zoznamom stien"}))
         return false;
 
     data.surface = 1;
     data.cornersPerRecord = 4;
     const char* const faceShape = "riadok steny v tvare „Face 0: A:0 B:1 C:2“";
     for (std::int32_t f = 0; f < nFaces; ++f) {
-        const std::string what = "stena " + std::to_string(f);
-        if (!NextLine(line, err, what.c_str(), true, true))
+        if (!NextLine(line, err, {"stena", f}, true, true))
             return false;
         TextCursor cur(line);
         std::string_view tokens[5];
@@ -492,21 +534,21 @@ bool AscParser::Parse(ModelData& data, LoadError& err) {
         }
         data.corners.insert(data.corners.end(), {corner[0], corner[1], corner[2], -1});
         // The line after a face is skipped; after the last face it may be missing.
-        if (m_pos < m_text.size() && !NextLine(line, err, "riadok za stenou", f + 1 < nFaces))
+        if (m_pos < m_text.size() && !NextLine(line, err, {"riadok za stenou"}, f + 1 < nFaces))
             return false;
     }
     return true;
 }
 
 template <class Parser> bool Load(CScena& scene, const char* path) {
-    std::string text;
-    if (!ReadWholeFile(path, text)) {
+    FileBytes file;
+    if (!file.Open(path)) {
         AfxMessageBox(kCannotOpen);
         return false;
     }
     ModelData data;
     LoadError err;
-    Parser parser(text);
+    Parser parser(file.Text());
     if (!parser.Parse(data, err)) {
         AfxMessageBox(Describe(path, err));
         return false;

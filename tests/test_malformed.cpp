@@ -64,6 +64,8 @@ const Case kCases[] = {
     {"EmptyAsc", "e.asc", "", 1, "súbor končí predčasne"},
     {"AscHeaderWithoutCounts", "h.asc", "\n\n\nTri-mesh, Vertices: three Faces: 1\n", 4,
      "hlavička v tvare"},
+    {"AscHugeCounts", "h.asc", "\n\n\nTri-mesh, Vertices: 2000000000 Faces: 2000000000\n\n", 6,
+     "chýba vrchol 0"},
     {"AscZeroFaces", "h.asc", "\n\n\nTri-mesh, Vertices: 3 Faces: 0\n", 4,
      "počet stien musí byť aspoň 1, je 0"},
     {"AscTruncatedVertices", "t.asc",
@@ -92,6 +94,10 @@ const Case kCases[] = {
      "0\nVertex 2: X: 0 Y: 0 Z: 0\n\nFace 0: A:0 B:1 C:2\n",
      0, "nulové"},
 };
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Malformed : public ::testing::TestWithParam<Case> {};
 

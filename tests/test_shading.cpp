@@ -11,13 +11,6 @@
 
 namespace {
 
-std::vector<float> Distances(const DepthEntry* head) {
-    std::vector<float> out;
-    for (; head; head = head->pNext)
-        out.push_back(head->fDistance);
-    return out;
-}
-
 // Entry identity is its shade slot, set to the arrival index.
 std::vector<int> Arrivals(const DepthEntry* head) {
     std::vector<int> out;

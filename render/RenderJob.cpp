@@ -1,0 +1,51 @@
+#include "render/RenderJob.h"
+
+#include "platform/MessageBox.h"
+#include "platform/RasterSurface.h"
+#include "platform/SvgSurface.h"
+#include "scene/SceneKind.h"
+#include "view/DrawFrame.h"
+
+bool LoadSceneFile(CScena& scene, const std::string& path) {
+    switch (SceneKindOfPath(path)) {
+    case SceneKind::Asc:
+        return scene.LoadAsc(path.c_str());
+    case SceneKind::Dat:
+        return scene.LoadDat(path.c_str());
+    case SceneKind::Unknown:
+        break;
+    }
+    AfxMessageBox(kWrongInputFileText);
+    return false;
+}
+
+void ApplyRenderOptions(CScena& scene, const RenderOptions& o) {
+    scene.m_nLight = o.light;
+    scene.m_nColour = o.colour;
+    scene.m_nBackground = o.background;
+    if (o.aim) {
+        scene.m_aim.x = (*o.aim)[0];
+        scene.m_aim.y = (*o.aim)[1];
+        scene.m_aim.z = (*o.aim)[2];
+    }
+    g_nScreenWidth = o.width;
+    g_nScreenHeight = o.height;
+}
+
+std::string RenderSvg(CScena& scene, RenderOptions& o) {
+    FrameBrushes brushes;
+    SvgSurface surface(o.width, o.height);
+    DrawFrame(&surface, o.camera, scene, o.aimOverlay, o.readout, o.lensOutline);
+    return surface.Document();
+}
+
+QImage RenderRaster(CScena& scene, RenderOptions& o) {
+    QImage image(o.width, o.height, QImage::Format_RGB32);
+    if (image.isNull())
+        return image;
+    image.fill(Qt::black);
+    FrameBrushes brushes;
+    RasterSurface surface(image);
+    DrawFrame(&surface, o.camera, scene, o.aimOverlay, o.readout, o.lensOutline);
+    return image;
+}

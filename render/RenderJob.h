@@ -1,0 +1,21 @@
+// One frame of a scene file as the renderer draws it, shared by the program and its tests.
+#pragma once
+
+#include "render/RenderOptions.h"
+#include "scene/Scena.h"
+
+#include <QImage>
+
+#include <string>
+
+// Loads `path` with the reader its name selects. Problems go to the message box.
+bool LoadSceneFile(CScena& scene, const std::string& path);
+
+// Applies the display settings and aim point of `options` to a loaded scene, and the view size
+// to the frame globals.
+void ApplyRenderOptions(CScena& scene, const RenderOptions& options);
+
+std::string RenderSvg(CScena& scene, RenderOptions& options);
+
+// Needs a QGuiApplication for the text of the overlays.
+QImage RenderRaster(CScena& scene, RenderOptions& options);

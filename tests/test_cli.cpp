@@ -1,0 +1,165 @@
+// The vidorama-render program as a user runs it: outputs, exit codes and messages.
+#include "TestUtil.h"
+
+#include "render/RenderJob.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+struct ProcessResult {
+    int status = -1;
+    std::string out, err;
+};
+
+ProcessResult RunRenderer(const std::vector<std::string>& args) {
+    int outPipe[2], errPipe[2];
+    EXPECT_EQ(::pipe(outPipe), 0);
+    EXPECT_EQ(::pipe(errPipe), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(outPipe[1], 1);
+        ::dup2(errPipe[1], 2);
+        ::close(outPipe[0]);
+        ::close(errPipe[0]);
+        std::vector<char*> argv;
+        static std::string bin = VIDORAMA_RENDER_BIN;
+        argv.push_back(bin.data());
+        for (const auto& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(bin.c_str(), argv.data());
+        ::_exit(127);
+    }
+    ::close(outPipe[1]);
+    ::close(errPipe[1]);
+    ProcessResult r;
+    auto drain = [](int fd, std::string& into) {
+        char buf[4096];
+        for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;)
+            into.append(buf, static_cast<std::size_t>(n));
+        ::close(fd);
+    };
+    drain(outPipe[0], r.out);
+    drain(errPipe[0], r.err);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return r;
+}
+
+bool Exists(const std::string& path) {
+    return ::access(path.c_str(), F_OK) == 0;
+}
+
+int LineCount(const std::string& s) {
+    return static_cast<int>(std::count(s.begin(), s.end(), '\n'));
+}
+
+} // namespace
+
+TEST(Renderer, PngOfTheDefaultScene) {
+    TempFile dir("placeholder", "");
+    const std::string out = dir.Path() + ".PNG";
+    const ProcessResult r =
+        RunRenderer({SourcePath("data/dom.dat"), "-o", out, "--size", "320x200"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.err.empty()) << r.err;
+    QImage image(QString::fromStdString(out), "PNG");
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), QSize(320, 200));
+    EXPECT_EQ(image.pixel(3, 3), qRgb(0, 0, 0)); // dark background
+    EXPECT_GT(qGreen(image.pixel(160, 110)), 0); // the green house in the middle
+    EXPECT_EQ(qRed(image.pixel(160, 110)), 0);
+}
+
+TEST(Renderer, SvgEqualsTheInProcessFrame) {
+    TempFile dir("placeholder", "");
+    const std::string out = dir.Path() + ".svg";
+    const std::vector<std::string> args = {SourcePath("data/kocka.asc"),
+                                           "-o",
+                                           out,
+                                           "--projection=3",
+                                           "--yaw",
+                                           "0x1p-1",
+                                           "--overlay",
+                                           "readout",
+                                           "--aim",
+                                           "-5,+7,0"};
+    const ProcessResult r = RunRenderer(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    RenderOptions o;
+    std::string error;
+    ASSERT_TRUE(ParseRenderOptions(args, o, error));
+    EXPECT_EQ(o.camera.m_fYaw, 0.5f);
+    CScena scene;
+    ASSERT_TRUE(LoadSceneFile(scene, o.scenePath));
+    ApplyRenderOptions(scene, o);
+    EXPECT_EQ(ReadFile(out), RenderSvg(scene, o));
+}
+
+TEST(Renderer, HelpAndVersion) {
+    const ProcessResult help = RunRenderer({"--help"});
+    EXPECT_EQ(help.status, 0);
+    for (const char* word :
+         {"--size", "--yaw", "--projection", "--overlay", "--aim", "--background"})
+        EXPECT_NE(help.out.find(word), std::string::npos) << word;
+    const ProcessResult version = RunRenderer({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_NE(version.out.find("1.0.0.1"), std::string::npos);
+}
+
+TEST(Renderer, BadCommandLinesFailWithOneLineAndNoOutput) {
+    TempFile dir("bad.dat", "1\n0 1\n");
+    TempFile txt("model.txt", "1 3 1 0 0 1 1 0 0 0 1 0 1 2 3\n");
+    const std::string out = dir.Path() + ".svg";
+    const std::string dom = SourcePath("data/dom.dat");
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{dom, "-o", out, "--frobnicate", "1"}, "neznáma voľba --frobnicate"},
+        {{dom, "-o", out, "--yaw"}, "voľbe --yaw chýba hodnota"},
+        {{dom, "-o", out, "--yaw", "abc"}, "voľby --yaw"},
+        {{dom, "-o", out, "--pitch", "inf"}, "konečné reálne číslo"},
+        {{dom, "-o", out, "--roll", "1e39"}, "konečné reálne číslo"},
+        {{dom, "-o", out, "--yaw", "1.5x"}, "voľby --yaw"},
+        {{dom, "-o", out, "--distance", "3000000000"}, "voľby --distance"},
+        {{dom, "-o", out, "--zoom", "2.5"}, "voľby --zoom"},
+        {{dom, "-o", out, "--size", "0x10"}, "voľby --size"},
+        {{dom, "-o", out, "--size", "640"}, "voľby --size"},
+        {{dom, "-o", out, "--aim", "1,2"}, "voľby --aim"},
+        {{dom, "-o", out, "--overlay", "grid"}, "aim, readout alebo lens"},
+        {{dom}, "chýba výstupný súbor"},
+        {{"-o", out}, "chýba súbor scény"},
+        {{dom, dom, "-o", out}, "práve jeden súbor scény"},
+        {{dom, "-o", dir.Path() + ".jpg"}, "musí končiť na .png alebo .svg"},
+        {{dom, "-o", dir.Path() + ".png", "--size", "20000x10"}, "najviac 16384"},
+        {{txt.Path(), "-o", out}, "Zadali ste nesprávny vstupný súbor !"},
+        {{dir.Path() + ".missing.dat", "-o", out},
+         "Súbor sa nedá otvoriť!  (nesprávna cesta alebo meno)"},
+        {{dir.Path(), "-o", out}, "na riadku 2: počet vrcholov musí byť aspoň 1"},
+        {{dom, "-o", "/nonexistent-folder/x.svg"}, "sa nedá zapísať"},
+    };
+    for (const auto& c : cases) {
+        const ProcessResult r = RunRenderer(c.args);
+        EXPECT_NE(r.status, 0) << c.message;
+        EXPECT_EQ(LineCount(r.err), 1) << r.err;
+        EXPECT_EQ(r.err.rfind("vidorama-render: ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_FALSE(Exists(out)) << c.message;
+    }
+}
+
+TEST(Renderer, FailedRunKeepsAnExistingOutput) {
+    TempFile previous("frame.svg", "old picture");
+    const ProcessResult r = RunRenderer({previous.Path() + ".missing.dat", "-o", previous.Path()});
+    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(ReadFile(previous.Path()), "old picture");
+}

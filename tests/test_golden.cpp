@@ -1,0 +1,77 @@
+// Whole frames of the shipped scenes as SVG, compared as text with the golden files beside
+// this test. A mismatch writes golden/<name>.out.svg; tests/accept-golden.sh accepts it.
+#include "TestUtil.h"
+
+#include "render/RenderJob.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+struct Golden {
+    const char* name;
+    const char* args; // the renderer's command line after the scene, without -o
+    const char* scene;
+};
+
+const Golden kGoldens[] = {
+    {"dom_default", "", "data/dom.dat"},
+    {"dom_fisheye_wire_lens", "--projection 3 --model 1 --yaw 0.7 --pitch 1.2 --overlay lens",
+     "data/dom.dat"},
+    {"drot_cylinder_overlays",
+     "--projection 1 --overlay aim --overlay readout --overlay lens --background 1 --colour 2",
+     "data/dom-drot.dat"},
+    {"kocka_equal_area_light",
+     "--projection 4 --light 5 --colour 0 --background 1 --size 640x480 --yaw -0.4 --pitch 1.9",
+     "data/kocka.asc"},
+    {"dom_inside_orthographic",
+     "--projection 5 --distance 10 --aim 0,0,300 --light 3 --colour 3 --size 333x211",
+     "data/dom.dat"},
+    {"dom_orthographic_near",
+     "--projection 5 --distance 700 --aim 0,0,300 --yaw 0.3 --pitch 1.4 --light 3 --colour 3 "
+     "--zoom 250",
+     "data/dom.dat"},
+    {"dom_vertical_behind",
+     "--projection 2 --yaw 3.5 --distance 1500 --zoom 120 --roll 0.3 --overlay aim",
+     "data/dom.dat"},
+    {"dom_linear_light6_closeup",
+     "--distance 300 --yaw -0.5 --pitch 1.3 --light 6 --colour 2 --overlay readout",
+     "data/dom.dat"},
+};
+
+void PrintTo(const Golden& g, std::ostream* os) {
+    *os << g.name;
+}
+
+class GoldenFrame : public ::testing::TestWithParam<Golden> {};
+
+} // namespace
+
+TEST_P(GoldenFrame, MatchesItsGoldenSvg) {
+    const Golden& g = GetParam();
+    std::vector<std::string> args = {SourcePath(g.scene), "-o", "frame.svg"};
+    std::istringstream words(g.args);
+    for (std::string w; words >> w;)
+        args.push_back(w);
+    RenderOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseRenderOptions(args, options, error)) << error;
+    CScena scene;
+    ASSERT_TRUE(LoadSceneFile(scene, options.scenePath));
+    ApplyRenderOptions(scene, options);
+    const std::string svg = RenderSvg(scene, options);
+
+    const std::string golden = std::string(VIDORAMA_TEST_DIR) + "/golden/" + g.name + ".svg";
+    const std::string out = std::string(VIDORAMA_TEST_DIR) + "/golden/" + g.name + ".out.svg";
+    if (ReadFile(golden) != svg) {
+        std::ofstream(out, std::ios::binary) << svg;
+        FAIL() << "frame differs from " << golden << "; written to " << out
+               << " (tests/accept-golden.sh accepts it)";
+    }
+    std::remove(out.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, GoldenFrame, ::testing::ValuesIn(kGoldens),
+                         [](const auto& info) { return std::string(info.param.name); });
