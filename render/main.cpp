@@ -1,4 +1,5 @@
 // vidorama-render: draws one frame of a scene, as the window would, into a PNG or SVG file.
+#include "frame/Version.h"
 #include "platform/MessageBox.h"
 #include "render/RenderJob.h"
 
@@ -86,7 +87,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (o.version) {
-        std::puts("vidorama-render 1.0.0.1 (VIDORAMA)");
+        std::fputs(kVersionText, stdout);
         return 0;
     }
     const bool png = EndsWithNoCase(o.outPath, ".png");

@@ -1,0 +1,35 @@
+#include "dialogs/Dlg_pomoc.h"
+
+#include "frame/Resource.h"
+#include "frame/ToolbarImages.h"
+
+#include <QIcon>
+#include <QPixmap>
+
+#include <cstring>
+
+QPixmap ToolbarImage(int index) {
+    return QPixmap(kToolbarImages[index]);
+}
+
+QIcon ApplicationIcon() {
+    QIcon icon;
+    icon.addPixmap(QPixmap(kAppIcon32));
+    icon.addPixmap(QPixmap(kAppIcon16));
+    return icon;
+}
+
+CDlgPomoc::CDlgPomoc(QWidget* parent) : CDialog(&kDlgPomoc, parent) {}
+
+QPixmap CDlgPomoc::Picture(const char* name) const {
+    // Bitmaps 140..147 copy the toolbar images: lens, open, scene, camera, aim, help, i, exit.
+    static const struct {
+        const char* name;
+        int image;
+    } kBitmaps[] = {{"140", 2}, {"141", 0}, {"142", 1}, {"143", 3},
+                    {"144", 4}, {"145", 5}, {"146", 6}, {"147", 7}};
+    for (const auto& b : kBitmaps)
+        if (std::strcmp(b.name, name) == 0)
+            return ToolbarImage(b.image);
+    return QPixmap();
+}

@@ -1,0 +1,604 @@
+// The window program driven as a user drives it, on the offscreen platform.
+#include "TestUtil.h"
+
+#include "app/VIDORAMA.h"
+#include "app/VIDORDoc.h"
+#include "dialogs/Dlg_kam_nam.h"
+#include "dialogs/Dlg_kam_pol.h"
+#include "dialogs/Dlg_objektiv.h"
+#include "dialogs/Dlg_pomoc.h"
+#include "dialogs/Dlg_scena.h"
+#include "frame/MainFrm.h"
+#include "frame/Resource.h"
+#include "render/RenderJob.h"
+#include "view/VIDORView.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QSlider>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+CMainFrame* Frame() {
+    return static_cast<CMainFrame*>(theApp.m_pMainWnd);
+}
+CVIDORView* View() {
+    return static_cast<CVIDORView*>(Frame()->m_pView);
+}
+CVIDORDoc* Doc() {
+    return static_cast<CVIDORDoc*>(Frame()->m_pDocument);
+}
+void Send(unsigned id) {
+    Frame()->SendCommand(id);
+}
+
+void Click(CDialog* dialog, int id) {
+    auto* button = qobject_cast<QAbstractButton*>(dialog->GetDlgItem(id));
+    ASSERT_NE(button, nullptr) << id;
+    ASSERT_TRUE(button->isVisible()) << id;
+    button->click();
+}
+
+bool Checked(CDialog* dialog, int id) {
+    return qobject_cast<QAbstractButton*>(dialog->GetDlgItem(id))->isChecked();
+}
+
+void Mouse(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+    QMouseEvent event(type, QPointF(at), QPointF(View()->mapToGlobal(at)), button, held,
+                      Qt::NoModifier);
+    QApplication::sendEvent(View(), &event);
+}
+
+// Runs `check` on the modal dialog that `command` opens, then closes it with `closeKey`.
+void WithModal(unsigned command, const std::function<void(QDialog*)>& check) {
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        seen = true;
+        check(dialog);
+        dialog->accept();
+    });
+    Send(command);
+    EXPECT_TRUE(seen);
+}
+
+class Window : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_previousDir = fs::current_path();
+        m_dir = fs::temp_directory_path() /
+                ("vidorama-gui-" + std::to_string(::getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        fs::copy_file(SourcePath("data/dom.dat"), m_dir / "dom.dat");
+        fs::current_path(m_dir);
+        QSettings(QStringLiteral("Local AppWizard-Generated Applications"),
+                  QStringLiteral("VIDORAMA"))
+            .clear();
+        Start({});
+    }
+    void TearDown() override {
+        theApp.ExitInstance();
+        fs::current_path(m_previousDir);
+        fs::remove_all(m_dir);
+    }
+    bool Start(const QStringList& args) {
+        theApp.ExitInstance();
+        theApp.m_commandLine = QStringList{QStringLiteral("vidorama")} + args;
+        const bool ok = theApp.InitInstance();
+        if (ok)
+            QApplication::processEvents();
+        return ok;
+    }
+    std::string Write(const std::string& name, const std::string& text) {
+        const fs::path p = m_dir / name;
+        fs::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << text;
+        return p.string();
+    }
+    fs::path m_dir, m_previousDir;
+    CapturedMessages m_messages;
+};
+
+const char* const kTriangle = "1 3 1\n0 0 0\n5 0 0\n0 0 5\n1 2 3\n";
+const char* const kTriangleAsc =
+    "\n\n\nTri-mesh, Vertices: 3 Faces: 1\n\nVertex 0: X: 0 Y: 0 Z: 0\n"
+    "Vertex 1: X: 2 Y: 0 Z: 0\nVertex 2: X: 0 Y: 0 Z: 2\n\n"
+    "Face 0: A:0 B:1 C:2\n\n";
+
+} // namespace
+
+TEST_F(Window, StartsOnTheDefaultSceneAtTheStartCamera) {
+    EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("Untitled - VIDORAMA"));
+    EXPECT_EQ(View()->m_pScena->m_nVertices, 84);
+    EXPECT_EQ(Doc()->m_pScena, View()->m_pScena);
+    const CameraState& c = View()->m_camera;
+    EXPECT_EQ(c.m_fYaw, 0.0f);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(c.m_fPitch), 0x3FC90FD8u);
+    EXPECT_EQ(c.m_nDistance, 1000);
+    EXPECT_EQ(c.m_nZoom, 200);
+    EXPECT_EQ(c.m_nProjection, 0);
+    EXPECT_EQ(c.m_nModel, 2);
+    for (CControlDialog* d : std::initializer_list<CControlDialog*>{g_pDlgScena, g_pDlgObjektiv,
+                                                                    g_pDlgKamPol, g_pDlgKamNam})
+        EXPECT_FALSE(d->isVisible());
+    EXPECT_GT(View()->m_nFramesDrawn, 0);
+    EXPECT_TRUE(m_messages.m_texts.empty());
+}
+
+TEST_F(Window, FrameEqualsTheRenderersFrame) {
+    View()->m_camera.m_fYaw = 0.5f;
+    View()->m_camera.m_nProjection = PK_SPH_EQUAL_AREA;
+    Send(ID_POLOHA_KAMERY); // with the readout overlay
+    RenderOptions o;
+    o.width = View()->width();
+    o.height = View()->height();
+    o.camera = View()->m_camera;
+    o.readout = true;
+    CScena scene;
+    ASSERT_TRUE(scene.LoadDat("dom.dat"));
+    ApplyRenderOptions(scene, o);
+    EXPECT_EQ(View()->Frame(), RenderRaster(scene, o));
+}
+
+TEST_F(Window, MenuBarAndToolbar) {
+    QStringList bar;
+    for (QAction* a : Frame()->menuBar()->actions())
+        bar << (a->isSeparator() ? QStringLiteral("|") : a->text());
+    EXPECT_EQ(bar, (QStringList{"&Otvoriť scénu", "&Scéna", "&Objektív", "Poloha kamery",
+                                "Namierenie kamery", "|", "Lišta?", "&Pomoc", "&Info", "&Koniec"}));
+    QMenu* popup = Frame()->menuBar()->actions()[0]->menu();
+    ASSERT_NE(popup, nullptr);
+    QStringList items;
+    for (QAction* a : popup->actions())
+        items << (a->isSeparator() ? QStringLiteral("|") : a->text());
+    EXPECT_EQ(items, (QStringList{"Zo &súbora...\tCtrl+S", "|", "Recent File", "|", "Koniec"}));
+    EXPECT_FALSE(popup->actions()[2]->isEnabled());
+    for (QAction* a : Frame()->menuBar()->actions())
+        EXPECT_FALSE(a->isCheckable());
+    // "Lišta?" and everything after it stand at the right end of the bar.
+    const QRect lista = Frame()->menuBar()->actionGeometry(Frame()->menuBar()->actions()[6]);
+    const QRect aim = Frame()->menuBar()->actionGeometry(Frame()->menuBar()->actions()[4]);
+    EXPECT_GT(lista.left() - aim.right(), 20);
+
+    QToolBar* toolbar = Frame()->m_toolBar;
+    EXPECT_TRUE(toolbar->isVisible());
+    EXPECT_EQ(Frame()->toolBarArea(toolbar), Qt::TopToolBarArea);
+    QStringList tips;
+    int separators = 0;
+    for (QAction* a : toolbar->actions()) {
+        if (a->isSeparator()) {
+            ++separators;
+            continue;
+        }
+        tips << a->toolTip();
+    }
+    EXPECT_EQ(separators, 2);
+    EXPECT_EQ(tips, (QStringList{"Open", "", "", "", "", "", "About", "Exit"}));
+    Send(ID_VIEW_TOOLBAR);
+    EXPECT_FALSE(toolbar->isVisible());
+    Send(ID_VIEW_TOOLBAR);
+    EXPECT_TRUE(toolbar->isVisible());
+}
+
+TEST_F(Window, CommandsWithoutHandlersChangeNothing) {
+    const std::string before = ReadFile("dom.dat");
+    const CameraState camera = View()->m_camera;
+    for (unsigned id : std::initializer_list<unsigned>{ID_EDIT_UNDO, ID_EDIT_CUT, ID_EDIT_COPY,
+                                                       ID_EDIT_PASTE, ID_NEXT_PANE, ID_PREV_PANE,
+                                                       ID_FILE_SAVE, ID_FILE_SAVE_AS, 12345u})
+        Send(id);
+    EXPECT_EQ(View()->m_camera.m_fYaw, camera.m_fYaw);
+    EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("Untitled - VIDORAMA"));
+    EXPECT_TRUE(m_messages.m_texts.empty());
+    EXPECT_EQ(ReadFile("dom.dat"), before);
+}
+
+TEST_F(Window, LensDialog) {
+    const int frames = View()->m_nFramesDrawn;
+    Send(ID_OBJEKTIV);
+    CDlgObjektiv* d = g_pDlgObjektiv;
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_TRUE(d->m_bVisible);
+    EXPECT_EQ(d->m_pView, View());
+    EXPECT_EQ(d->pos(), View()->mapToGlobal(QPoint(0, 0)));
+    EXPECT_GT(View()->m_nFramesDrawn, frames);
+    EXPECT_EQ(d->m_sliderZoom->value(), 200);
+    for (int id : {IDC_1002, IDC_1003, IDC_1004, IDC_1005, IDC_1006, IDC_1009})
+        EXPECT_FALSE(Checked(d, id));
+    const struct {
+        int id, kind;
+    } radios[] = {{IDC_1002, 1}, {IDC_1003, 2}, {IDC_1004, 3},
+                  {IDC_1005, 4}, {IDC_1006, 5}, {IDC_1009, 0}};
+    for (const auto& r : radios) {
+        Click(d, r.id);
+        EXPECT_EQ(View()->m_camera.m_nProjection, r.kind);
+        EXPECT_TRUE(Checked(d, r.id));
+    }
+    Click(d, IDC_1005);
+    Click(d, IDC_RESET);
+    EXPECT_EQ(View()->m_camera.m_nProjection, 0);
+    EXPECT_TRUE(Checked(d, IDC_1005)); // Reset moves no mark
+    const int before = View()->m_nFramesDrawn;
+    d->m_sliderZoom->triggerAction(QAbstractSlider::SliderToMinimum);
+    EXPECT_EQ(View()->m_camera.m_nZoom, 100);
+    d->m_sliderZoom->triggerAction(QAbstractSlider::SliderToMaximum);
+    EXPECT_EQ(View()->m_camera.m_nZoom, 300);
+    EXPECT_GE(View()->m_nFramesDrawn, before + 2);
+    // The slider's minimum is at the top.
+    EXPECT_TRUE(d->m_sliderZoom->invertedAppearance());
+    EXPECT_EQ(d->m_sliderZoom->orientation(), Qt::Vertical);
+
+    Click(d, IDC_ZAVRIET);
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_FALSE(d->m_bVisible);
+    // Esc acts like "Zavrieť": no overlay stays behind.
+    Send(ID_OBJEKTIV);
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(d, &esc);
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_FALSE(d->m_bVisible);
+    // Showing it again keeps slider and marks.
+    Send(ID_OBJEKTIV);
+    EXPECT_EQ(d->m_sliderZoom->value(), 300);
+    EXPECT_TRUE(Checked(d, IDC_1005));
+}
+
+TEST_F(Window, CameraPositionDialog) {
+    Send(ID_POLOHA_KAMERY);
+    CDlgKamPol* d = g_pDlgKamPol;
+    EXPECT_TRUE(d->m_bVisible);
+    CameraState& c = View()->m_camera;
+    const float sums[5] = {0.2f, 0.4f, 0.6f, 0.8f, 1.0f};
+    for (float expected : sums) {
+        Click(d, IDC_1014);
+        EXPECT_EQ(c.m_fYaw, expected);
+    }
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(c.m_fYaw), std::bit_cast<std::uint32_t>(1.0f));
+    Click(d, IDC_1015);
+    EXPECT_EQ(c.m_fYaw, 0.8f);
+    Click(d, IDC_1012);
+    EXPECT_EQ(c.m_fPitch, static_cast<float>(static_cast<double>(PROJ_HALF_PI) + 0.2f));
+    Click(d, IDC_1013);
+    Click(d, IDC_1016);
+    EXPECT_EQ(c.m_fRoll, 0.2f);
+    Click(d, IDC_1017);
+    EXPECT_EQ(c.m_fRoll, 0.0f);
+    for (int i = 0; i < 19; ++i)
+        Click(d, IDC_1010);
+    EXPECT_EQ(c.m_nDistance, 50);
+    Click(d, IDC_1010);
+    EXPECT_EQ(c.m_nDistance, 10); // the frame after the twentieth click raised 0 to 10
+    Click(d, IDC_1011);
+    EXPECT_EQ(c.m_nDistance, 60);
+    c.m_nProjection = 3;
+    c.m_nZoom = 250;
+    Click(d, IDC_RESET);
+    EXPECT_EQ(c.m_fYaw, 0.0f);
+    EXPECT_EQ(c.m_fPitch, PROJ_HALF_PI);
+    EXPECT_EQ(c.m_fRoll, 0.0f);
+    EXPECT_EQ(c.m_nDistance, 1000);
+    EXPECT_EQ(c.m_nProjection, 3);
+    EXPECT_EQ(c.m_nZoom, 250);
+    Click(d, IDC_ZAVRIET);
+    EXPECT_FALSE(d->m_bVisible);
+}
+
+TEST_F(Window, CameraAimDialog) {
+    Send(ID_NAMIERENIE_KAMERY);
+    CDlgKamNam* d = g_pDlgKamNam;
+    EXPECT_TRUE(d->m_bVisible);
+    Vertex& aim = View()->m_pScena->m_aim;
+    const Vertex centre = View()->m_pScena->m_center;
+    for (int i = 0; i < 3; ++i)
+        Click(d, IDC_1014);
+    EXPECT_EQ(aim.x, centre.x + 90);
+    const struct {
+        int id, dx, dy, dz;
+    } steps[] = {{IDC_1016, -30, 0, 0},
+                 {IDC_1017, 0, 30, 0},
+                 {IDC_1018, 0, -30, 0},
+                 {IDC_1019, 0, 0, 30},
+                 {IDC_1020, 0, 0, -30}};
+    for (const auto& s : steps) {
+        const Vertex before = aim;
+        Click(d, s.id);
+        EXPECT_EQ(aim.x - before.x, s.dx);
+        EXPECT_EQ(aim.y - before.y, s.dy);
+        EXPECT_EQ(aim.z - before.z, s.dz);
+    }
+    Click(d, IDC_RESET);
+    EXPECT_EQ(aim.x, centre.x);
+    EXPECT_EQ(aim.z, centre.z);
+    Click(d, IDC_ZAVRIET);
+    EXPECT_FALSE(d->m_bVisible);
+}
+
+TEST_F(Window, SceneDialog) {
+    const int frames = View()->m_nFramesDrawn;
+    Send(ID_SCENA);
+    CDlgScena* d = g_pDlgScena;
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_EQ(View()->m_nFramesDrawn, frames); // no overlay, no redraw
+    CScena& s = *View()->m_pScena;
+    Click(d, IDC_1009);
+    EXPECT_EQ(View()->m_camera.m_nModel, 1);
+    const int lights[7] = {IDC_1003, IDC_1004, IDC_1005, IDC_1006, IDC_1010, IDC_1011, IDC_1012};
+    for (int light = 6; light >= 0; --light) {
+        Click(d, lights[light]);
+        EXPECT_EQ(s.m_nLight, light);
+    }
+    Click(d, IDC_1019);
+    EXPECT_EQ(s.m_nColour, 0);
+    Click(d, IDC_1017);
+    EXPECT_EQ(s.m_nColour, 2);
+    Click(d, IDC_1021);
+    EXPECT_EQ(s.m_nBackground, 1);
+    // One mark in each of the four groups.
+    EXPECT_TRUE(Checked(d, IDC_1009));
+    EXPECT_TRUE(Checked(d, IDC_1003));
+    EXPECT_TRUE(Checked(d, IDC_1017));
+    EXPECT_TRUE(Checked(d, IDC_1021));
+    Click(d, IDC_1016);
+    EXPECT_TRUE(Checked(d, IDC_1009));
+    EXPECT_FALSE(Checked(d, IDC_1017));
+    Click(d, IDC_RESET);
+    EXPECT_EQ(View()->m_camera.m_nModel, 2);
+    EXPECT_EQ(s.m_nLight, 0);
+    EXPECT_EQ(s.m_nColour, 1);
+    EXPECT_EQ(s.m_nBackground, 0);
+    EXPECT_TRUE(Checked(d, IDC_1021));
+    const int beforeClose = View()->m_nFramesDrawn;
+    Click(d, IDC_ZAVRIET);
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_EQ(View()->m_nFramesDrawn, beforeClose);
+}
+
+TEST_F(Window, DialogTextsFitTheirControls) {
+    std::vector<CDialog*> dialogs = {g_pDlgScena, g_pDlgObjektiv, g_pDlgKamPol, g_pDlgKamNam};
+    CDlgPomoc help;
+    CDlgInfo about;
+    help.Create(kDlgPomoc, nullptr);
+    about.Create(kDlgInfo, nullptr);
+    dialogs.push_back(&help);
+    dialogs.push_back(&about);
+    for (CDialog* d : dialogs) {
+        for (QWidget* w : d->Controls()) {
+            QString text;
+            int room = w->width();
+            if (auto* l = qobject_cast<QLabel*>(w)) {
+                text = l->text();
+                if (l->textFormat() == Qt::RichText)
+                    text.remove(QStringLiteral("<u>")).remove(QStringLiteral("</u>"));
+            } else if (auto* r = qobject_cast<QRadioButton*>(w)) {
+                EXPECT_LE(r->sizeHint().width(), room) << r->text().toStdString(); // text and mark
+                continue;
+            } else if (auto* b = qobject_cast<QPushButton*>(w)) {
+                text = b->text();
+            } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
+                text = g->title();
+            }
+            if (text.isEmpty())
+                continue;
+            const int need = QFontMetrics(w->font()).horizontalAdvance(text.trimmed());
+            EXPECT_LE(need, room) << d->windowTitle().toStdString() << ": " << text.toStdString();
+        }
+    }
+}
+
+TEST_F(Window, HelpAndAboutAreModalAndChangeNothing) {
+    Send(ID_POLOHA_KAMERY);
+    WithModal(ID_POMOC, [](QDialog* d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Pomoc - ovládanie:"));
+        EXPECT_FALSE(d->windowFlags() & Qt::WindowCloseButtonHint);
+        QStringList texts;
+        for (QLabel* l : d->findChildren<QLabel*>())
+            texts << l->text();
+        EXPECT_TRUE(texts.contains(QStringLiteral("Polohu kamery je možné meniť aj myšou. ")));
+        EXPECT_EQ(d->findChildren<QLabel*>().size(), 31);
+    });
+    EXPECT_TRUE(g_pDlgKamPol->isVisible());
+    EXPECT_TRUE(g_pDlgKamPol->m_bVisible);
+    WithModal(ID_APP_ABOUT, [](QDialog* d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("INFO"));
+        EXPECT_TRUE(d->windowFlags() & Qt::WindowCloseButtonHint);
+        QStringList texts;
+        for (QLabel* l : d->findChildren<QLabel*>())
+            texts << l->text();
+        EXPECT_TRUE(texts.contains(QStringLiteral("VIDORAMA v. 1.0")));
+    });
+}
+
+TEST_F(Window, DragsTurnTheCameraAndChangeTheDistance) {
+    CameraState& c = View()->m_camera;
+    Mouse(QEvent::MouseButtonPress, {100, 100}, Qt::LeftButton, Qt::LeftButton);
+    Mouse(QEvent::MouseMove, {500, 500}, Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(c.m_fYaw, 1.0f);
+    EXPECT_EQ(c.m_fPitch, 0.57079601f);
+    // Released outside the window: the drag ends all the same.
+    Mouse(QEvent::MouseButtonRelease, {-50, -50}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(g_bLeftDrag, 0);
+    Mouse(QEvent::MouseMove, {600, 600}, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(c.m_fYaw, 1.0f);
+
+    c = CameraState{};
+    Mouse(QEvent::MouseButtonPress, {0, 10}, Qt::LeftButton, Qt::LeftButton);
+    for (int x = 1; x <= 400; ++x)
+        Mouse(QEvent::MouseMove, {x, 10}, Qt::NoButton, Qt::LeftButton);
+    Mouse(QEvent::MouseButtonRelease, {400, 10}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(c.m_fYaw, 0.99999917f);
+
+    // Right drag: 2 units per pixel; below 10 the next frame raises it to 10.
+    Mouse(QEvent::MouseButtonPress, {50, 600}, Qt::RightButton, Qt::RightButton);
+    Mouse(QEvent::MouseMove, {50, 100}, Qt::NoButton, Qt::RightButton);
+    EXPECT_EQ(c.m_nDistance, 10);
+    Mouse(QEvent::MouseMove, {50, 105}, Qt::NoButton, Qt::RightButton);
+    EXPECT_EQ(c.m_nDistance, 20);
+    // Both buttons: one move turns the camera and changes the distance.
+    Mouse(QEvent::MouseButtonPress, {50, 105}, Qt::LeftButton, Qt::LeftButton | Qt::RightButton);
+    Mouse(QEvent::MouseMove, {54, 125}, Qt::NoButton, Qt::LeftButton | Qt::RightButton);
+    EXPECT_EQ(c.m_nDistance, 60);
+    EXPECT_EQ(c.m_fYaw, static_cast<float>(0.99999917f + 4 / 400.0));
+    Mouse(QEvent::MouseButtonRelease, {54, 125}, Qt::LeftButton, Qt::RightButton);
+    Mouse(QEvent::MouseButtonRelease, {54, 125}, Qt::RightButton, Qt::NoButton);
+}
+
+TEST_F(Window, MovesWithoutAButtonOnlyRecordThePosition) {
+    const int frames = View()->m_nFramesDrawn;
+    const CameraState before = View()->m_camera;
+    Mouse(QEvent::MouseMove, {300, 200}, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(g_nLastX, 300);
+    EXPECT_EQ(g_nLastY, 200);
+    EXPECT_EQ(View()->m_nFramesDrawn, frames);
+    // A click without a move redraws once, on release, and changes nothing else.
+    Mouse(QEvent::MouseButtonPress, {10, 20}, Qt::LeftButton, Qt::LeftButton);
+    EXPECT_EQ(View()->m_nFramesDrawn, frames);
+    Mouse(QEvent::MouseButtonRelease, {10, 20}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(View()->m_nFramesDrawn, frames + 1);
+    EXPECT_EQ(View()->m_camera.m_fYaw, before.m_fYaw);
+    EXPECT_EQ(View()->m_camera.m_fPitch, before.m_fPitch);
+}
+
+TEST_F(Window, OpeningFiles) {
+    struct Case {
+        std::string name, text;
+        bool opens;   // the scene changes
+        int vertices; // after the open
+    } cases[] = {
+        {"HOUSE.ASC", kTriangleAsc, true, 3},
+        {"house.Dat", kTriangle, true, 3},
+        {"scenes.dat/roof.asc", kTriangleAsc, true, 3},
+    };
+    for (const auto& c : cases) {
+        CScena& s = *View()->m_pScena;
+        s.m_nColour = 3;
+        const std::string path = Write(c.name, c.text);
+        EXPECT_NE(theApp.OpenDocumentFile(QString::fromStdString(path)), nullptr) << c.name;
+        EXPECT_EQ(s.m_nVertices, c.vertices) << c.name;
+        EXPECT_EQ(s.m_nColour, 3);
+        EXPECT_EQ(s.m_bSurface, 1);
+        EXPECT_EQ(Frame()->windowTitle(),
+                  QString::fromStdString(fs::path(path).filename().string() + " - VIDORAMA"));
+        EXPECT_EQ(theApp.RecentFiles().value(0), QString::fromStdString(path));
+    }
+    EXPECT_TRUE(m_messages.m_texts.empty());
+}
+
+TEST_F(Window, FilesThatDoNotOpenKeepTheScene) {
+    const std::string good = Write("good.dat", kTriangle);
+    ASSERT_NE(theApp.OpenDocumentFile(QString::fromStdString(good)), nullptr);
+    const QString title = Frame()->windowTitle();
+
+    // A name with neither text: the message, the scene stays, the name is taken.
+    const std::string txt = Write("model.txt", kTriangle);
+    theApp.OpenDocumentFile(QString::fromStdString(txt));
+    ASSERT_EQ(m_messages.m_texts.size(), 1u);
+    EXPECT_EQ(m_messages.m_texts[0], "Zadali ste nesprávny vstupný súbor !");
+    EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("model.txt - VIDORAMA"));
+    EXPECT_EQ(theApp.RecentFiles().value(0), QString::fromStdString(txt));
+    EXPECT_EQ(View()->m_pScena->m_nVertices, 3);
+
+    // Missing and malformed files: a message, and scene, title and list stay.
+    ASSERT_NE(theApp.OpenDocumentFile(QString::fromStdString(good)), nullptr);
+    const QStringList recent = theApp.RecentFiles();
+    m_messages.m_texts.clear();
+    const std::string broken = Write("broken.dat", "1\n3 1\n0 0 0\n1 x 0\n");
+    for (const std::string& path : {(m_dir / "missing.dat").string(), broken, m_dir.string()}) {
+        EXPECT_EQ(theApp.OpenDocumentFile(QString::fromStdString(path)), nullptr) << path;
+        EXPECT_EQ(Frame()->windowTitle(), title);
+        EXPECT_EQ(theApp.RecentFiles(), recent);
+        EXPECT_EQ(View()->m_pScena->m_nVertices, 3);
+    }
+    ASSERT_EQ(m_messages.m_texts.size(), 3u);
+    EXPECT_NE(m_messages.m_texts[1].find("na riadku 4"), std::string::npos)
+        << m_messages.m_texts[1];
+}
+
+TEST_F(Window, RecentFilesHoldSixAndOutliveTheRun) {
+    std::vector<std::string> paths;
+    for (int i = 0; i < 8; ++i)
+        paths.push_back(Write("s" + std::to_string(i) + ".dat", kTriangle));
+    for (const auto& p : paths)
+        theApp.OpenDocumentFile(QString::fromStdString(p));
+    QStringList expected;
+    for (int i = 7; i >= 2; --i)
+        expected << QString::fromStdString(paths[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(theApp.RecentFiles(), expected);
+    QSettings settings(QStringLiteral("Local AppWizard-Generated Applications"),
+                       QStringLiteral("VIDORAMA"));
+    EXPECT_EQ(settings.value(QStringLiteral("Recent File List/File1")).toString(), expected[0]);
+    EXPECT_EQ(settings.value(QStringLiteral("Recent File List/File6")).toString(), expected[5]);
+
+    ASSERT_TRUE(Start({}));
+    EXPECT_EQ(theApp.RecentFiles(), expected);
+    QMenu* popup = Frame()->menuBar()->actions()[0]->menu();
+    EXPECT_TRUE(popup->actions()[2]->text().endsWith(QStringLiteral("s7.dat")));
+    // The recent-file command opens the listed file.
+    Send(ID_FILE_MRU_FILE1 + 3);
+    EXPECT_TRUE(Frame()->windowTitle().startsWith(QStringLiteral("s4.dat")));
+}
+
+TEST_F(Window, SaveWritesNothing) {
+    const std::string path = Write("keep.dat", kTriangle);
+    theApp.OpenDocumentFile(QString::fromStdString(path));
+    const auto stamp = fs::last_write_time(path);
+    Send(ID_FILE_SAVE);
+    Send(ID_FILE_SAVE_AS);
+    EXPECT_EQ(ReadFile(path), kTriangle);
+    EXPECT_EQ(fs::last_write_time(path), stamp);
+    EXPECT_TRUE(m_messages.m_texts.empty());
+}
+
+TEST_F(Window, CommandLine) {
+    const std::string path = Write("cmd.asc", kTriangleAsc);
+    ASSERT_TRUE(Start({QString::fromStdString(path)}));
+    EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("cmd.asc - VIDORAMA"));
+    EXPECT_EQ(View()->m_pScena->m_nVertices, 3);
+    EXPECT_FALSE(Start({QString::fromStdString((m_dir / "missing.dat").string())}));
+    EXPECT_FALSE(Start({QString::fromStdString(Write("bad.dat", "1\n0 1\n"))}));
+    EXPECT_GE(m_messages.m_texts.size(), 2u);
+}
+
+TEST_F(Window, DefaultSceneFallsBackToTheInstalledCopyOnlyWhenMissing) {
+    fs::remove(m_dir / "dom.dat");
+    ASSERT_TRUE(Start({}));
+    EXPECT_EQ(View()->m_pScena->m_nVertices, 84);
+    EXPECT_TRUE(m_messages.m_texts.empty());
+    Write("dom.dat", "1\n3 1\n0 0 0\n");
+    ASSERT_TRUE(Start({}));
+    EXPECT_EQ(View()->m_pScena->m_nVertices, 0);
+    ASSERT_EQ(m_messages.m_texts.size(), 1u);
+    EXPECT_NE(m_messages.m_texts[0].find("dom.dat"), std::string::npos);
+}
+
+int main(int argc, char** argv) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const fs::path config =
+        fs::temp_directory_path() / ("vidorama-gui-config-" + std::to_string(::getpid()));
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    const int status = RUN_ALL_TESTS();
+    theApp.ExitInstance();
+    fs::remove_all(config);
+    return status;
+}

@@ -1,0 +1,58 @@
+// The view: holds the camera state, owns the scene and the control dialogs, paints frames
+// and turns mouse drags into camera moves.
+#pragma once
+
+#include "platform/Afx.h"
+#include "scene/Scena.h"
+#include "transform/CameraState.h"
+#include "view/DrawFrame.h"
+
+#include <QImage>
+
+class CVIDORDoc;
+class CDlgScena;
+class CDlgObjektiv;
+class CDlgKamPol;
+class CDlgKamNam;
+
+extern int g_bLeftDrag;
+extern int g_bRightDrag;
+extern int g_nLastX;
+extern int g_nLastY;
+extern CDlgScena* g_pDlgScena;
+extern CDlgObjektiv* g_pDlgObjektiv;
+extern CDlgKamPol* g_pDlgKamPol;
+extern CDlgKamNam* g_pDlgKamNam;
+
+class CVIDORView : public CView {
+public:
+    CVIDORView();
+    ~CVIDORView() override;
+
+    CVIDORDoc* GetDocument() const;
+    bool Create(QWidget* parent) override;
+    void OnDraw(CDC* pDC) override;
+    // Draws a frame at once with the size recorded by the last paint.
+    void Redraw();
+
+    // The last frame drawn, as shown in the window.
+    const QImage& Frame() const { return m_frame; }
+
+    CameraState m_camera;
+    CScena* m_pScena;
+    int m_nFramesDrawn = 0; // frames drawn since the view was made
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    QSize sizeHint() const override { return QSize(801, 601); }
+
+private:
+    void ShowControlDialog(unsigned command);
+    void OnPomoc();
+
+    QImage m_frame;
+    bool m_frameFromRedraw = false; // the next paint only shows what Redraw drew
+};
