@@ -23,9 +23,9 @@ bool CBrush::CreateStockObject(int stock) {
 DrawingSurface::DrawingSurface() = default;
 
 CPen* DrawingSurface::SelectObject(CPen* pen) {
+    DoBeforePenChange(); // what was drawn so far keeps the pen it was drawn with
     CPen* previous = m_pPen;
     m_pPen = pen ? pen : &m_defaultPen;
-    DoPenChanged();
     return previous;
 }
 

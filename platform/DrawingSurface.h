@@ -96,8 +96,8 @@ protected:
     virtual void DoRectangle(int left, int top, int right, int bottom) = 0;
     /// Text with its top left at (x, y), in the text colour.
     virtual void DoTextOut(int x, int y, const std::string& utf8Text) = 0;
-    /// Called when the selected pen changes.
-    virtual void DoPenChanged() {}
+    /// Called just before another pen is selected, while the old one is still current.
+    virtual void DoBeforePenChange() {}
 
 private:
     CPen m_defaultPen{PS_SOLID, 1, RGB(0, 0, 0)};

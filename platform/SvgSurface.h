@@ -20,7 +20,7 @@ private:
     void DoEllipse(int left, int top, int right, int bottom) override;
     void DoRectangle(int left, int top, int right, int bottom) override;
     void DoTextOut(int x, int y, const std::string& utf8Text) override;
-    void DoPenChanged() override { FlushPolyline(); }
+    void DoBeforePenChange() override { FlushPolyline(); }
 
     void FlushPolyline();
     void AppendFillAndStroke(bool fill);

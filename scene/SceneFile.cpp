@@ -3,6 +3,7 @@
 // positions resolve through the contiguous vertex block, which gives the same vertices as
 // walking the list from its head.
 #include "scene/Scena.h"
+#include "scene/SceneFile.h"
 
 #include "platform/MessageBox.h"
 #include "scene/TextScan.h"
@@ -540,24 +541,32 @@ bool AscParser::Parse(ModelData& data, LoadError& err) {
     return true;
 }
 
-template <class Parser> bool Load(CScena& scene, const char* path) {
-    FileBytes file;
-    if (!file.Open(path)) {
-        AfxMessageBox(kCannotOpen);
-        return false;
-    }
+template <class Parser> bool LoadText(CScena& scene, std::string_view text, const char* name) {
     ModelData data;
     LoadError err;
-    Parser parser(file.Text());
+    Parser parser(text);
     if (!parser.Parse(data, err)) {
-        AfxMessageBox(Describe(path, err));
+        AfxMessageBox(Describe(name, err));
         return false;
     }
     Install(scene, data);
     return true;
 }
 
+template <class Parser> bool Load(CScena& scene, const char* path) {
+    FileBytes file;
+    if (!file.Open(path)) {
+        AfxMessageBox(kCannotOpen);
+        return false;
+    }
+    return LoadText<Parser>(scene, file.Text(), path);
+}
+
 } // namespace
+
+bool LoadSceneText(CScena& scene, bool asc, std::string_view text, const char* name) {
+    return asc ? LoadText<AscParser>(scene, text, name) : LoadText<DatParser>(scene, text, name);
+}
 
 bool CScena::LoadDat(const char* path) {
     return Load<DatParser>(*this, path);

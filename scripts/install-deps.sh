@@ -2,7 +2,8 @@
 # Installs the Debian 12 packages VIDORAMA builds, runs and tests with (skips what is there).
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgtest-dev libgmock-dev
-          libbenchmark-dev fonts-dejavu-core fonts-liberation2 xvfb xauth imagemagick)
+          libbenchmark-dev fonts-dejavu-core fonts-liberation2 xvfb xauth imagemagick
+          clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,6 +1,7 @@
 #!/bin/bash
 # Sets up, builds and runs every test: once in a normal build, once under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# UndefinedBehaviorSanitizer, then a short run of each fuzz target (VIDORAMA_FUZZ_SECONDS, 60 by
+# default; 0 skips it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -17,3 +18,8 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=suppressions=$(pwd)/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (cd build/sanitize && ctest --output-on-failure -j "$jobs")
+
+seconds=${VIDORAMA_FUZZ_SECONDS:-60}
+if [ "$seconds" -gt 0 ]; then
+    bash scripts/fuzz.sh "$seconds"
+fi

@@ -1,0 +1,55 @@
+// Fuzz target: one frame of a small fixed scene with every camera value, zoom, projection
+// kind, view size, display setting and aim point taken from the input, as a caller could set
+// them (any int, any float including NaN, infinities and huge values).
+#include "platform/MessageBox.h"
+#include "platform/RecordingSurface.h"
+#include "scene/SceneFile.h"
+#include "view/DrawFrame.h"
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+const char* const kSurface = "1 9 7\n"
+                             "-1 -1 0\n1 -1 0\n1 1 0\n-1 1 0\n-1 -1 1\n1 -1 1\n1 1 1\n-1 1 1\n0 0 2\n"
+                             "1 4 3 2\n1 2 6 5\n2 3 7 6\n3 4 8 7\n5 6 9\n6 7 9\n4 1 5 8\n";
+const char* const kLines = "0 5 6\n0 0 0\n3 0 0\n0 3 0\n0 0 3\n-2 -2 -2\n1 2\n1 3\n1 4\n2 3\n3 4\n5 1\n";
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const bool quiet = (SetMessageHandler([](const std::string&) {}), true);
+    (void)quiet;
+    static CScena surfaceScene, lineScene;
+    static const bool loaded = LoadSceneText(surfaceScene, false, kSurface, "surface.dat") &&
+                               LoadSceneText(lineScene, false, kLines, "lines.dat");
+    if (!loaded)
+        __builtin_trap();
+    static FrameBrushes brushes;
+
+    FuzzedDataProvider in(data, size);
+    CScena& scene = in.ConsumeBool() ? lineScene : surfaceScene;
+    CameraState camera;
+    camera.m_fYaw = in.ConsumeFloatingPoint<float>();
+    camera.m_fPitch = in.ConsumeFloatingPoint<float>();
+    camera.m_fRoll = in.ConsumeFloatingPoint<float>();
+    camera.m_nDistance = in.ConsumeIntegral<int>();
+    camera.m_nProjection = in.ConsumeIntegral<int>();
+    camera.m_nZoom = in.ConsumeIntegral<int>();
+    camera.m_nModel = in.ConsumeIntegral<int>();
+    scene.m_nLight = in.ConsumeIntegral<int>();
+    scene.m_nColour = in.ConsumeIntegral<int>();
+    scene.m_nBackground = in.ConsumeIntegral<int>();
+    scene.m_aim.x = in.ConsumeIntegral<int>();
+    scene.m_aim.y = in.ConsumeIntegral<int>();
+    scene.m_aim.z = in.ConsumeIntegral<int>();
+    g_nScreenWidth = in.ConsumeIntegral<int>();
+    g_nScreenHeight = in.ConsumeIntegral<int>();
+    const bool aim = in.ConsumeBool(), readout = in.ConsumeBool(), lens = in.ConsumeBool();
+    RecordingSurface surface;
+    DrawFrame(&surface, camera, scene, aim, readout, lens);
+    return 0;
+}
