@@ -9,6 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const bool quiet = (SetMessageHandler([](const std::string&) {}), true);
     (void)quiet;
     CScena scene;
-    LoadSceneText(scene, true, std::string_view(reinterpret_cast<const char*>(data), size), "fuzz.asc");
+    LoadSceneText(scene, true, std::string_view(reinterpret_cast<const char*>(data), size),
+                  "fuzz.asc");
     return 0;
 }

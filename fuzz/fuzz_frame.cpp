@@ -13,10 +13,12 @@
 
 namespace {
 
-const char* const kSurface = "1 9 7\n"
-                             "-1 -1 0\n1 -1 0\n1 1 0\n-1 1 0\n-1 -1 1\n1 -1 1\n1 1 1\n-1 1 1\n0 0 2\n"
-                             "1 4 3 2\n1 2 6 5\n2 3 7 6\n3 4 8 7\n5 6 9\n6 7 9\n4 1 5 8\n";
-const char* const kLines = "0 5 6\n0 0 0\n3 0 0\n0 3 0\n0 0 3\n-2 -2 -2\n1 2\n1 3\n1 4\n2 3\n3 4\n5 1\n";
+const char* const kSurface =
+    "1 9 7\n"
+    "-1 -1 0\n1 -1 0\n1 1 0\n-1 1 0\n-1 -1 1\n1 -1 1\n1 1 1\n-1 1 1\n0 0 2\n"
+    "1 4 3 2\n1 2 6 5\n2 3 7 6\n3 4 8 7\n5 6 9\n6 7 9\n4 1 5 8\n";
+const char* const kLines =
+    "0 5 6\n0 0 0\n3 0 0\n0 3 0\n0 0 3\n-2 -2 -2\n1 2\n1 3\n1 4\n2 3\n3 4\n5 1\n";
 
 } // namespace
 

@@ -2,8 +2,8 @@
 // only then replaces the scene, so a malformed file leaves the scene as it was. Vertex
 // positions resolve through the contiguous vertex block, which gives the same vertices as
 // walking the list from its head.
-#include "scene/Scena.h"
 #include "scene/SceneFile.h"
+#include "scene/Scena.h"
 
 #include "platform/MessageBox.h"
 #include "scene/TextScan.h"

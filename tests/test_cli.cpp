@@ -163,3 +163,72 @@ TEST(Renderer, FailedRunKeepsAnExistingOutput) {
     EXPECT_NE(r.status, 0);
     EXPECT_EQ(ReadFile(previous.Path()), "old picture");
 }
+
+// Extreme but valid cameras and sizes: a picture, never a crash, hang or undefined behaviour.
+TEST(Renderer, ExtremeCamerasStillGiveAPicture) {
+    TempFile dir("placeholder", "");
+    const std::string dom = SourcePath("data/dom.dat");
+    const std::string drot = SourcePath("data/dom-drot.dat");
+    const std::vector<std::vector<std::string>> cameras = {
+        {"--distance", "0"},                        // at the aim point (raised to 10)
+        {"--distance", "10", "--aim", "0,400,300"}, // inside the house
+        {"--aim", "0,1000,0", "--distance", "10"},  // in the plane of the front wall
+        {"--distance", "2000000000"},
+        {"--zoom", "1"},
+        {"--zoom", "100000", "--pitch", "0"},
+        {"--size", "1x1", "--overlay", "lens", "--overlay", "aim"},
+        {"--aim", "-2147483648,2147483647,0", "--overlay", "aim", "--overlay", "readout"},
+        {"--yaw", "3.4e38", "--pitch", "-3.4e38", "--roll", "1e-45"},
+    };
+    for (int projection = 0; projection <= 5; ++projection) {
+        for (const auto& camera : cameras) {
+            for (const std::string& scene : {dom, drot}) {
+                const std::string out = dir.Path() + ".png";
+                std::vector<std::string> args = {scene,
+                                                 "-o",
+                                                 out,
+                                                 "--projection",
+                                                 std::to_string(projection),
+                                                 "--model",
+                                                 projection % 2 ? "1" : "2"};
+                args.insert(args.end(), camera.begin(), camera.end());
+                const ProcessResult r = RunRenderer(args);
+                ASSERT_EQ(r.status, 0) << r.err << " projection " << projection << " " << camera[0]
+                                       << " " << camera[1];
+                EXPECT_TRUE(Exists(out));
+            }
+        }
+    }
+    // A point exactly on the cylinder's axis through the eye: the aim at a vertex, the eye
+    // level with it, distance so that another vertex sits at depth 0 on the axis.
+    for (const char* projection : {"1", "2"}) {
+        const ProcessResult r =
+            RunRenderer({dom, "-o", dir.Path() + ".svg", "--projection", projection, "--aim",
+                         "0,0,0", "--pitch", "0", "--distance", "10"});
+        EXPECT_EQ(r.status, 0) << r.err;
+    }
+    const ProcessResult big =
+        RunRenderer({dom, "-o", dir.Path() + ".png", "--size", "4000x3000", "--projection", "3",
+                     "--overlay", "lens", "--overlay", "readout", "--overlay", "aim"});
+    EXPECT_EQ(big.status, 0) << big.err;
+    QImage image(QString::fromStdString(dir.Path() + ".png"), "PNG");
+    EXPECT_EQ(image.size(), QSize(4000, 3000));
+}
+
+TEST(Renderer, LargeGarbageIsRejectedQuickly) {
+    std::string garbage(100u << 20, '\0');
+    std::uint64_t x = 88172645463325252ull;
+    for (char& c : garbage) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        c = static_cast<char>(x);
+    }
+    for (const char* name : {"garbage.dat", "garbage.asc"}) {
+        TempFile f(name, garbage);
+        const ProcessResult r = RunRenderer({f.Path(), "-o", f.Path() + ".svg"});
+        EXPECT_EQ(r.status, 1) << name;
+        EXPECT_EQ(LineCount(r.err), 1) << r.err;
+        EXPECT_FALSE(Exists(f.Path() + ".svg"));
+    }
+}

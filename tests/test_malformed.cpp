@@ -61,6 +61,26 @@ const Case kCases[] = {
      "\xEF\xBB\xBF"
      "1\n3 1\n0 0 1\n1 0 0\n0 1 0\n1 2 3\n",
      1, "očakáva sa celé číslo (typ modelu)"},
+    {"TruncatedAfterKind", "t.dat", "1\n", 1, "chýba počet vrcholov"},
+    {"TruncatedAfterCounts", "t.dat", "1\n3 1\n", 2, "chýba súradnica x vrcholu 1"},
+    {"CountOfIntMax", "t.dat", "1\n2147483647 1\n0 0 1\n", 3, "chýba súradnica x vrcholu 2"},
+    {"CrOnlyBreaksFaces", "t.dat", "1\r3 2\r0 0 1\r1 0 0\r0 1 0\r1 2 3\r1 3 2\r", 1,
+     "chýba 1. roh steny 2"},
+    {"AscCrOnly", "t.asc", "\r\r\rTri-mesh, Vertices: 3 Faces: 1\r\rVertex 0: X: 0 Y: 0 Z: 1\r", 2,
+     "chýba hlavička"},
+    {"AscPositionBeyondInt", "t.asc",
+     "\n\n\nTri-mesh, Vertices: 3 Faces: 1\n\nVertex 0: X: 0 Y: 0 Z: 1\nVertex 1: X: 1 Y: 0 Z: "
+     "0\nVertex 2: X: 0 Y: 1 Z: 0\n\nFace 0: A:0 B:1 C:2147483648\n",
+     10, "odkazuje na neexistujúci vrchol"},
+    {"AscCountTooLarge", "t.asc", "\n\n\nTri-mesh, Vertices: 1000000000000 Faces: 1\n", 4,
+     "hlavička v tvare"},
+    {"AscTruncatedHeader", "t.asc", "Ambient light color: Red=0.3\n\n", 3, "chýba hlavička"},
+    {"AscLongCornerToken", "t.asc",
+     "\n\n\nTri-mesh, Vertices: 3 Faces: 1\n\nVertex 0: X: 0 Y: 0 Z: 1\nVertex 1: X: 1 Y: 0 Z: "
+     "0\nVertex 2: X: 0 Y: 1 Z: 0\n\nFace 0: A:0 B:1 C:00000000000000000002\n",
+     10, "je dlhší ako 19 znakov"},
+    {"AscInfinity", "t.asc", "\n\n\nTri-mesh, Vertices: 3 Faces: 1\n\nVertex 0: X: inf Y: 0 Z: 1\n",
+     6, "súradnica X nie je konečné číslo"},
     {"EmptyAsc", "e.asc", "", 1, "súbor končí predčasne"},
     {"AscHeaderWithoutCounts", "h.asc", "\n\n\nTri-mesh, Vertices: three Faces: 1\n", 4,
      "hlavička v tvare"},
@@ -132,6 +152,44 @@ TEST_P(Malformed, IsRejectedWithAMessageAndTheSceneKept) {
 
 INSTANTIATE_TEST_SUITE_P(Files, Malformed, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Files the readers must accept, with the scene they give.
+TEST(Valid, EdgeCasesOfTheFormats) {
+    CapturedMessages messages;
+    {
+        // Positions 0 and -1 name the first vertex; V names the last one.
+        CScena s;
+        TempFile f("p.dat", "0\r\n3 2\r\n0 0 0\r\n1 0 0\r\n0 1 0\r\n0 3\r\n-1 3\r\n");
+        ASSERT_TRUE(s.LoadDat(f.c_str()));
+        EXPECT_EQ(s.m_pEdges->pV0, s.m_pVertices);
+        EXPECT_EQ(s.m_pEdges->pNext->pV0, s.m_pVertices);
+        EXPECT_EQ(s.m_pEdges->pV1->y, 1000);
+    }
+    {
+        // A triangle on one line has the zero normal; a quadrilateral whose first three corners
+        // lie on one line takes the normal of its corners 0, 2, 3.
+        CScena s;
+        TempFile f("c.dat", "1 5 2\n0 0 0\n1 0 0\n2 0 0\n2 1 0\n0 1 0\n1 2 3\n1 2 3 5\n");
+        ASSERT_TRUE(s.LoadDat(f.c_str()));
+        const Face* f1 = s.m_pFaces;
+        EXPECT_EQ(f1->nx, 0.0f);
+        EXPECT_EQ(f1->ny, 0.0f);
+        EXPECT_EQ(f1->nz, 0.0f);
+        EXPECT_EQ(f1->pNext->nz, 1.0f);
+    }
+    {
+        // .asc numbers count from 0: -1 names the first vertex, V-1 the last; CRLF ends lines.
+        CScena s;
+        TempFile f("v.asc",
+                   "\r\n\r\n\r\nTri-mesh, Vertices: 3 Faces: 1\r\n\r\nVertex 0: X: 0 Y: 0 Z: 0\r\n"
+                   "Vertex 1: X: 2 Y: 0 Z: 0\r\nVertex 2: X: 0 Y: 2 Z: 0\r\n\r\n"
+                   "Face 0: A:-1 B:1 C:2\r\nSmoothing: 1\r\n");
+        ASSERT_TRUE(s.LoadAsc(f.c_str()));
+        EXPECT_EQ(s.m_pFaces->pV0, s.m_pVertices);
+        EXPECT_EQ(s.m_pFaces->pV2->y, 1000);
+    }
+    EXPECT_TRUE(messages.m_texts.empty());
+}
 
 TEST(Unreadable, MissingFilesAndDirectoriesCannotBeOpened) {
     TempFile dir("x.dat", "");

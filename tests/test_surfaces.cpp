@@ -26,14 +26,18 @@ TEST(SvgSurface, ElementsForEachOperation) {
     svg.SelectObject(oldBrush);
     svg.SetTextColor(RGB(0, 255, 0));
     svg.TextOut(5, 5, "a<b & \"vzdialenosť\"");
-    EXPECT_EQ(svg.Document(),
-              "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"7\" height=\"5\" viewBox=\"0 0 7 5\">\n"
-              "<rect x=\"0\" y=\"0\" width=\"7\" height=\"5\" fill=\"#ffffff\" stroke=\"#000000\" stroke-width=\"1\"/>\n"
-              "<polyline points=\"3,4 5,6 -7,8\" fill=\"none\" stroke=\"#ff0000\" stroke-width=\"2\"/>\n"
-              "<polyline points=\"0,0 1,1\" fill=\"none\" stroke=\"#000000\" stroke-width=\"1\"/>\n"
-              "<polygon points=\"1,1 4,1 2,3\" fill=\"#0000ff\" stroke=\"#000000\" stroke-width=\"1\" fill-rule=\"evenodd\"/>\n"
-              "<ellipse cx=\"0.5\" cy=\"4.5\" rx=\"4.5\" ry=\"3.5\" fill=\"none\" stroke=\"#000000\" stroke-width=\"1\"/>\n"
-              "<text x=\"5\" y=\"5\" fill=\"#00ff00\" dominant-baseline=\"text-before-edge\">"
-              "a&lt;b &amp; &quot;vzdialenosť&quot;</text>\n"
-              "</svg>\n");
+    EXPECT_EQ(
+        svg.Document(),
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"7\" height=\"5\" viewBox=\"0 0 7 5\">\n"
+        "<rect x=\"0\" y=\"0\" width=\"7\" height=\"5\" fill=\"#ffffff\" stroke=\"#000000\" "
+        "stroke-width=\"1\"/>\n"
+        "<polyline points=\"3,4 5,6 -7,8\" fill=\"none\" stroke=\"#ff0000\" stroke-width=\"2\"/>\n"
+        "<polyline points=\"0,0 1,1\" fill=\"none\" stroke=\"#000000\" stroke-width=\"1\"/>\n"
+        "<polygon points=\"1,1 4,1 2,3\" fill=\"#0000ff\" stroke=\"#000000\" stroke-width=\"1\" "
+        "fill-rule=\"evenodd\"/>\n"
+        "<ellipse cx=\"0.5\" cy=\"4.5\" rx=\"4.5\" ry=\"3.5\" fill=\"none\" stroke=\"#000000\" "
+        "stroke-width=\"1\"/>\n"
+        "<text x=\"5\" y=\"5\" fill=\"#00ff00\" dominant-baseline=\"text-before-edge\">"
+        "a&lt;b &amp; &quot;vzdialenosť&quot;</text>\n"
+        "</svg>\n");
 }
