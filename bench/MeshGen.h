@@ -8,7 +8,7 @@
 // A torus of 2 * nu * nv triangles, outward normals, written as a .dat surface model.
 inline std::string TorusDat(int nu, int nv) {
     std::string s = "1\n" + std::to_string(nu * nv) + " " + std::to_string(2 * nu * nv) + "\n";
-    char line[96];
+    char line[128];
     for (int i = 0; i < nu; ++i)
         for (int j = 0; j < nv; ++j) {
             const double u = 2 * M_PI * i / nu, v = 2 * M_PI * j / nv;
@@ -26,12 +26,15 @@ inline std::string TorusDat(int nu, int nv) {
     return s;
 }
 
-// The same torus in the fixed layout of a 3D Studio ASCII export.
-inline std::string TorusAsc(int nu, int nv) {
+// The same torus in the fixed layout of a 3D Studio ASCII export; with `extraHeader` one more
+// header line moves everything down a line, so only the reading by content can read it.
+inline std::string TorusAsc(int nu, int nv, bool extraHeader = false) {
     std::string s = "Ambient light color: Red=0.3 Green=0.3 Blue=0.3\n\nNamed object: \"Torus\"\n";
+    if (extraHeader)
+        s.insert(0, "Solid background color: Red=0 Green=0 Blue=0\n");
     s += "Tri-mesh, Vertices: " + std::to_string(nu * nv) +
          "     Faces: " + std::to_string(2 * nu * nv) + "\nVertex list:\n";
-    char line[160];
+    char line[256];
     for (int i = 0; i < nu; ++i)
         for (int j = 0; j < nv; ++j) {
             const double u = 2 * M_PI * i / nu, v = 2 * M_PI * j / nv;

@@ -21,22 +21,26 @@ std::pair<int, int> Grid(int triangles) {
     return {triangles / (2 * nv), nv};
 }
 
-const std::string& MeshFile(int triangles, bool asc) {
-    static std::map<std::pair<int, bool>, std::string> files;
-    auto& path = files[{triangles, asc}];
+// format: 0 .dat, 1 .asc in the fixed layout, 2 .asc that only the reading by content reads.
+const std::string& MeshFile(int triangles, int format) {
+    static std::map<std::pair<int, int>, std::string> files;
+    auto& path = files[{triangles, format}];
     if (path.empty()) {
         const auto [nu, nv] = Grid(triangles);
+        static const char* const kSuffix[3] = {".dat", ".asc", "-content.asc"};
         path = (std::filesystem::temp_directory_path() /
-                ("vidorama-bench-torus-" + std::to_string(triangles) + (asc ? ".asc" : ".dat")))
+                ("vidorama-bench-torus-" + std::to_string(triangles) + kSuffix[format]))
                    .string();
-        std::ofstream(path, std::ios::binary) << (asc ? TorusAsc(nu, nv) : TorusDat(nu, nv));
+        std::ofstream(path, std::ios::binary)
+            << (format == 0 ? TorusDat(nu, nv) : TorusAsc(nu, nv, format == 2));
     }
     return path;
 }
 
 void BM_Load(benchmark::State& state) {
-    const bool asc = state.range(1) != 0;
-    const std::string& path = MeshFile(static_cast<int>(state.range(0)), asc);
+    const int format = static_cast<int>(state.range(1));
+    const bool asc = format != 0;
+    const std::string& path = MeshFile(static_cast<int>(state.range(0)), format);
     const auto bytes = std::filesystem::file_size(path);
     for (auto _ : state) {
         CScena scene;
@@ -48,13 +52,13 @@ void BM_Load(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
 BENCHMARK(BM_Load)
-    ->ArgsProduct({{10000, 100000, 1000000}, {0, 1}})
-    ->ArgNames({"triangles", "asc"})
+    ->ArgsProduct({{10000, 100000, 1000000}, {0, 1, 2}})
+    ->ArgNames({"triangles", "format"})
     ->Unit(benchmark::kMillisecond);
 
 void BM_DrawFrame(benchmark::State& state) {
     static CScena scene;
-    static bool loaded = scene.LoadDat(MeshFile(100000, false).c_str());
+    static bool loaded = scene.LoadDat(MeshFile(100000, 0).c_str());
     if (!loaded) {
         state.SkipWithError("load failed");
         return;

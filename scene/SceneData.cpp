@@ -1,0 +1,109 @@
+// Scale, normals, centre: what happens to every model once a reader has read it.
+#include "scene/SceneData.h"
+
+#include "transform/Numeric.h"
+
+#include <memory>
+
+std::string Describe(const char* path, const LoadError& e) {
+    std::string msg = "Chyba v súbore „";
+    msg += path;
+    msg += "“";
+    if (e.line > 0)
+        msg += " na riadku " + std::to_string(e.line);
+    msg += ": " + e.detail + ".";
+    return msg;
+}
+
+bool ComputeScale(float max, float& scale, LoadError& err) {
+    if (max == 0.0f) {
+        err = {0, "všetky súradnice vrcholov sú nulové, mierku scény nemožno určiť"};
+        return false;
+    }
+    scale = StoreF(1000.0 / static_cast<double>(max));
+    if (!std::isfinite(scale)) {
+        err = {0, "súradnice vrcholov sú príliš malé, mierku scény nemožno určiť"};
+        return false;
+    }
+    return true;
+}
+
+Vertex MakeVertex(const float* c, float scale) {
+    Vertex v{};
+    v.x = TruncToInt(static_cast<double>(c[0]) * scale);
+    v.y = TruncToInt(static_cast<double>(c[1]) * scale);
+    v.z = TruncToInt(static_cast<double>(c[2]) * scale);
+    return v;
+}
+
+// Integer cross product (b - a) x (c - a).
+void Cross(const Vertex& a, const Vertex& b, const Vertex& c, int n[3]) {
+    const int e1x = WrapSub(b.x, a.x), e1y = WrapSub(b.y, a.y), e1z = WrapSub(b.z, a.z);
+    const int e2x = WrapSub(c.x, a.x), e2y = WrapSub(c.y, a.y), e2z = WrapSub(c.z, a.z);
+    n[0] = WrapSub(WrapMul(e1y, e2z), WrapMul(e1z, e2y));
+    n[1] = WrapSub(WrapMul(e1z, e2x), WrapMul(e1x, e2z));
+    n[2] = WrapSub(WrapMul(e1x, e2y), WrapMul(e1y, e2x));
+}
+
+// Unit normal from the first three corners. When they lie on one line the length is zero and
+// the division has no value; a quadrilateral then takes the normal of its corners 0, 2, 3
+// (the same side for a planar convex face), and a degenerate triangle gets the zero normal,
+// which the shaded drawing treats as seen edge-on.
+void ComputeNormal(Face& f) {
+    int n[3];
+    Cross(*f.pV0, *f.pV1, *f.pV2, n);
+    if (n[0] == 0 && n[1] == 0 && n[2] == 0 && f.pV3)
+        Cross(*f.pV0, *f.pV2, *f.pV3, n);
+    const float nx = static_cast<float>(n[0]), ny = static_cast<float>(n[1]),
+                nz = static_cast<float>(n[2]);
+    const float len = StoreF(std::sqrt(static_cast<double>(nx) * nx + static_cast<double>(ny) * ny +
+                                       static_cast<double>(nz) * nz));
+    if (len == 0.0f) {
+        f.nx = f.ny = f.nz = 0.0f;
+        return;
+    }
+    f.nx = StoreF(static_cast<double>(nx) / len);
+    f.ny = StoreF(static_cast<double>(ny) / len);
+    f.nz = StoreF(static_cast<double>(nz) / len);
+}
+
+void Install(CScena& scene, const ModelData& data) {
+    const std::size_t nVertices = data.coords.size() / 3;
+    const std::size_t nRecords =
+        data.corners.size() / static_cast<std::size_t>(data.cornersPerRecord);
+    CScena::Storage storage;
+    storage.vertices = std::make_unique_for_overwrite<Vertex[]>(nVertices);
+    Vertex* const vs = storage.vertices.get();
+    for (std::size_t i = 0; i < nVertices; ++i) {
+        vs[i] = MakeVertex(&data.coords[3 * i], data.scale);
+        vs[i].pNext = i + 1 < nVertices ? &vs[i + 1] : nullptr;
+    }
+    const int* c = data.corners.data();
+    if (data.surface == 0) {
+        storage.edges = std::make_unique_for_overwrite<Edge[]>(nRecords);
+        Edge* const es = storage.edges.get();
+        for (std::size_t i = 0; i < nRecords; ++i, c += 2)
+            es[i] = Edge{&vs[c[0]], &vs[c[1]], i + 1 < nRecords ? &es[i + 1] : nullptr};
+    } else {
+        storage.faces = std::make_unique_for_overwrite<Face[]>(nRecords);
+        Face* const fs = storage.faces.get();
+        for (std::size_t i = 0; i < nRecords; ++i, c += 4) {
+            Face& f = fs[i];
+            f.pV0 = &vs[c[0]];
+            f.pV1 = &vs[c[1]];
+            f.pV2 = &vs[c[2]];
+            f.pV3 = c[3] >= 0 ? &vs[c[3]] : nullptr;
+            f.pNext = i + 1 < nRecords ? &fs[i + 1] : nullptr;
+            ComputeNormal(f);
+        }
+    }
+    const int surface = data.surface;
+    scene.Adopt(std::move(storage), surface, static_cast<int>(nVertices),
+                surface == 0 ? static_cast<int>(nRecords) : 0,
+                surface == 0 ? 0 : static_cast<int>(nRecords));
+    scene.ComputeCenter();
+    scene.m_aim = scene.m_center;
+}
+
+// ---------------------------------------------------------------------------------------
+// Native .dat files
