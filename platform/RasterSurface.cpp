@@ -1,35 +1,33 @@
-// Raster backend. Thin (width 1) lines are our own Bresenham walk so that a LineTo leaves its
-// end pixel unpainted; fills, wide pens, ellipses and text go through QPainter without
-// anti-aliasing. Geometry is clipped in double precision first, since the projections can
-// put points anywhere in the 32-bit range and the painter's fixed-point rasteriser cannot
-// take such coordinates.
+// The raster surface. Conventions of the device the drawings were made for: a polygon covers
+// the pixels whose centres lie inside it by the alternate rule and is outlined in the pen; a
+// LineTo leaves its end pixel unpainted; a Rectangle or Ellipse box excludes its right and
+// bottom edge; wide pens are round.
 #include "platform/RasterSurface.h"
 
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
-#include <QPolygonF>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <cstdlib>
-#include <vector>
+
+unsigned QtRgb(COLORREF c) {
+    return qRgb(GetRValue(c), GetGValue(c), GetBValue(c));
+}
 
 namespace {
 
-constexpr double kMargin = 8.0; // pixels beyond the image that clipped geometry may reach
-
-struct Box {
-    double x0, y0, x1, y1;
-};
+constexpr int kMarginPixels = 8; // pixels beyond the image that clipped lines may reach
+constexpr double kMargin = kMarginPixels;
 
 // Liang-Barsky clipping of a segment to a box; false when nothing of it is inside.
-bool ClipSegment(const Box& box, double& ax, double& ay, double& bx, double& by) {
+bool ClipSegment(double bx0, double by0, double bx1, double by1, double& ax, double& ay, double& cx,
+                 double& cy) {
     double t0 = 0.0, t1 = 1.0;
-    const double dx = bx - ax, dy = by - ay;
+    const double dx = cx - ax, dy = cy - ay;
     const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {ax - box.x0, box.x1 - ax, ay - box.y0, box.y1 - ay};
+    const double q[4] = {ax - bx0, bx1 - ax, ay - by0, by1 - ay};
     for (int i = 0; i < 4; ++i) {
         if (p[i] == 0.0) {
             if (q[i] < 0.0)
@@ -45,84 +43,45 @@ bool ClipSegment(const Box& box, double& ax, double& ay, double& bx, double& by)
             return false;
     }
     const double nax = ax + t0 * dx, nay = ay + t0 * dy;
-    bx = ax + t1 * dx;
-    by = ay + t1 * dy;
+    cx = ax + t1 * dx;
+    cy = ay + t1 * dy;
     ax = nax;
     ay = nay;
     return true;
 }
 
-// Sutherland-Hodgman clipping of a closed polygon to a box. Parity of the even-odd rule is
-// kept inside the box.
-QPolygonF ClipPolygon(const Box& box, const CPoint* points, int count) {
-    std::vector<QPointF> poly;
-    poly.reserve(count);
-    for (int i = 0; i < count; ++i)
-        poly.emplace_back(points[i].x, points[i].y);
-    auto clipEdge = [&](auto inside, auto intersect) {
-        std::vector<QPointF> out;
-        const std::size_t n = poly.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            const QPointF& cur = poly[i];
-            const QPointF& prev = poly[(i + n - 1) % n];
-            const bool curIn = inside(cur), prevIn = inside(prev);
-            if (curIn) {
-                if (!prevIn)
-                    out.push_back(intersect(prev, cur));
-                out.push_back(cur);
-            } else if (prevIn) {
-                out.push_back(intersect(prev, cur));
-            }
-        }
-        poly.swap(out);
-    };
-    auto atX = [](double x) {
-        return [x](const QPointF& a, const QPointF& b) {
-            const double t = (x - a.x()) / (b.x() - a.x());
-            return QPointF(x, a.y() + t * (b.y() - a.y()));
-        };
-    };
-    auto atY = [](double y) {
-        return [y](const QPointF& a, const QPointF& b) {
-            const double t = (y - a.y()) / (b.y() - a.y());
-            return QPointF(a.x() + t * (b.x() - a.x()), y);
-        };
-    };
-    clipEdge([&](const QPointF& p) { return p.x() >= box.x0; }, atX(box.x0));
-    clipEdge([&](const QPointF& p) { return p.x() <= box.x1; }, atX(box.x1));
-    clipEdge([&](const QPointF& p) { return p.y() >= box.y0; }, atY(box.y0));
-    clipEdge([&](const QPointF& p) { return p.y() <= box.y1; }, atY(box.y1));
-    return QPolygonF(QList<QPointF>(poly.begin(), poly.end()));
-}
-
 } // namespace
 
-unsigned QRgbFromColorRef(COLORREF c) {
-    return qRgb(GetRValue(c), GetGValue(c), GetBValue(c));
-}
+RasterSurface::RasterSurface(QImage& image)
+    : m_image(image), m_bits(reinterpret_cast<std::uint32_t*>(image.bits())),
+      m_stride(image.bytesPerLine() / 4), m_width(image.width()), m_height(image.height()) {}
 
-RasterSurface::RasterSurface(QImage& image) : m_image(image) {}
-
-void RasterSurface::ThinLine(int x0, int y0, int x1, int y1, bool lastPixel, unsigned rgb) {
-    const int w = m_image.width(), h = m_image.height();
-    const Box box{-kMargin, -kMargin, w + kMargin, h + kMargin};
-    double ax = x0, ay = y0, bx = x1, by = y1;
-    if (!ClipSegment(box, ax, ay, bx, by))
-        return;
-    const bool endClipped = (bx != x1 || by != y1);
-    int cx = static_cast<int>(std::lround(ax)), cy = static_cast<int>(std::lround(ay));
-    const int ex = static_cast<int>(std::lround(bx)), ey = static_cast<int>(std::lround(by));
+void RasterSurface::ThinLine(int x0, int y0, int x1, int y1, bool lastPixel, std::uint32_t rgb) {
+    int cx = x0, cy = y0, ex = x1, ey = y1;
+    bool endClipped = false;
+    // A line that leaves the image is clipped first, so the walk never goes far outside it.
+    const auto outside = [&](int x, int y) {
+        return x < -kMarginPixels || y < -kMarginPixels || x > m_width + kMarginPixels ||
+               y > m_height + kMarginPixels;
+    };
+    if (outside(x0, y0) || outside(x1, y1)) {
+        double ax = x0, ay = y0, bx = x1, by = y1;
+        if (!ClipSegment(-kMargin, -kMargin, m_width + kMargin, m_height + kMargin, ax, ay, bx, by))
+            return;
+        endClipped = (bx != x1 || by != y1);
+        cx = static_cast<int>(std::lround(ax));
+        cy = static_cast<int>(std::lround(ay));
+        ex = static_cast<int>(std::lround(bx));
+        ey = static_cast<int>(std::lround(by));
+    }
     const int dx = std::abs(ex - cx), dy = -std::abs(ey - cy);
     const int stepX = cx < ex ? 1 : -1, stepY = cy < ey ? 1 : -1;
     int err = dx + dy;
-    auto* bits = reinterpret_cast<std::uint32_t*>(m_image.bits());
-    const qsizetype stride = m_image.bytesPerLine() / 4;
     for (;;) {
         const bool atEnd = cx == ex && cy == ey;
         if (atEnd && !lastPixel && !endClipped)
             break;
-        if (cx >= 0 && cy >= 0 && cx < w && cy < h)
-            bits[cy * stride + cx] = rgb;
+        Plot(cx, cy, rgb);
         if (atEnd)
             break;
         const int e2 = 2 * err;
@@ -137,56 +96,91 @@ void RasterSurface::ThinLine(int x0, int y0, int x1, int y1, bool lastPixel, uns
     }
 }
 
-void RasterSurface::WideLine(double x0, double y0, double x1, double y1) {
-    const CPen& pen = CurrentPen();
-    const Box box{-kMargin - pen.m_nWidth, -kMargin - pen.m_nWidth,
-                  m_image.width() + kMargin + pen.m_nWidth,
-                  m_image.height() + kMargin + pen.m_nWidth};
-    if (!ClipSegment(box, x0, y0, x1, y1))
+// Pixels whose centres lie within width / 2 of the segment: a round pen.
+void RasterSurface::WideLine(double x0, double y0, double x1, double y1, int width,
+                             std::uint32_t rgb) {
+    const double r = width / 2.0;
+    if (!ClipSegment(-kMargin - r, -kMargin - r, m_width + kMargin + r, m_height + kMargin + r, x0,
+                     y0, x1, y1))
         return;
-    QPainter painter(&m_image);
-    painter.setPen(QPen(QColor::fromRgb(QRgbFromColorRef(pen.m_colour)), pen.m_nWidth,
-                        Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.drawLine(QPointF(x0, y0), QPointF(x1, y1));
+    const double dx = x1 - x0, dy = y1 - y0, len2 = dx * dx + dy * dy;
+    const int xa = std::max(0, static_cast<int>(std::floor(std::min(x0, x1) - r)));
+    const int xb = std::min(m_width - 1, static_cast<int>(std::ceil(std::max(x0, x1) + r)));
+    const int ya = std::max(0, static_cast<int>(std::floor(std::min(y0, y1) - r)));
+    const int yb = std::min(m_height - 1, static_cast<int>(std::ceil(std::max(y0, y1) + r)));
+    // Pixel centres are at +0.5 from the pixel's corner; the line's points name pixels.
+    for (int y = ya; y <= yb; ++y) {
+        for (int x = xa; x <= xb; ++x) {
+            const double px = x - x0, py = y - y0;
+            double t = len2 > 0.0 ? (px * dx + py * dy) / len2 : 0.0;
+            t = std::clamp(t, 0.0, 1.0);
+            const double ex = px - t * dx, ey = py - t * dy;
+            if (ex * ex + ey * ey <= r * r)
+                Plot(x, y, rgb);
+        }
+    }
+}
+
+void RasterSurface::Line(int x0, int y0, int x1, int y1, bool lastPixel) {
+    const CPen& pen = CurrentPen();
+    if (pen.m_nWidth <= 1)
+        ThinLine(x0, y0, x1, y1, lastPixel, QtRgb(pen.m_colour));
+    else
+        WideLine(x0, y0, x1, y1, pen.m_nWidth, QtRgb(pen.m_colour));
 }
 
 void RasterSurface::DoLineTo(int x0, int y0, int x1, int y1) {
-    if (CurrentPen().m_nWidth <= 1)
-        ThinLine(x0, y0, x1, y1, false, QRgbFromColorRef(CurrentPen().m_colour));
-    else
-        WideLine(x0, y0, x1, y1);
+    Line(x0, y0, x1, y1, false);
+}
+
+void RasterSurface::FillSpan(int y, int x0, int x1, std::uint32_t rgb) {
+    x0 = std::max(x0, 0);
+    x1 = std::min(x1, m_width);
+    if (x0 < x1)
+        std::fill(m_bits + static_cast<std::ptrdiff_t>(y) * m_stride + x0,
+                  m_bits + static_cast<std::ptrdiff_t>(y) * m_stride + x1, rgb);
 }
 
 void RasterSurface::DoPolygon(const CPoint* points, int count) {
     const CBrush& brush = CurrentBrush();
     if (!brush.m_bNull && count >= 3) {
-        const Box box{-kMargin, -kMargin, m_image.width() + kMargin, m_image.height() + kMargin};
-        const QPolygonF clipped = ClipPolygon(box, points, count);
-        if (clipped.size() >= 3) {
-            QPainter painter(&m_image);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(QColor::fromRgb(QRgbFromColorRef(brush.m_colour)));
-            painter.drawPolygon(clipped, Qt::OddEvenFill);
+        const std::uint32_t rgb = QtRgb(brush.m_colour);
+        int ymin = points[0].y, ymax = points[0].y;
+        for (int i = 1; i < count; ++i) {
+            ymin = std::min(ymin, points[i].y);
+            ymax = std::max(ymax, points[i].y);
+        }
+        // Rows whose centre line y + 0.5 lies strictly between the lowest and highest corner.
+        const int rowFirst = std::max(ymin, 0);
+        const int rowLast = std::min(ymax, m_height) - 1;
+        for (int y = rowFirst; y <= rowLast; ++y) {
+            const double yc = y + 0.5;
+            m_crossings.clear();
+            for (int i = 0; i < count; ++i) {
+                const CPoint& a = points[i];
+                const CPoint& b = points[i + 1 < count ? i + 1 : 0];
+                if ((a.y < yc) == (b.y < yc))
+                    continue;
+                const double t = (yc - a.y) / (static_cast<double>(b.y) - a.y);
+                m_crossings.push_back(a.x + t * (static_cast<double>(b.x) - a.x));
+            }
+            std::sort(m_crossings.begin(), m_crossings.end());
+            for (std::size_t k = 0; k + 1 < m_crossings.size(); k += 2) {
+                // Pixels whose centres x + 0.5 lie in [from, to).
+                const double from = std::ceil(m_crossings[k] - 0.5);
+                const double to = std::ceil(m_crossings[k + 1] - 0.5);
+                const double lo = std::max(from, -1.0), hi = std::min(to, m_width + 1.0);
+                if (lo < hi)
+                    FillSpan(y, static_cast<int>(lo), static_cast<int>(hi), rgb);
+            }
         }
     }
     // The outline closes back to the first point; every corner is painted by the side that
     // starts there.
     for (int i = 0; i < count; ++i) {
         const CPoint& a = points[i];
-        const CPoint& b = points[(i + 1) % count];
-        if (CurrentPen().m_nWidth <= 1)
-            ThinLine(a.x, a.y, b.x, b.y, false, QRgbFromColorRef(CurrentPen().m_colour));
-        else
-            WideLine(a.x, a.y, b.x, b.y);
-    }
-}
-
-void RasterSurface::FillRect(int left, int top, int right, int bottom, unsigned rgb) {
-    const int l = std::max(left, 0), t = std::max(top, 0);
-    const int r = std::min(right, m_image.width()), b = std::min(bottom, m_image.height());
-    for (int y = t; y < b; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(m_image.scanLine(y));
-        std::fill(row + l, row + std::max(l, r), rgb);
+        const CPoint& b = points[i + 1 < count ? i + 1 : 0];
+        Line(a.x, a.y, b.x, b.y, false);
     }
 }
 
@@ -195,41 +189,53 @@ void RasterSurface::DoRectangle(int left, int top, int right, int bottom) {
         std::swap(left, right);
     if (bottom < top)
         std::swap(top, bottom);
-    if (!CurrentBrush().m_bNull)
-        FillRect(left, top, right, bottom, QRgbFromColorRef(CurrentBrush().m_colour));
+    if (!CurrentBrush().m_bNull) {
+        const std::uint32_t rgb = QtRgb(CurrentBrush().m_colour);
+        for (int y = std::max(top, 0); y < std::min(bottom, m_height); ++y)
+            FillSpan(y, left, right, rgb);
+    }
     if (right - left < 1 || bottom - top < 1)
         return;
     const int r = right - 1, b = bottom - 1; // the box excludes its right and bottom edge
-    if (CurrentPen().m_nWidth <= 1) {
-        const unsigned rgb = QRgbFromColorRef(CurrentPen().m_colour);
-        ThinLine(left, top, r, top, true, rgb);
-        ThinLine(r, top, r, b, true, rgb);
-        ThinLine(r, b, left, b, true, rgb);
-        ThinLine(left, b, left, top, true, rgb);
-    } else {
-        WideLine(left, top, r, top);
-        WideLine(r, top, r, b);
-        WideLine(r, b, left, b);
-        WideLine(left, b, left, top);
-    }
+    Line(left, top, r, top, true);
+    Line(r, top, r, b, true);
+    Line(r, b, left, b, true);
+    Line(left, b, left, top, true);
 }
 
+// The ellipse inscribed in the box [left, right) x [top, bottom): inside in the brush, the
+// pixels whose centres lie within half the pen's width of the curve in the pen.
 void RasterSurface::DoEllipse(int left, int top, int right, int bottom) {
-    // FIXME: boxes beyond the painter's coordinate range are not drawn at all.
-    constexpr std::int64_t kLimit = 1 << 22;
-    for (std::int64_t v :
-         {std::int64_t{left}, std::int64_t{top}, std::int64_t{right}, std::int64_t{bottom}})
-        if (v < -kLimit || v > kLimit)
-            return;
-    QPainter painter(&m_image);
-    const CPen& pen = CurrentPen();
-    painter.setPen(QPen(QColor::fromRgb(QRgbFromColorRef(pen.m_colour)), pen.m_nWidth));
-    if (CurrentBrush().m_bNull)
-        painter.setBrush(Qt::NoBrush);
-    else
-        painter.setBrush(QColor::fromRgb(QRgbFromColorRef(CurrentBrush().m_colour)));
-    painter.drawEllipse(QRectF(left, top, static_cast<double>(right) - left - 1,
-                               static_cast<double>(bottom) - top - 1));
+    const double l = std::min(left, right), r = std::max(left, right);
+    const double t = std::min(top, bottom), b = std::max(top, bottom);
+    const double cx = (l + r) / 2.0, cy = (t + b) / 2.0; // pixel-edge coordinates
+    const double rx = (r - l) / 2.0, ry = (b - t) / 2.0;
+    if (rx <= 0.0 || ry <= 0.0)
+        return;
+    const double half = std::max(CurrentPen().m_nWidth, 1) / 2.0;
+    const bool fill = !CurrentBrush().m_bNull;
+    const std::uint32_t fillRgb = QtRgb(CurrentBrush().m_colour),
+                        penRgb = QtRgb(CurrentPen().m_colour);
+    const int xa = std::max(0, static_cast<int>(std::floor(l - half)));
+    const int xb = std::min(m_width - 1, static_cast<int>(std::ceil(r + half)));
+    const int ya = std::max(0, static_cast<int>(std::floor(t - half)));
+    const int yb = std::min(m_height - 1, static_cast<int>(std::ceil(b + half)));
+    // The curve sits half a pixel inside the box, through the centres of its edge pixels.
+    const double ex = std::max(rx - 0.5, 0.5), ey = std::max(ry - 0.5, 0.5);
+    for (int y = ya; y <= yb; ++y) {
+        const double dy = y + 0.5 - cy;
+        for (int x = xa; x <= xb; ++x) {
+            const double dx = x + 0.5 - cx;
+            const double rho = std::sqrt((dx * dx) / (ex * ex) + (dy * dy) / (ey * ey));
+            // Distance to the curve, approximately, in pixels along the radius.
+            const double dist =
+                std::fabs(rho - 1.0) * std::sqrt(dx * dx + dy * dy) / std::max(rho, 1e-9);
+            if (dist <= half)
+                Plot(x, y, penRgb);
+            else if (fill && rho < 1.0)
+                Plot(x, y, fillRgb);
+        }
+    }
 }
 
 void RasterSurface::DoTextOut(int x, int y, const std::string& utf8Text) {
@@ -242,6 +248,6 @@ void RasterSurface::DoTextOut(int x, int y, const std::string& utf8Text) {
     const QFontMetrics metrics(font);
     if (BkMode() == OPAQUE)
         painter.fillRect(QRect(x, y, metrics.horizontalAdvance(text), metrics.height()), Qt::white);
-    painter.setPen(QColor::fromRgb(QRgbFromColorRef(TextColour())));
+    painter.setPen(QColor::fromRgb(QtRgb(TextColour())));
     painter.drawText(QPointF(x, static_cast<double>(y) + metrics.ascent()), text);
 }

@@ -14,17 +14,24 @@ CBrush* g_pBlackBrush = nullptr;
 CBrush* g_pWhiteBrush = nullptr;
 
 FrameBrushes::FrameBrushes() {
-    g_pBlackBrush = new CBrush;
-    g_pBlackBrush->CreateStockObject(BLACK_BRUSH);
-    g_pWhiteBrush = new CBrush;
-    g_pWhiteBrush->CreateStockObject(WHITE_BRUSH);
+    // Brushes someone else already made (the view's) stay theirs.
+    if (!g_pBlackBrush) {
+        g_pBlackBrush = m_black = new CBrush;
+        g_pBlackBrush->CreateStockObject(BLACK_BRUSH);
+    }
+    if (!g_pWhiteBrush) {
+        g_pWhiteBrush = m_white = new CBrush;
+        g_pWhiteBrush->CreateStockObject(WHITE_BRUSH);
+    }
 }
 
 FrameBrushes::~FrameBrushes() {
-    delete g_pBlackBrush;
-    delete g_pWhiteBrush;
-    g_pBlackBrush = nullptr;
-    g_pWhiteBrush = nullptr;
+    if (m_black && g_pBlackBrush == m_black)
+        g_pBlackBrush = nullptr;
+    if (m_white && g_pWhiteBrush == m_white)
+        g_pWhiteBrush = nullptr;
+    delete m_black;
+    delete m_white;
 }
 
 namespace {

@@ -10,13 +10,17 @@ extern int g_nScreenHeight; // usable view height in pixels
 extern CBrush* g_pBlackBrush;
 extern CBrush* g_pWhiteBrush;
 
-// Makes the two background brushes (held by whoever shows frames) and deletes them again.
+// Makes the two background brushes where nobody has made them yet, and deletes those again.
 class FrameBrushes {
 public:
     FrameBrushes();
     ~FrameBrushes();
     FrameBrushes(const FrameBrushes&) = delete;
     FrameBrushes& operator=(const FrameBrushes&) = delete;
+
+private:
+    CBrush* m_black = nullptr;
+    CBrush* m_white = nullptr;
 };
 
 // The camera position for the aim point and camera state, truncated to integers.
