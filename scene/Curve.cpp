@@ -56,15 +56,13 @@ Vertex* NewChainVertex(const Vertex& v) {
     return copy;
 }
 
-void SubdivideEdge(Vertex* first, Vertex* second) {
-    const Vertex& P = *first;
-    const Vertex& Q = *second;
+bool SplitEdge(const Vertex& P, const Vertex& Q, const CViewTransform& transform, Vertex& mid) {
     // Model midpoint, halves truncated toward zero.
     const int mx = WrapAdd(P.x, Q.x) / 2;
     const int my = WrapAdd(P.y, Q.y) / 2;
     const int mz = WrapAdd(P.z, Q.z) / 2;
     int msx, msy; // screen pixels
-    const bool inFront = g_pCurveTransform->Project(mx, my, mz, msx, msy);
+    const bool inFront = transform.Project(mx, my, mz, msx, msy);
 
     const float d1x = static_cast<float>(WrapSub(msx, P.sx));
     const float d1y = static_cast<float>(WrapSub(msy, P.sy));
@@ -75,7 +73,7 @@ void SubdivideEdge(Vertex* first, Vertex* second) {
     const float l2 =
         StoreF(std::sqrt(static_cast<double>(d2x) * d2x + static_cast<double>(d2y) * d2y));
     if (l1 < CURVE_MIN_STEP || l2 < CURVE_MIN_STEP)
-        return;
+        return false;
     const float u1x = StoreF(static_cast<double>(d1x) / l1);
     const float u1y = StoreF(static_cast<double>(d1y) / l1);
     const float u2x = StoreF(static_cast<double>(d2x) / l2);
@@ -85,13 +83,31 @@ void SubdivideEdge(Vertex* first, Vertex* second) {
     const float turn =
         StoreF(std::sqrt(static_cast<double>(tx) * tx + static_cast<double>(ty) * ty));
     if (turn < CURVE_MIN_TURN)
-        return;
+        return false;
+    mid = Vertex{mx, my, mz, msx, msy, inFront, nullptr};
+    return true;
+}
 
+void SubdivideEdge(Vertex* first, Vertex* second) {
+    Vertex mid;
+    if (!SplitEdge(*first, *second, *g_pCurveTransform, mid))
+        return;
     Vertex* m = Pool().Take();
-    *m = Vertex{mx, my, mz, msx, msy, inFront, second};
+    *m = mid;
+    m->pNext = second;
     first->pNext = m;
     SubdivideEdge(first, m);
     SubdivideEdge(m, second);
+}
+
+void SubdivideInto(const Vertex& first, const Vertex& second, const CViewTransform& transform,
+                   std::vector<CPoint>& out) {
+    Vertex mid;
+    if (!SplitEdge(first, second, transform, mid))
+        return;
+    SubdivideInto(first, mid, transform, out);
+    out.push_back(CPoint{mid.sx, mid.sy});
+    SubdivideInto(mid, second, transform, out);
 }
 
 void FreeChain(Vertex* head) {

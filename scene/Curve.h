@@ -3,6 +3,8 @@
 
 #include "scene/Scena.h"
 
+#include <vector>
+
 // The transform the midpoints are projected with; set before every subdivision.
 extern const CViewTransform* g_pCurveTransform;
 
@@ -18,3 +20,12 @@ void SubdivideEdge(Vertex* first, Vertex* second);
 
 // Releases every record from `head` to the end of its chain.
 void FreeChain(Vertex* head);
+
+// The decision of one subdivision step: whether the segment P-Q gets its projected midpoint
+// `mid`. Depends on nothing but its arguments, so chains can be made on several threads.
+bool SplitEdge(const Vertex& P, const Vertex& Q, const CViewTransform& transform, Vertex& mid);
+
+// The screen points SubdivideEdge would insert between `first` and `second`, in chain order.
+// The points between Q and P are those between P and Q in reverse order.
+void SubdivideInto(const Vertex& first, const Vertex& second, const CViewTransform& transform,
+                   std::vector<CPoint>& out);

@@ -1,9 +1,11 @@
 // Drawing of a projected scene: edges, face outlines, or shaded faces far to near, with
 // curved sides under the non-linear projections.
 #include "scene/Curve.h"
+#include "scene/CurveCache.h"
 #include "scene/Scena.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -85,15 +87,73 @@ int CornerPoints(const Face& f, CPoint* buffer) {
 } // namespace
 
 void CScena::DrawScene(CDC* dc, int type, const CViewTransform& transform) {
+    DrawSceneImpl(dc, type, transform, true);
+}
+
+void CScena::DrawSceneByChains(CDC* dc, int type, const CViewTransform& transform) {
+    DrawSceneImpl(dc, type, transform, false);
+}
+
+void CScena::DrawSceneImpl(CDC* dc, int type, const CViewTransform& transform, bool shareSides) {
     const bool linear = transform.m_nKind == PK_LINEAR;
+    const bool shared = shareSides && !linear && (m_pFaces || m_pEdges);
+    if (shared) {
+        if (!m_curves)
+            m_curves = std::make_unique<CurveCache>();
+        if (!m_curves->Built())
+            m_curves->Build(*this);
+    }
     CPen pen(PS_SOLID, 1, PenColour(m_nColour));
     CPen* previousPen = dc->SelectObject(&pen);
     CPoint buffer[kPointBuffer];
 
+    // Faces drawn under a non-linear projection: those with a corner in front. With shared
+    // sides, all their sides are subdivided first.
+    std::vector<const Face*> faces;
+    auto collectFaces = [&](auto&& each) {
+        if (!shared)
+            return;
+        faces.clear();
+        each([&](const Face* f) {
+            if (f->pV0->bInFront || f->pV1->bInFront || f->pV2->bInFront ||
+                (f->pV3 && f->pV3->bInFront))
+                faces.push_back(f);
+        });
+        m_curves->ComputeFaces(*this, faces, transform);
+    };
+    auto facePoints = [&](const Face& f, int& count) {
+        if (linear) {
+            count = CornerPoints(f, buffer);
+            return true;
+        }
+        if (shared) {
+            if (!(f.pV0->bInFront || f.pV1->bInFront || f.pV2->bInFront ||
+                  (f.pV3 && f.pV3->bInFront)))
+                return false;
+            count = m_curves->FacePoints(*this, f, buffer, kPointBuffer);
+            return true;
+        }
+        g_pCurveTransform = &transform;
+        return FaceChain(f, buffer, count);
+    };
+
     if (type == DT_EDGES) {
-        for (Edge* e = m_pEdges; e; e = e->pNext) {
+        if (shared)
+            m_curves->ComputeEdges(*this, transform);
+        std::size_t index = 0;
+        for (Edge* e = m_pEdges; e; e = e->pNext, ++index) {
             if (linear) {
                 dc->MoveTo(e->pV0->sx, e->pV0->sy);
+                dc->LineTo(e->pV1->sx, e->pV1->sy);
+                continue;
+            }
+            if (shared) {
+                const CPoint* points;
+                int count;
+                m_curves->EdgeInterior(index, points, count);
+                dc->MoveTo(e->pV0->sx, e->pV0->sy);
+                for (int i = 0; i < count; ++i)
+                    dc->LineTo(points[i].x, points[i].y);
                 dc->LineTo(e->pV1->sx, e->pV1->sy);
                 continue;
             }
@@ -108,31 +168,28 @@ void CScena::DrawScene(CDC* dc, int type, const CViewTransform& transform) {
             FreeChain(a);
         }
     } else if (type == DT_OUTLINES) {
+        collectFaces([&](auto add) {
+            for (const Face* f = m_pFaces; f; f = f->pNext)
+                add(f);
+        });
         CBrush nullBrush;
         nullBrush.CreateStockObject(NULL_BRUSH);
         CBrush* previousBrush = dc->SelectObject(&nullBrush);
         for (Face* f = m_pFaces; f; f = f->pNext) {
             int count;
-            if (linear) {
-                count = CornerPoints(*f, buffer);
-            } else {
-                g_pCurveTransform = &transform;
-                if (!FaceChain(*f, buffer, count))
-                    continue;
-            }
-            dc->Polygon(buffer, count);
+            if (facePoints(*f, count))
+                dc->Polygon(buffer, count);
         }
         dc->SelectObject(previousBrush);
     } else if (type == DT_FILLED) {
+        collectFaces([&](auto add) {
+            for (const DepthEntry* d = m_pDepthList; d; d = d->pNext)
+                add(d->pFace);
+        });
         for (DepthEntry* d = m_pDepthList; d; d = d->pNext) {
             int count;
-            if (linear) {
-                count = CornerPoints(*d->pFace, buffer);
-            } else {
-                g_pCurveTransform = &transform;
-                if (!FaceChain(*d->pFace, buffer, count))
-                    continue;
-            }
+            if (!facePoints(*d->pFace, count))
+                continue;
             CBrush brush(FillColour(m_nColour, m_nBackground, d->nShade));
             CBrush* previousBrush = dc->SelectObject(&brush);
             dc->Polygon(buffer, count);

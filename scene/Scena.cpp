@@ -1,6 +1,8 @@
 // Scene lifetime, vertex lookup and the scene centre.
 #include "scene/Scena.h"
 
+#include "scene/CurveCache.h"
+
 #include "transform/Numeric.h"
 
 CScena::CScena()
@@ -28,6 +30,7 @@ void CScena::Clear() {
     m_storage = Storage{};
     m_depthPool.clear();
     m_depthPool.shrink_to_fit();
+    m_curves.reset();
 }
 
 void CScena::Adopt(Storage storage, int surface, int vertices, int edges, int faces) {

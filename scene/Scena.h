@@ -51,6 +51,8 @@ enum ObjectColour : int { OC_GREY = 0, OC_GREEN = 1, OC_RED = 2, OC_BLUE = 3 };
 
 enum DrawingType : int { DT_EDGES = 0, DT_OUTLINES = 1, DT_FILLED = 2 };
 
+class CurveCache;
+
 class CScena {
 public:
     CScena();
@@ -72,6 +74,9 @@ public:
     void ProjectAll(const CViewTransform& transform);
     void BuildDepthList(int eyeX, int eyeY, int eyeZ);
     void DrawScene(CDC* dc, int type, const CViewTransform& transform);
+    // The same drawing with every curve subdivided through its own chain, one face or edge at
+    // a time: the reference the faster DrawScene is checked against.
+    void DrawSceneByChains(CDC* dc, int type, const CViewTransform& transform);
 
     int m_bSurface;
     int m_nVertices;
@@ -97,7 +102,9 @@ public:
     void Adopt(Storage storage, int surface, int vertices, int edges, int faces);
 
 private:
+    void DrawSceneImpl(CDC* dc, int type, const CViewTransform& transform, bool shareSides);
+
     Storage m_storage;
-    std::vector<DepthEntry> m_depthPool; // reused by every BuildDepthList
-    friend class DepthOrder;
+    std::vector<DepthEntry> m_depthPool;  // reused by every BuildDepthList
+    std::unique_ptr<CurveCache> m_curves; // sides of the current model, built when first needed
 };

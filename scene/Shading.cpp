@@ -6,12 +6,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 namespace {
 
 // pi and pi/2 as the shading uses them: the floats nearest 3.141592 and 1.570796.
 constexpr float kPiF = PROJ_PI;
 constexpr float kHalfPiF = PROJ_HALF_PI;
+// Vertices from which projecting them is split between two threads.
+constexpr std::size_t kParallelProjection = 8192;
 // Shade steps per radian: 200 over the float half pi, formed in double precision.
 const double kShadeScale = 200.0 / static_cast<double>(kHalfPiF);
 
@@ -23,8 +26,23 @@ std::vector<std::uint32_t>& OrderScratch() {
 } // namespace
 
 void CScena::ProjectAll(const CViewTransform& transform) {
-    for (Vertex* v = m_pVertices; v; v = v->pNext)
-        v->bInFront = transform.Project(v->x, v->y, v->z, v->sx, v->sy);
+    // The vertices lie in one block in list order, so two threads can share them.
+    Vertex* const block = m_storage.vertices.get();
+    const std::size_t n = block && m_pVertices == block ? static_cast<std::size_t>(m_nVertices) : 0;
+    if (n >= kParallelProjection) {
+        auto project = [&](std::size_t from, std::size_t to) {
+            for (std::size_t i = from; i < to; ++i) {
+                Vertex& v = block[i];
+                v.bInFront = transform.Project(v.x, v.y, v.z, v.sx, v.sy);
+            }
+        };
+        std::thread helper(project, n / 2, n);
+        project(0, n / 2);
+        helper.join();
+    } else {
+        for (Vertex* v = m_pVertices; v; v = v->pNext)
+            v->bInFront = transform.Project(v->x, v->y, v->z, v->sx, v->sy);
+    }
     transform.Project(m_center.x, m_center.y, m_center.z, m_center.sx, m_center.sy);
     transform.Project(m_aim.x, m_aim.y, m_aim.z, m_aim.sx, m_aim.sy);
 }

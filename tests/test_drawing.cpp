@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 
 namespace {
 
@@ -302,4 +303,74 @@ TEST_F(FrameFixture, AimOverlayDrawsAxesLettersAndMarker) {
                                         "MoveTo 317,333", "LineTo 317,267 pen=#ff0000/2",
                                         "TextOut 317,267 \"z\" #ff0000 transparent",
                                         "Ellipse 396,296 404,304 pen=#ffff00/5 brush=#ffffff"}));
+}
+
+// Sides shared between faces are subdivided once per frame; the drawing must be exactly what
+// subdividing every face's and edge's own chain gives.
+TEST(DrawScene, SharedSidesGiveExactlyTheChainsOfEachFace) {
+    std::mt19937 rng(5);
+    const std::string scenes[] = {SourcePath("data/dom.dat"), SourcePath("data/dom-drot.dat"),
+                                  SourcePath("data/kocka.asc")};
+    for (const std::string& path : scenes) {
+        CScena s;
+        ASSERT_TRUE(path.find(".asc") != std::string::npos ? s.LoadAsc(path.c_str())
+                                                           : s.LoadDat(path.c_str()));
+        for (int round = 0; round < 60; ++round) {
+            CViewTransform t =
+                Camera(1 + static_cast<int>(rng() % 5), 50 + static_cast<int>(rng() % 2000));
+            t.m_nDistance = 10 + static_cast<int>(rng() % 3000);
+            t.RotateZ(static_cast<float>(rng() % 6283) / 1000.0f);
+            t.RotateX(static_cast<float>(rng() % 6283) / 1000.0f);
+            s.ProjectAll(t);
+            s.BuildDepthList(static_cast<int>(rng() % 4001) - 2000,
+                             static_cast<int>(rng() % 4001) - 2000,
+                             static_cast<int>(rng() % 4001) - 2000);
+            for (int type : {DT_EDGES, DT_OUTLINES, DT_FILLED}) {
+                if ((type == DT_EDGES) != (s.m_bSurface == 0))
+                    continue;
+                RecordingSurface fast, reference;
+                s.DrawScene(&fast, type, t);
+                s.DrawSceneByChains(&reference, type, t);
+                ASSERT_EQ(fast.m_ops, reference.m_ops)
+                    << path << " round " << round << " type " << type;
+            }
+        }
+    }
+}
+
+// The same on a mesh large enough for the work to be split between two threads.
+TEST(DrawScene, SharedSidesOnALargeMesh) {
+    constexpr int kSide = 100; // enough vertices for the projection to be split too
+    std::string text = "1 " + std::to_string(kSide * kSide) + " " +
+                       std::to_string(2 * (kSide - 1) * (kSide - 1)) + "\n";
+    for (int i = 0; i < kSide; ++i)
+        for (int j = 0; j < kSide; ++j)
+            text += std::to_string(i * 10 - 500) + " " + std::to_string(j * 10 - 500) + " " +
+                    std::to_string((i * j) % 97) + "\n";
+    for (int i = 0; i < kSide - 1; ++i)
+        for (int j = 0; j < kSide - 1; ++j) {
+            const int a = i * kSide + j + 1, b = a + kSide;
+            text += std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(b + 1) +
+                    "\n" + std::to_string(a) + " " + std::to_string(b + 1) + " " +
+                    std::to_string(a + 1) + "\n";
+        }
+    auto s = SceneFrom("big.dat", text);
+    for (int kind = 1; kind <= 5; ++kind) {
+        CViewTransform t = Camera(kind, 400);
+        t.m_nDistance = 300;
+        s->ProjectAll(t);
+        for (const Vertex* v = s->m_pVertices; v; v = v->pNext) {
+            int sx, sy;
+            ASSERT_EQ(t.Project(v->x, v->y, v->z, sx, sy), v->bInFront);
+            ASSERT_EQ(sx, v->sx);
+            ASSERT_EQ(sy, v->sy);
+        }
+        s->BuildDepthList(0, 0, -700);
+        for (int type : {DT_OUTLINES, DT_FILLED}) {
+            RecordingSurface fast, reference;
+            s->DrawScene(&fast, type, t);
+            s->DrawSceneByChains(&reference, type, t);
+            ASSERT_EQ(fast.m_ops, reference.m_ops) << "kind " << kind << " type " << type;
+        }
+    }
 }

@@ -1,0 +1,140 @@
+#include "scene/CurveCache.h"
+
+#include "scene/Curve.h"
+
+#include <thread>
+#include <unordered_map>
+
+namespace {
+
+constexpr std::uint32_t kReversed = 0x80000000u;
+constexpr std::uint32_t kNoSide = 0xFFFFFFFFu;
+constexpr std::size_t kParallelFrom = 4096; // segments; fewer are not worth a thread
+
+} // namespace
+
+void CurveCache::Build(const CScena& scene) {
+    m_built = true;
+    m_faceSides.clear();
+    m_ends.clear();
+    if (scene.m_bSurface == 0) {
+        for (const Edge* e = scene.m_pEdges; e; e = e->pNext)
+            m_ends.emplace_back(e->pV0, e->pV1);
+    } else {
+        const Vertex* base = scene.m_pVertices;
+        std::unordered_map<std::uint64_t, std::uint32_t> index;
+        index.reserve(static_cast<std::size_t>(scene.m_nFaces) * 2);
+        for (const Face* f = scene.m_pFaces; f; f = f->pNext) {
+            const Vertex* corners[5] = {f->pV0, f->pV1, f->pV2, f->pV3 ? f->pV3 : f->pV0, f->pV0};
+            const int sides = f->pV3 ? 4 : 3;
+            for (int k = 0; k < 4; ++k) {
+                if (k >= sides) {
+                    m_faceSides.push_back(kNoSide);
+                    continue;
+                }
+                const Vertex* a = corners[k];
+                const Vertex* b = corners[k + 1];
+                const bool reversed = b < a;
+                const auto ia = static_cast<std::uint64_t>((reversed ? b : a) - base);
+                const auto ib = static_cast<std::uint64_t>((reversed ? a : b) - base);
+                const auto [it, added] =
+                    index.try_emplace((ia << 32) | ib, static_cast<std::uint32_t>(m_ends.size()));
+                if (added)
+                    m_ends.emplace_back(reversed ? b : a, reversed ? a : b);
+                m_faceSides.push_back(it->second | (reversed ? kReversed : 0u));
+            }
+        }
+    }
+    m_stamp.assign(m_ends.size(), 0);
+    m_chains.assign(m_ends.size(), Chain{});
+    m_frame = 0;
+}
+
+void CurveCache::Compute(const std::vector<std::uint32_t>& segments,
+                         const CViewTransform& transform) {
+    auto work = [&](std::uint32_t part, std::size_t from, std::size_t to) {
+        std::vector<CPoint>& points = m_points[part];
+        points.clear();
+        for (std::size_t i = from; i < to; ++i) {
+            const std::uint32_t s = segments[i];
+            const std::size_t start = points.size();
+            SubdivideInto(*m_ends[s].first, *m_ends[s].second, transform, points);
+            m_chains[s] = Chain{part, static_cast<std::uint32_t>(start),
+                                static_cast<std::uint32_t>(points.size() - start)};
+        }
+    };
+    const std::size_t n = segments.size();
+    if (n < kParallelFrom) {
+        work(0, 0, n);
+        return;
+    }
+    std::thread helper(work, 1u, n / 2, n);
+    work(0, 0, n / 2);
+    helper.join();
+}
+
+void CurveCache::ComputeFaces(const CScena& scene, const std::vector<const Face*>& faces,
+                              const CViewTransform& transform) {
+    if (++m_frame == 0) {
+        std::fill(m_stamp.begin(), m_stamp.end(), 0);
+        m_frame = 1;
+    }
+    m_needed.clear();
+    const Face* base = faces.empty() ? nullptr : scene.m_pFaces;
+    for (const Face* f : faces) {
+        const std::size_t i = static_cast<std::size_t>(f - base) * 4;
+        for (int k = 0; k < 4; ++k) {
+            const std::uint32_t side = m_faceSides[i + static_cast<std::size_t>(k)];
+            if (side == kNoSide)
+                continue;
+            const std::uint32_t s = side & ~kReversed;
+            if (m_stamp[s] != m_frame) {
+                m_stamp[s] = m_frame;
+                m_needed.push_back(s);
+            }
+        }
+    }
+    Compute(m_needed, transform);
+}
+
+void CurveCache::ComputeEdges(const CScena&, const CViewTransform& transform) {
+    m_needed.resize(m_ends.size());
+    for (std::size_t i = 0; i < m_needed.size(); ++i)
+        m_needed[i] = static_cast<std::uint32_t>(i);
+    Compute(m_needed, transform);
+}
+
+int CurveCache::FacePoints(const CScena& scene, const Face& face, CPoint* buffer,
+                           int capacity) const {
+    const std::size_t i = static_cast<std::size_t>(&face - scene.m_pFaces) * 4;
+    const Vertex* corners[5] = {face.pV0, face.pV1, face.pV2, face.pV3 ? face.pV3 : face.pV0,
+                                face.pV0};
+    const int sides = face.pV3 ? 4 : 3;
+    int count = 0;
+    auto put = [&](int x, int y) {
+        if (count < capacity)
+            buffer[count++] = CPoint{x, y};
+    };
+    put(corners[0]->sx, corners[0]->sy);
+    for (int k = 0; k < sides && count < capacity; ++k) {
+        const std::uint32_t side = m_faceSides[i + static_cast<std::size_t>(k)];
+        const Chain& c = m_chains[side & ~kReversed];
+        const CPoint* p = m_points[c.part].data() + c.start;
+        if (side & kReversed) {
+            for (std::uint32_t j = c.count; j-- > 0 && count < capacity;)
+                put(p[j].x, p[j].y);
+        } else {
+            for (std::uint32_t j = 0; j < c.count && count < capacity; ++j)
+                put(p[j].x, p[j].y);
+        }
+        const Vertex* end = corners[k + 1 < sides ? k + 1 : 4];
+        put(end->sx, end->sy);
+    }
+    return count;
+}
+
+void CurveCache::EdgeInterior(std::size_t index, const CPoint*& points, int& count) const {
+    const Chain& c = m_chains[index];
+    points = m_points[c.part].data() + c.start;
+    count = static_cast<int>(c.count);
+}

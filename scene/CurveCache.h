@@ -1,0 +1,45 @@
+// Curved sides for a whole frame at once. A mesh's faces share their sides, and the points
+// along a side are the same whichever face it is walked for (only reversed), so each side is
+// subdivided once per frame, the sides split between two threads. The result is exactly what
+// subdividing every face's own chain gives.
+#pragma once
+
+#include "scene/Scena.h"
+
+#include <cstdint>
+#include <vector>
+
+class CurveCache {
+public:
+    // Segments of the scene: every distinct side of its faces, or its edges. Built once.
+    void Build(const CScena& scene);
+    bool Built() const { return m_built; }
+
+    // Subdivides the sides of `faces` (each distinct side once) under `transform`.
+    void ComputeFaces(const CScena& scene, const std::vector<const Face*>& faces,
+                      const CViewTransform& transform);
+    // Subdivides every edge of a line model.
+    void ComputeEdges(const CScena& scene, const CViewTransform& transform);
+
+    // The closed chain of a face, c0 ... c0, cut after `capacity` points; returns the count.
+    int FacePoints(const CScena& scene, const Face& face, CPoint* buffer, int capacity) const;
+    // The interior points of edge `index` of a line model.
+    void EdgeInterior(std::size_t index, const CPoint*& points, int& count) const;
+
+private:
+    struct Chain {
+        std::uint32_t part = 0;  // which thread's points
+        std::uint32_t start = 0; // first point in that list
+        std::uint32_t count = 0;
+    };
+    void Compute(const std::vector<std::uint32_t>& segments, const CViewTransform& transform);
+
+    bool m_built = false;
+    std::vector<std::uint32_t> m_faceSides; // 4 per face: segment | reversed bit
+    std::vector<std::pair<const Vertex*, const Vertex*>> m_ends; // per segment
+    std::vector<std::uint32_t> m_stamp; // frame that needed the segment last
+    std::uint32_t m_frame = 0;
+    std::vector<Chain> m_chains;     // per segment
+    std::vector<CPoint> m_points[2]; // per thread
+    std::vector<std::uint32_t> m_needed;
+};
