@@ -5,6 +5,8 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QKeyEvent>
+#include <QPushButton>
 
 void CControlDialog::ShowAt(QWidget* anchor) {
     if (!m_placed && anchor) {
@@ -36,6 +38,17 @@ QButtonGroup* CControlDialog::GroupRadios(std::initializer_list<int> ids) {
 void CControlDialog::Redraw() {
     if (m_pView)
         m_pView->Redraw();
+}
+
+// Enter presses the push button that has the focus and does nothing anywhere else.
+void CControlDialog::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (auto* button = qobject_cast<QPushButton*>(focusWidget()))
+            button->click();
+        event->accept();
+        return;
+    }
+    CDialog::keyPressEvent(event);
 }
 
 void CControlDialog::closeEvent(QCloseEvent* event) {

@@ -28,6 +28,7 @@ protected:
 
     void reject() override { OnZavriet(); }
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     bool m_placed = false;

@@ -13,13 +13,15 @@ bool CDlgObjektiv::OnInitDialog() {
     m_sliderZoom->setRange(100, 300);
     m_sliderZoom->setValue(200);
     m_sliderZoom->setFocusPolicy(Qt::StrongFocus);
+    // Every notification of the slider (each step, each move of a dragged thumb, the end of a
+    // move) sets the zoom to the thumb's position and redraws.
     auto onScroll = [this] {
         if (!m_pView)
             return;
-        m_pView->m_camera.m_nZoom = m_sliderZoom->value();
+        m_pView->m_camera.m_nZoom = m_sliderZoom->sliderPosition();
         Redraw();
     };
-    connect(m_sliderZoom, &QSlider::valueChanged, this, onScroll);
+    connect(m_sliderZoom, &QSlider::actionTriggered, this, onScroll);
     connect(m_sliderZoom, &QSlider::sliderReleased, this, onScroll);
 
     GroupRadios({IDC_1009, IDC_1002, IDC_1003, IDC_1004, IDC_1005, IDC_1006});

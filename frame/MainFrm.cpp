@@ -25,6 +25,11 @@ public:
 
 } // namespace
 
+CMainFrame::~CMainFrame() {
+    if (CWinApp* app = AfxGetApp())
+        app->m_onRecentFilesChanged = nullptr;
+}
+
 CMainFrame::CMainFrame() {
     OnCommand(ID_VIEW_TOOLBAR, [this] {
         if (m_toolBar)
@@ -36,6 +41,8 @@ int CMainFrame::OnCreate() {
     if (CFrameWnd::OnCreate() == -1)
         return -1;
     setWindowIcon(ApplicationIcon());
+    // "Lišta?" is the one way to hide and show the toolbar.
+    setContextMenuPolicy(Qt::NoContextMenu);
 
     QMenuBar* bar = new QMenuBar(this);
     bar->setNativeMenuBar(false);
@@ -121,7 +128,10 @@ void CMainFrame::RefreshRecentFiles() {
         fresh.push_back(placeholder);
     }
     for (int i = 0; i < files.size(); ++i) {
-        QAction* a = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(files[i]), m_filePopup);
+        QString shown = files[i];
+        shown.replace(QLatin1Char('&'),
+                      QStringLiteral("&&")); // an "&" of the path is no access letter
+        QAction* a = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(shown), m_filePopup);
         connect(a, &QAction::triggered, this,
                 [this, i] { SendCommand(ID_FILE_MRU_FILE1 + static_cast<unsigned>(i)); });
         fresh.push_back(a);

@@ -9,6 +9,7 @@ class QToolBar;
 class CMainFrame : public CFrameWnd {
 public:
     CMainFrame();
+    ~CMainFrame() override;
     int OnCreate() override;
 
     QToolBar* m_toolBar = nullptr;

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
@@ -279,10 +280,15 @@ void CWinApp::OnFileNew() {
 }
 
 void CWinApp::OnFileOpen() {
-    const QString path = QFileDialog::getOpenFileName(m_pMainWnd, QStringLiteral("Open"), QString(),
-                                                      QStringLiteral("All Files (*.*)"));
-    if (!path.isEmpty())
-        OpenDocumentFile(path);
+    QFileDialog dialog(m_pMainWnd, QStringLiteral("Open"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter(QStringLiteral("All Files (*.*)"));
+    // "*.*" means every file where the filter comes from; here it would hide names without a dot.
+    if (auto* model = dialog.findChild<QFileSystemModel*>())
+        model->setNameFilters({QStringLiteral("*")});
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        OpenDocumentFile(dialog.selectedFiles().first());
 }
 
 CDocument* CWinApp::OpenDocumentFile(const QString& path) {
@@ -418,9 +424,15 @@ void CDialog::Build(const DlgTemplate& t) {
         }
         case CtlKind::PushButton:
         case CtlKind::DefPushButton: {
+            // Only the template's default button answers Enter from elsewhere in the dialog.
             auto* button = new QPushButton(text, this);
-            button->setAutoDefault(true);
-            button->setDefault(item.kind == CtlKind::DefPushButton);
+            const bool isDefault = item.kind == CtlKind::DefPushButton;
+            button->setAutoDefault(isDefault);
+            button->setDefault(isDefault);
+            if (item.id == IDOK)
+                connect(button, &QPushButton::clicked, this, &QDialog::accept);
+            else if (item.id == IDCANCEL)
+                connect(button, &QPushButton::clicked, this, &QDialog::reject);
             w = button;
             break;
         }

@@ -74,7 +74,10 @@ void WithModal(unsigned command, const std::function<void(QDialog*)>& check) {
         ASSERT_NE(dialog, nullptr);
         seen = true;
         check(dialog);
-        dialog->accept();
+        // OK closes it.
+        auto* ok = dialog->findChild<QPushButton*>();
+        ASSERT_NE(ok, nullptr);
+        ok->click();
     });
     Send(command);
     EXPECT_TRUE(seen);
@@ -255,6 +258,21 @@ TEST_F(Window, LensDialog) {
     Send(ID_OBJEKTIV);
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(d, &esc);
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_FALSE(d->m_bVisible);
+    // Enter does nothing unless a push button has the focus; then it presses that button.
+    Send(ID_OBJEKTIV);
+    d->m_sliderZoom->setFocus();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(d, &enter);
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_TRUE(d->m_bVisible);
+    d->GetDlgItem(IDC_ZAVRIET)->setFocus();
+    QApplication::sendEvent(d, &enter);
+    EXPECT_FALSE(d->isVisible());
+    // A close request from the window manager acts like "Zavrieť" too.
+    Send(ID_OBJEKTIV);
+    d->close();
     EXPECT_FALSE(d->isVisible());
     EXPECT_FALSE(d->m_bVisible);
     // Showing it again keeps slider and marks.

@@ -138,7 +138,8 @@ void CVIDORView::Redraw() {
     }
     ++m_nFramesDrawn;
     m_frameFromRedraw = true;
-    repaint(); // synchronous: the change is on screen before the handler returns
+    repaint();                 // synchronous: the change is on screen before the handler returns
+    m_frameFromRedraw = false; // a window that is not shown paints nothing: the next paint draws
 }
 
 void CVIDORView::paintEvent(QPaintEvent*) {
@@ -155,6 +156,7 @@ void CVIDORView::paintEvent(QPaintEvent*) {
 
 void CVIDORView::mousePressEvent(QMouseEvent* event) {
     CView::mousePressEvent(event);
+    event->accept();
     const QPoint p = event->position().toPoint();
     if (event->button() == Qt::LeftButton)
         g_bLeftDrag = 1;
@@ -170,6 +172,7 @@ void CVIDORView::mousePressEvent(QMouseEvent* event) {
 // drag never stays stuck after the button is let go elsewhere.
 void CVIDORView::mouseReleaseEvent(QMouseEvent* event) {
     CView::mouseReleaseEvent(event);
+    event->accept();
     if (event->button() == Qt::LeftButton)
         g_bLeftDrag = 0;
     else if (event->button() == Qt::RightButton)
@@ -179,8 +182,14 @@ void CVIDORView::mouseReleaseEvent(QMouseEvent* event) {
     Redraw();
 }
 
+// The second press of a double click is not a button-down of its own.
+void CVIDORView::mouseDoubleClickEvent(QMouseEvent* event) {
+    event->accept();
+}
+
 void CVIDORView::mouseMoveEvent(QMouseEvent* event) {
     CView::mouseMoveEvent(event);
+    event->accept();
     const QPoint p = event->position().toPoint();
     if (g_bLeftDrag) {
         m_camera.m_fYaw = StoreF(m_camera.m_fYaw + WrapSub(p.x(), g_nLastX) / 400.0);
