@@ -4,10 +4,15 @@
 #include "platform/Afx.h"
 #include "scene/Scena.h"
 
+#include <cstdint>
+
 class CVIDORDoc : public CDocument {
 public:
     bool OnNewDocument() override;
     bool OnOpenDocument(const QString& path) override;
 
     CScena* m_pScena = nullptr; // the view's scene, not owned
+
+    // Files of at least this many bytes load behind a progress dialog.
+    static std::int64_t s_progressFromBytes;
 };

@@ -240,6 +240,8 @@ bool ContentParser::Parse(ModelData& data, LoadError& err, AscContentInfo& info)
     float max = 0.0f;
     std::string_view line;
     while (NextLine(line)) {
+        if ((m_line & 8191) == 0)
+            ReportLoadProgress(m_pos);
         LineCursor c(line);
         if (c.AtEnd())
             continue;

@@ -101,6 +101,8 @@ bool AscParser::Parse(ModelData& data, LoadError& err) {
     float max = 0.0f;
     const char* const vertexShape = "riadok vrcholu v tvare „Vertex 0: X: 1.5 Y: -2 Z: 0.25“";
     for (std::int32_t i = 0; i < nVertices; ++i) {
+        if ((i & 4095) == 0)
+            ReportLoadProgress(m_pos);
         if (!NextLine(line, err, {"vrchol", i}, true, true))
             return false;
         TextCursor cur(line);
@@ -129,6 +131,8 @@ bool AscParser::Parse(ModelData& data, LoadError& err) {
     data.cornersPerRecord = 4;
     const char* const faceShape = "riadok steny v tvare „Face 0: A:0 B:1 C:2“";
     for (std::int32_t f = 0; f < nFaces; ++f) {
+        if ((f & 4095) == 0)
+            ReportLoadProgress(m_pos);
         if (!NextLine(line, err, {"stena", f}, true, true))
             return false;
         TextCursor cur(line);

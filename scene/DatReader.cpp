@@ -81,6 +81,8 @@ bool DatParser::Parse(ModelData& data, LoadError& err) {
     static const char* const coordinate[3] = {"súradnica x vrcholu", "súradnica y vrcholu",
                                               "súradnica z vrcholu"};
     for (std::int32_t i = 0; i < nVertices; ++i) {
+        if ((i & 4095) == 0)
+            ReportLoadProgress(m_cur.Pos());
         for (int a = 0; a < 3; ++a) {
             const What what{coordinate[a], i + 1};
             m_cur.SkipSpace();
@@ -102,6 +104,8 @@ bool DatParser::Parse(ModelData& data, LoadError& err) {
 
     data.cornersPerRecord = data.surface == 0 ? 2 : 4;
     for (std::int32_t r = 1; r <= nRecords; ++r) {
+        if ((r & 4095) == 0)
+            ReportLoadProgress(m_cur.Pos());
         if (data.surface == 0) {
             int i, j;
             if (!Position(i, nVertices, {"1. vrchol hrany", r}, err) ||

@@ -45,6 +45,17 @@ void CScena::Adopt(Storage storage, int surface, int vertices, int edges, int fa
     m_pFaces = faces > 0 ? &m_storage.faces[0] : nullptr;
 }
 
+void CScena::TakeModelFrom(CScena& other) {
+    const int surface = other.m_bSurface, vertices = other.m_nVertices, edges = other.m_nEdges,
+              faces = other.m_nFaces;
+    const Vertex centre = other.m_center, aim = other.m_aim;
+    Storage storage = std::move(other.m_storage);
+    other.Clear();
+    Adopt(std::move(storage), surface, vertices, edges, faces);
+    m_center = centre;
+    m_aim = aim;
+}
+
 void CScena::ComputeCenter() {
     const int n = m_nVertices;
     if (n <= 0) {

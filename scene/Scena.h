@@ -98,6 +98,10 @@ public:
         std::unique_ptr<Edge[]> edges;
         std::unique_ptr<Face[]> faces;
     };
+    // Takes over the model of `other` (vertices, edges or faces, model kind, centre and aim
+    // point), leaving `other` empty; the display settings stay this scene's.
+    void TakeModelFrom(CScena& other);
+
     // Installs a complete model (used by the readers once a file has been read in full).
     void Adopt(Storage storage, int surface, int vertices, int edges, int faces);
 

@@ -38,6 +38,10 @@ struct LoadError {
     std::string detail;
 };
 
+// How far the reading of the current thread has come, for a progress indication: the readers
+// report the offset they have reached every few thousand records.
+void ReportLoadProgress(std::size_t offset);
+
 // The message for a load error: file, line and what was expected.
 std::string Describe(const char* path, const LoadError& e);
 

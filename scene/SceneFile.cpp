@@ -21,6 +21,8 @@
 
 namespace {
 
+thread_local std::atomic<std::size_t>* t_progress = nullptr;
+
 const char* const kCannotOpen = "Súbor sa nedá otvoriť!  (nesprávna cesta alebo meno)";
 
 // The bytes of a whole regular file, mapped into memory (read into a buffer where mapping is
@@ -147,6 +149,19 @@ bool Load(CScena& scene, const char* path, bool asc) {
 }
 
 } // namespace
+
+void ReportLoadProgress(std::size_t offset) {
+    if (t_progress)
+        t_progress->store(offset, std::memory_order_relaxed);
+}
+
+LoadProgressScope::LoadProgressScope(std::atomic<std::size_t>& bytesRead) {
+    t_progress = &bytesRead;
+}
+
+LoadProgressScope::~LoadProgressScope() {
+    t_progress = nullptr;
+}
 
 bool LoadSceneText(CScena& scene, bool asc, std::string_view text, const char* name) {
     return asc ? LoadAscText(scene, text, name) : LoadDatText(scene, text, name);

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
@@ -549,6 +550,31 @@ TEST_F(Window, FilesThatDoNotOpenKeepTheScene) {
     ASSERT_EQ(m_messages.m_texts.size(), 3u);
     EXPECT_NE(m_messages.m_texts[1].find("na riadku 4"), std::string::npos)
         << m_messages.m_texts[1];
+}
+
+TEST_F(Window, LargeFilesLoadBehindAProgressDialog) {
+    const auto saved = CVIDORDoc::s_progressFromBytes;
+    CVIDORDoc::s_progressFromBytes = 0; // every file counts as large here
+    bool sawProgress = false;
+    auto watch = [&] {
+        if (auto* p = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget()))
+            sawProgress = p->isVisible();
+    };
+    QTimer::singleShot(0, watch);
+    const std::string good = Write("big.asc", kTriangleAsc);
+    ASSERT_NE(theApp.OpenDocumentFile(QString::fromStdString(good)), nullptr);
+    EXPECT_TRUE(sawProgress);
+    EXPECT_EQ(View()->m_pScena->m_nVertices, 3);
+    EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("big.asc - VIDORAMA"));
+    // A broken large file: its message, and the scene, title and list as they were.
+    QTimer::singleShot(0, watch);
+    const std::string bad = Write("bad.dat", "1\n3 1\n0 0 0\n1 x 0\n");
+    EXPECT_EQ(theApp.OpenDocumentFile(QString::fromStdString(bad)), nullptr);
+    ASSERT_EQ(m_messages.m_texts.size(), 1u);
+    EXPECT_NE(m_messages.m_texts[0].find("na riadku 4"), std::string::npos);
+    EXPECT_EQ(View()->m_pScena->m_nVertices, 3);
+    EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("big.asc - VIDORAMA"));
+    CVIDORDoc::s_progressFromBytes = saved;
 }
 
 TEST_F(Window, RecentFilesHoldSixAndOutliveTheRun) {
