@@ -12,12 +12,16 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 
 namespace {
 
 // Torus grid for about `triangles` triangles.
 std::pair<int, int> Grid(int triangles) {
-    const int nv = triangles >= 1000000 ? 500 : triangles >= 100000 ? 200 : 50;
+    const int nv = triangles >= 1000000  ? 500
+                   : triangles >= 100000 ? 200
+                   : triangles >= 30000  ? 100
+                                         : 50;
     return {triangles / (2 * nv), nv};
 }
 
@@ -56,16 +60,20 @@ BENCHMARK(BM_Load)
     ->ArgNames({"triangles", "format"})
     ->Unit(benchmark::kMillisecond);
 
-void BM_DrawFrame(benchmark::State& state) {
-    static CScena scene;
-    static bool loaded = scene.LoadDat(MeshFile(100000, 0).c_str());
-    if (!loaded) {
-        state.SkipWithError("load failed");
-        return;
+// One frame of the torus of `triangles` triangles, loaded once per size.
+void DrawFrames(benchmark::State& state, int triangles, int projection, int model) {
+    static std::map<int, std::unique_ptr<CScena>> scenes;
+    auto& scene = scenes[triangles];
+    if (!scene) {
+        scene = std::make_unique<CScena>();
+        if (!scene->LoadDat(MeshFile(triangles, 0).c_str())) {
+            state.SkipWithError("load failed");
+            return;
+        }
     }
     CameraState camera;
-    camera.m_nProjection = static_cast<int>(state.range(0));
-    camera.m_nModel = static_cast<int>(state.range(1));
+    camera.m_nProjection = projection;
+    camera.m_nModel = model;
     camera.m_fPitch = 1.1f;
     camera.m_fYaw = 0.4f;
     g_nScreenWidth = 801;
@@ -74,12 +82,25 @@ void BM_DrawFrame(benchmark::State& state) {
     QImage image(801, 601, QImage::Format_RGB32);
     for (auto _ : state) {
         RasterSurface surface(image);
-        DrawFrame(&surface, camera, scene, false, false, false);
+        DrawFrame(&surface, camera, *scene, false, false, false);
     }
+}
+
+void BM_DrawFrame(benchmark::State& state) {
+    DrawFrames(state, 100000, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
 }
 BENCHMARK(BM_DrawFrame)
     ->ArgsProduct({{PK_LINEAR, PK_SPH_EQUIDISTANT}, {1, 2}})
     ->ArgNames({"projection", "model"})
+    ->Unit(benchmark::kMillisecond);
+
+// Frame time against triangle count, surface mode: linear and equidistant fisheye.
+void BM_FrameScaling(benchmark::State& state) {
+    DrawFrames(state, static_cast<int>(state.range(1)), static_cast<int>(state.range(0)), 2);
+}
+BENCHMARK(BM_FrameScaling)
+    ->ArgsProduct({{PK_LINEAR, PK_SPH_EQUIDISTANT}, {10000, 30000, 100000, 300000, 1000000}})
+    ->ArgNames({"projection", "triangles"})
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <thread>
 
 unsigned QtRgb(COLORREF c) {
     return qRgb(GetRValue(c), GetGValue(c), GetBValue(c));
@@ -52,11 +54,98 @@ bool ClipSegment(double bx0, double by0, double bx1, double by1, double& ax, dou
 
 } // namespace
 
+namespace {
+
+// Buffers of surfaces that have ended, kept for the next surfaces of the same thread.
+template <class T> std::vector<std::unique_ptr<T>>& SpareBuffers() {
+    thread_local std::vector<std::unique_ptr<T>> spare;
+    return spare;
+}
+
+} // namespace
+
 RasterSurface::RasterSurface(QImage& image)
     : m_image(image), m_bits(reinterpret_cast<std::uint32_t*>(image.bits())),
-      m_stride(image.bytesPerLine() / 4), m_width(image.width()), m_height(image.height()) {}
+      m_stride(image.bytesPerLine() / 4), m_width(image.width()), m_height(image.height()) {
+    auto& spare = SpareBuffers<Buffers>();
+    if (spare.empty()) {
+        m_buffers = std::make_unique<Buffers>();
+    } else {
+        m_buffers = std::move(spare.back());
+        spare.pop_back();
+    }
+}
 
-void RasterSurface::ThinLine(int x0, int y0, int x1, int y1, bool lastPixel, std::uint32_t rgb) {
+RasterSurface::~RasterSurface() {
+    Flush();
+    SpareBuffers<Buffers>().push_back(std::move(m_buffers));
+}
+
+RasterSurface::Style RasterSurface::CurrentStyle() const {
+    const CPen& pen = CurrentPen();
+    const CBrush& brush = CurrentBrush();
+    return Style{QtRgb(pen.m_colour), pen.m_nWidth, !brush.m_bNull, QtRgb(brush.m_colour)};
+}
+
+void RasterSurface::Flush() {
+    Buffers& b = *m_buffers;
+    if (b.ops.empty())
+        return;
+    constexpr std::size_t kParallelFrom = 2000; // operations; fewer are not worth a thread
+    auto runAll = [this, &b](Band band, std::vector<double>& scratch) {
+        for (const Op& op : b.ops)
+            Run(op, band, scratch);
+    };
+    if (b.ops.size() >= kParallelFrom && m_height >= 64) {
+        const int middle = m_height / 2;
+        std::thread lower(runAll, Band{middle, m_height}, std::ref(b.crossings[1]));
+        runAll(Band{0, middle}, b.crossings[0]);
+        lower.join();
+    } else {
+        runAll(Band{0, m_height}, b.crossings[0]);
+    }
+    b.ops.clear();
+    b.points.clear();
+}
+
+void RasterSurface::Run(const Op& op, const Band& band, std::vector<double>& scratch) {
+    switch (op.kind) {
+    case Op::Line:
+        Line(band, op.a, op.b, op.c, op.d, false, op.style);
+        break;
+    case Op::Polygon:
+        FillPolygon(band, m_buffers->points.data() + op.a, op.b, op.style, scratch);
+        break;
+    case Op::Rectangle:
+        FillRectangle(band, op.a, op.b, op.c, op.d, op.style);
+        break;
+    case Op::Ellipse:
+        FillEllipse(band, op.a, op.b, op.c, op.d, op.style);
+        break;
+    }
+}
+
+void RasterSurface::DoLineTo(int x0, int y0, int x1, int y1) {
+    m_buffers->ops.push_back(Op{Op::Line, CurrentStyle(), x0, y0, x1, y1});
+}
+
+void RasterSurface::DoPolygon(const CPoint* points, int count) {
+    std::vector<CPoint>& all = m_buffers->points;
+    m_buffers->ops.push_back(
+        Op{Op::Polygon, CurrentStyle(), static_cast<int>(all.size()), count, 0, 0});
+    all.insert(all.end(), points, points + count);
+}
+
+void RasterSurface::DoRectangle(int left, int top, int right, int bottom) {
+    m_buffers->ops.push_back(Op{Op::Rectangle, CurrentStyle(), left, top, right, bottom});
+}
+
+void RasterSurface::DoEllipse(int left, int top, int right, int bottom) {
+    m_buffers->ops.push_back(Op{Op::Ellipse, CurrentStyle(), left, top, right, bottom});
+}
+
+void RasterSurface::ThinLine(const Band& band, int x0, int y0, int x1, int y1, bool lastPixel,
+                             std::uint32_t rgb) {
     int cx = x0, cy = y0, ex = x1, ey = y1;
     bool endClipped = false;
     // A line that leaves the image is clipped first, so the walk never goes far outside it.
@@ -74,6 +163,8 @@ void RasterSurface::ThinLine(int x0, int y0, int x1, int y1, bool lastPixel, std
         ex = static_cast<int>(std::lround(bx));
         ey = static_cast<int>(std::lround(by));
     }
+    if (std::max(cy, ey) < band.top || std::min(cy, ey) >= band.bottom)
+        return;
     const int dx = std::abs(ex - cx), dy = -std::abs(ey - cy);
     const int stepX = cx < ex ? 1 : -1, stepY = cy < ey ? 1 : -1;
     int err = dx + dy;
@@ -81,7 +172,7 @@ void RasterSurface::ThinLine(int x0, int y0, int x1, int y1, bool lastPixel, std
         const bool atEnd = cx == ex && cy == ey;
         if (atEnd && !lastPixel && !endClipped)
             break;
-        Plot(cx, cy, rgb);
+        Plot(band, cx, cy, rgb);
         if (atEnd)
             break;
         const int e2 = 2 * err;
@@ -97,8 +188,8 @@ void RasterSurface::ThinLine(int x0, int y0, int x1, int y1, bool lastPixel, std
 }
 
 // Pixels whose centres lie within width / 2 of the segment: a round pen.
-void RasterSurface::WideLine(double x0, double y0, double x1, double y1, int width,
-                             std::uint32_t rgb) {
+void RasterSurface::WideLine(const Band& band, double x0, double y0, double x1, double y1,
+                             int width, std::uint32_t rgb) {
     const double r = width / 2.0;
     if (!ClipSegment(-kMargin - r, -kMargin - r, m_width + kMargin + r, m_height + kMargin + r, x0,
                      y0, x1, y1))
@@ -106,8 +197,8 @@ void RasterSurface::WideLine(double x0, double y0, double x1, double y1, int wid
     const double dx = x1 - x0, dy = y1 - y0, len2 = dx * dx + dy * dy;
     const int xa = std::max(0, static_cast<int>(std::floor(std::min(x0, x1) - r)));
     const int xb = std::min(m_width - 1, static_cast<int>(std::ceil(std::max(x0, x1) + r)));
-    const int ya = std::max(0, static_cast<int>(std::floor(std::min(y0, y1) - r)));
-    const int yb = std::min(m_height - 1, static_cast<int>(std::ceil(std::max(y0, y1) + r)));
+    const int ya = std::max(band.top, static_cast<int>(std::floor(std::min(y0, y1) - r)));
+    const int yb = std::min(band.bottom - 1, static_cast<int>(std::ceil(std::max(y0, y1) + r)));
     // Pixel centres are at +0.5 from the pixel's corner; the line's points name pixels.
     for (int y = ya; y <= yb; ++y) {
         for (int x = xa; x <= xb; ++x) {
@@ -116,21 +207,17 @@ void RasterSurface::WideLine(double x0, double y0, double x1, double y1, int wid
             t = std::clamp(t, 0.0, 1.0);
             const double ex = px - t * dx, ey = py - t * dy;
             if (ex * ex + ey * ey <= r * r)
-                Plot(x, y, rgb);
+                Plot(band, x, y, rgb);
         }
     }
 }
 
-void RasterSurface::Line(int x0, int y0, int x1, int y1, bool lastPixel) {
-    const CPen& pen = CurrentPen();
-    if (pen.m_nWidth <= 1)
-        ThinLine(x0, y0, x1, y1, lastPixel, QtRgb(pen.m_colour));
+void RasterSurface::Line(const Band& band, int x0, int y0, int x1, int y1, bool lastPixel,
+                         const Style& s) {
+    if (s.penWidth <= 1)
+        ThinLine(band, x0, y0, x1, y1, lastPixel, s.pen);
     else
-        WideLine(x0, y0, x1, y1, pen.m_nWidth, QtRgb(pen.m_colour));
-}
-
-void RasterSurface::DoLineTo(int x0, int y0, int x1, int y1) {
-    Line(x0, y0, x1, y1, false);
+        WideLine(band, x0, y0, x1, y1, s.penWidth, s.pen);
 }
 
 void RasterSurface::FillSpan(int y, int x0, int x1, std::uint32_t rgb) {
@@ -141,37 +228,36 @@ void RasterSurface::FillSpan(int y, int x0, int x1, std::uint32_t rgb) {
                   m_bits + static_cast<std::ptrdiff_t>(y) * m_stride + x1, rgb);
 }
 
-void RasterSurface::DoPolygon(const CPoint* points, int count) {
-    const CBrush& brush = CurrentBrush();
-    if (!brush.m_bNull && count >= 3) {
-        const std::uint32_t rgb = QtRgb(brush.m_colour);
+void RasterSurface::FillPolygon(const Band& band, const CPoint* points, int count, const Style& s,
+                                std::vector<double>& crossings) {
+    if (s.fill && count >= 3) {
         int ymin = points[0].y, ymax = points[0].y;
         for (int i = 1; i < count; ++i) {
             ymin = std::min(ymin, points[i].y);
             ymax = std::max(ymax, points[i].y);
         }
         // Rows whose centre line y + 0.5 lies strictly between the lowest and highest corner.
-        const int rowFirst = std::max(ymin, 0);
-        const int rowLast = std::min(ymax, m_height) - 1;
+        const int rowFirst = std::max(ymin, band.top);
+        const int rowLast = std::min(ymax, band.bottom) - 1;
         for (int y = rowFirst; y <= rowLast; ++y) {
             const double yc = y + 0.5;
-            m_crossings.clear();
+            crossings.clear();
             for (int i = 0; i < count; ++i) {
                 const CPoint& a = points[i];
                 const CPoint& b = points[i + 1 < count ? i + 1 : 0];
                 if ((a.y < yc) == (b.y < yc))
                     continue;
                 const double t = (yc - a.y) / (static_cast<double>(b.y) - a.y);
-                m_crossings.push_back(a.x + t * (static_cast<double>(b.x) - a.x));
+                crossings.push_back(a.x + t * (static_cast<double>(b.x) - a.x));
             }
-            std::sort(m_crossings.begin(), m_crossings.end());
-            for (std::size_t k = 0; k + 1 < m_crossings.size(); k += 2) {
+            std::sort(crossings.begin(), crossings.end());
+            for (std::size_t k = 0; k + 1 < crossings.size(); k += 2) {
                 // Pixels whose centres x + 0.5 lie in [from, to).
-                const double from = std::ceil(m_crossings[k] - 0.5);
-                const double to = std::ceil(m_crossings[k + 1] - 0.5);
+                const double from = std::ceil(crossings[k] - 0.5);
+                const double to = std::ceil(crossings[k + 1] - 0.5);
                 const double lo = std::max(from, -1.0), hi = std::min(to, m_width + 1.0);
                 if (lo < hi)
-                    FillSpan(y, static_cast<int>(lo), static_cast<int>(hi), rgb);
+                    FillSpan(y, static_cast<int>(lo), static_cast<int>(hi), s.brush);
             }
         }
     }
@@ -180,46 +266,43 @@ void RasterSurface::DoPolygon(const CPoint* points, int count) {
     for (int i = 0; i < count; ++i) {
         const CPoint& a = points[i];
         const CPoint& b = points[i + 1 < count ? i + 1 : 0];
-        Line(a.x, a.y, b.x, b.y, false);
+        Line(band, a.x, a.y, b.x, b.y, false, s);
     }
 }
 
-void RasterSurface::DoRectangle(int left, int top, int right, int bottom) {
+void RasterSurface::FillRectangle(const Band& band, int left, int top, int right, int bottom,
+                                  const Style& s) {
     if (right < left)
         std::swap(left, right);
     if (bottom < top)
         std::swap(top, bottom);
-    if (!CurrentBrush().m_bNull) {
-        const std::uint32_t rgb = QtRgb(CurrentBrush().m_colour);
-        for (int y = std::max(top, 0); y < std::min(bottom, m_height); ++y)
-            FillSpan(y, left, right, rgb);
-    }
+    if (s.fill)
+        for (int y = std::max(top, band.top); y < std::min(bottom, band.bottom); ++y)
+            FillSpan(y, left, right, s.brush);
     if (right - left < 1 || bottom - top < 1)
         return;
     const int r = right - 1, b = bottom - 1; // the box excludes its right and bottom edge
-    Line(left, top, r, top, true);
-    Line(r, top, r, b, true);
-    Line(r, b, left, b, true);
-    Line(left, b, left, top, true);
+    Line(band, left, top, r, top, true, s);
+    Line(band, r, top, r, b, true, s);
+    Line(band, r, b, left, b, true, s);
+    Line(band, left, b, left, top, true, s);
 }
 
 // The ellipse inscribed in the box [left, right) x [top, bottom): inside in the brush, the
 // pixels whose centres lie within half the pen's width of the curve in the pen.
-void RasterSurface::DoEllipse(int left, int top, int right, int bottom) {
+void RasterSurface::FillEllipse(const Band& band, int left, int top, int right, int bottom,
+                                const Style& s) {
     const double l = std::min(left, right), r = std::max(left, right);
     const double t = std::min(top, bottom), b = std::max(top, bottom);
     const double cx = (l + r) / 2.0, cy = (t + b) / 2.0; // pixel-edge coordinates
     const double rx = (r - l) / 2.0, ry = (b - t) / 2.0;
     if (rx <= 0.0 || ry <= 0.0)
         return;
-    const double half = std::max(CurrentPen().m_nWidth, 1) / 2.0;
-    const bool fill = !CurrentBrush().m_bNull;
-    const std::uint32_t fillRgb = QtRgb(CurrentBrush().m_colour),
-                        penRgb = QtRgb(CurrentPen().m_colour);
+    const double half = std::max(s.penWidth, 1) / 2.0;
     const int xa = std::max(0, static_cast<int>(std::floor(l - half)));
     const int xb = std::min(m_width - 1, static_cast<int>(std::ceil(r + half)));
-    const int ya = std::max(0, static_cast<int>(std::floor(t - half)));
-    const int yb = std::min(m_height - 1, static_cast<int>(std::ceil(b + half)));
+    const int ya = std::max(band.top, static_cast<int>(std::floor(t - half)));
+    const int yb = std::min(band.bottom - 1, static_cast<int>(std::ceil(b + half)));
     // The curve sits half a pixel inside the box, through the centres of its edge pixels.
     const double ex = std::max(rx - 0.5, 0.5), ey = std::max(ry - 0.5, 0.5);
     for (int y = ya; y <= yb; ++y) {
@@ -231,14 +314,15 @@ void RasterSurface::DoEllipse(int left, int top, int right, int bottom) {
             const double dist =
                 std::fabs(rho - 1.0) * std::sqrt(dx * dx + dy * dy) / std::max(rho, 1e-9);
             if (dist <= half)
-                Plot(x, y, penRgb);
-            else if (fill && rho < 1.0)
-                Plot(x, y, fillRgb);
+                Plot(band, x, y, s.pen);
+            else if (s.fill && rho < 1.0)
+                Plot(band, x, y, s.brush);
         }
     }
 }
 
 void RasterSurface::DoTextOut(int x, int y, const std::string& utf8Text) {
+    Flush(); // text lies over everything drawn before it
     QPainter painter(&m_image);
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(13);

@@ -8,35 +8,75 @@
 #include <QImage>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // 0x00BBGGRR to Qt's 0xAARRGGBB, opaque.
 unsigned QtRgb(COLORREF c);
 
+// Drawing operations are collected and carried out in order when text is drawn, on Flush and
+// when the surface ends; a long list is carried out by two threads, each writing its own half
+// of the rows. Every pixel still ends as the last operation that covers it leaves it.
 class RasterSurface : public DrawingSurface {
 public:
     // Draws on `image` (kept by the caller, format RGB32), which must outlive the surface.
     explicit RasterSurface(QImage& image);
+    ~RasterSurface() override;
+
+    // Carries out every operation drawn so far.
+    void Flush();
 
 private:
+    struct Style {
+        std::uint32_t pen;
+        int penWidth;
+        bool fill;
+        std::uint32_t brush;
+    };
+    struct Op {
+        enum Kind : std::uint8_t { Line, Polygon, Rectangle, Ellipse } kind;
+        Style style;
+        int a, b, c, d; // line ends or box; for a polygon: first point, count
+    };
+    // The rows one pass writes: [top, bottom).
+    struct Band {
+        int top, bottom;
+    };
+
     void DoLineTo(int x0, int y0, int x1, int y1) override;
     void DoPolygon(const CPoint* points, int count) override;
     void DoEllipse(int left, int top, int right, int bottom) override;
     void DoRectangle(int left, int top, int right, int bottom) override;
     void DoTextOut(int x, int y, const std::string& utf8Text) override;
 
-    void Line(int x0, int y0, int x1, int y1, bool lastPixel);
-    void ThinLine(int x0, int y0, int x1, int y1, bool lastPixel, std::uint32_t rgb);
-    void WideLine(double x0, double y0, double x1, double y1, int width, std::uint32_t rgb);
-    void FillSpan(int y, int x0, int x1, std::uint32_t rgb); // [x0, x1)
-    void Plot(int x, int y, std::uint32_t rgb) {
-        if (x >= 0 && y >= 0 && x < m_width && y < m_height)
+    Style CurrentStyle() const;
+    void Run(const Op& op, const Band& band, std::vector<double>& scratch);
+    void Line(const Band& band, int x0, int y0, int x1, int y1, bool lastPixel, const Style& s);
+    void ThinLine(const Band& band, int x0, int y0, int x1, int y1, bool lastPixel,
+                  std::uint32_t rgb);
+    void WideLine(const Band& band, double x0, double y0, double x1, double y1, int width,
+                  std::uint32_t rgb);
+    void FillPolygon(const Band& band, const CPoint* points, int count, const Style& s,
+                     std::vector<double>& crossings);
+    void FillRectangle(const Band& band, int left, int top, int right, int bottom, const Style& s);
+    void FillEllipse(const Band& band, int left, int top, int right, int bottom, const Style& s);
+    void FillSpan(int y, int x0, int x1, std::uint32_t rgb); // [x0, x1), y inside the band
+    void Plot(const Band& band, int x, int y, std::uint32_t rgb) {
+        if (x >= 0 && y >= band.top && x < m_width && y < band.bottom)
             m_bits[static_cast<std::ptrdiff_t>(y) * m_stride + x] = rgb;
     }
+
+    // The collected operations. Their storage outlives the surface and serves the next one,
+    // so drawing a frame does not go to the system for fresh memory.
+    struct Buffers {
+        std::vector<Op> ops;
+        std::vector<CPoint> points;       // the polygons' points
+        std::vector<double> crossings[2]; // scratch of the polygon fill, per pass
+    };
 
     QImage& m_image;
     std::uint32_t* m_bits;
     std::ptrdiff_t m_stride; // pixels per row
     int m_width, m_height;
-    std::vector<double> m_crossings; // scratch of the polygon fill
+    std::unique_ptr<Buffers> m_buffers;
 };

@@ -45,7 +45,9 @@ QImage RenderRaster(CScena& scene, RenderOptions& o) {
         return image;
     image.fill(Qt::black);
     FrameBrushes brushes;
-    RasterSurface surface(image);
-    DrawFrame(&surface, o.camera, scene, o.aimOverlay, o.readout, o.lensOutline);
+    {
+        RasterSurface surface(image);
+        DrawFrame(&surface, o.camera, scene, o.aimOverlay, o.readout, o.lensOutline);
+    } // the surface carries out what it collected as it ends
     return image;
 }

@@ -2,8 +2,8 @@
 
 #include "scene/Curve.h"
 
+#include <algorithm>
 #include <thread>
-#include <unordered_map>
 
 namespace {
 
@@ -21,28 +21,62 @@ void CurveCache::Build(const CScena& scene) {
         for (const Edge* e = scene.m_pEdges; e; e = e->pNext)
             m_ends.emplace_back(e->pV0, e->pV1);
     } else {
+        // Sides as (lower vertex, higher vertex); bucketed by the lower one, a side's twin is
+        // found among the few sides that start at the same vertex.
         const Vertex* base = scene.m_pVertices;
-        std::unordered_map<std::uint64_t, std::uint32_t> index;
-        index.reserve(static_cast<std::size_t>(scene.m_nFaces) * 2);
+        const std::size_t nVertices = static_cast<std::size_t>(std::max(scene.m_nVertices, 0));
+        struct Side {
+            std::uint32_t low, high;
+        };
+        std::vector<Side> sides;
+        sides.reserve(static_cast<std::size_t>(scene.m_nFaces) * 4);
         for (const Face* f = scene.m_pFaces; f; f = f->pNext) {
             const Vertex* corners[5] = {f->pV0, f->pV1, f->pV2, f->pV3 ? f->pV3 : f->pV0, f->pV0};
-            const int sides = f->pV3 ? 4 : 3;
+            const int count = f->pV3 ? 4 : 3;
             for (int k = 0; k < 4; ++k) {
-                if (k >= sides) {
-                    m_faceSides.push_back(kNoSide);
+                if (k >= count) {
+                    sides.push_back({kNoSide, kNoSide});
                     continue;
                 }
-                const Vertex* a = corners[k];
-                const Vertex* b = corners[k + 1];
-                const bool reversed = b < a;
-                const auto ia = static_cast<std::uint64_t>((reversed ? b : a) - base);
-                const auto ib = static_cast<std::uint64_t>((reversed ? a : b) - base);
-                const auto [it, added] =
-                    index.try_emplace((ia << 32) | ib, static_cast<std::uint32_t>(m_ends.size()));
-                if (added)
-                    m_ends.emplace_back(reversed ? b : a, reversed ? a : b);
-                m_faceSides.push_back(it->second | (reversed ? kReversed : 0u));
+                const auto a = static_cast<std::uint32_t>(corners[k] - base);
+                const auto b = static_cast<std::uint32_t>(corners[k + 1] - base);
+                sides.push_back({std::min(a, b), std::max(a, b)});
             }
+        }
+        std::vector<std::uint32_t> first(nVertices + 1, 0); // bucket starts by lower vertex
+        for (const Side& side : sides)
+            if (side.low != kNoSide)
+                ++first[side.low + 1];
+        for (std::size_t v = 0; v < nVertices; ++v)
+            first[v + 1] += first[v];
+        std::vector<std::uint32_t> fill(first.begin(), first.end() - 1);
+        std::vector<std::uint32_t> bucket(first.back()); // side indices, by lower vertex
+        for (std::uint32_t i = 0; i < sides.size(); ++i)
+            if (sides[i].low != kNoSide)
+                bucket[fill[sides[i].low]++] = i;
+        m_faceSides.assign(sides.size(), kNoSide);
+        for (std::size_t v = 0; v < nVertices; ++v) {
+            for (std::uint32_t p = first[v]; p < first[v + 1]; ++p) {
+                const std::uint32_t i = bucket[p];
+                if (m_faceSides[i] != kNoSide)
+                    continue; // already given the segment of an earlier twin
+                const auto segment = static_cast<std::uint32_t>(m_ends.size());
+                m_ends.emplace_back(base + sides[i].low, base + sides[i].high);
+                for (std::uint32_t q = p; q < first[v + 1]; ++q) {
+                    const std::uint32_t j = bucket[q];
+                    if (sides[j].high == sides[i].high)
+                        m_faceSides[j] = segment;
+                }
+            }
+        }
+        // Walked from its face's corner k to k + 1, a side runs against its segment when that
+        // corner is the higher vertex.
+        std::size_t i = 0;
+        for (const Face* f = scene.m_pFaces; f; f = f->pNext) {
+            const Vertex* corners[5] = {f->pV0, f->pV1, f->pV2, f->pV3 ? f->pV3 : f->pV0, f->pV0};
+            for (int k = 0; k < 4; ++k, ++i)
+                if (m_faceSides[i] != kNoSide && corners[k] > corners[k + 1])
+                    m_faceSides[i] |= kReversed;
         }
     }
     m_stamp.assign(m_ends.size(), 0);

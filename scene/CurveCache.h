@@ -21,6 +21,9 @@ public:
     // Subdivides every edge of a line model.
     void ComputeEdges(const CScena& scene, const CViewTransform& transform);
 
+    // A list for the caller to gather the faces of a frame in, kept between frames.
+    std::vector<const Face*>& Faces() { return m_faces; }
+
     // The closed chain of a face, c0 ... c0, cut after `capacity` points; returns the count.
     int FacePoints(const CScena& scene, const Face& face, CPoint* buffer, int capacity) const;
     // The interior points of edge `index` of a line model.
@@ -42,4 +45,5 @@ private:
     std::vector<Chain> m_chains;     // per segment
     std::vector<CPoint> m_points[2]; // per thread
     std::vector<std::uint32_t> m_needed;
+    std::vector<const Face*> m_faces;
 };

@@ -109,10 +109,10 @@ void CScena::DrawSceneImpl(CDC* dc, int type, const CViewTransform& transform, b
 
     // Faces drawn under a non-linear projection: those with a corner in front. With shared
     // sides, all their sides are subdivided first.
-    std::vector<const Face*> faces;
     auto collectFaces = [&](auto&& each) {
         if (!shared)
             return;
+        std::vector<const Face*>& faces = m_curves->Faces();
         faces.clear();
         each([&](const Face* f) {
             if (f->pV0->bInFront || f->pV1->bInFront || f->pV2->bInFront ||

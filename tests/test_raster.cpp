@@ -43,6 +43,7 @@ TEST(RasterSurface, DeviceConventionsOnTinyPictures) {
         dc.SelectObject(&white);
         dc.MoveTo(0, 1);
         dc.LineTo(4, 1);
+        dc.Flush();
         EXPECT_EQ(Pixels(image), "......\n####..\n......\n");
     }
     {
@@ -52,6 +53,7 @@ TEST(RasterSurface, DeviceConventionsOnTinyPictures) {
         dc.SelectObject(&white);
         dc.SelectObject(&red);
         dc.Rectangle(1, 1, 5, 4);
+        dc.Flush();
         EXPECT_EQ(Pixels(image), "......\n.####.\n.#oo#.\n.####.\n......\n");
     }
     {
@@ -64,6 +66,7 @@ TEST(RasterSurface, DeviceConventionsOnTinyPictures) {
         dc.SelectObject(&redPen);
         const CPoint square[4] = {{1, 1}, {5, 1}, {5, 5}, {1, 5}};
         dc.Polygon(square, 4);
+        dc.Flush();
         EXPECT_EQ(Pixels(image), ".......\n.ooooo.\n.o###o.\n.o###o.\n.o###o.\n.ooooo.\n");
     }
     {
@@ -78,6 +81,7 @@ TEST(RasterSurface, DeviceConventionsOnTinyPictures) {
         dc.SelectObject(&blackPen);
         const CPoint twice[8] = {{1, 1}, {8, 1}, {8, 8}, {1, 8}, {1, 1}, {8, 1}, {8, 8}, {1, 8}};
         dc.Polygon(twice, 8);
+        dc.Flush();
         EXPECT_EQ(image.pixel(4, 4) & 0xFFFFFF, 0u);
     }
 }
@@ -98,6 +102,7 @@ TEST(RasterSurface, HugeCoordinatesAreClippedNotWalked) {
     dc.Ellipse(-2147483647, -2147483647, 2147483647, 2147483647);
     dc.MoveTo(25, -2147483647);
     dc.LineTo(25, 2147483647);
+    dc.Flush();
     EXPECT_EQ(image.pixel(25, 20) & 0xFFFFFF, 0xFFFFFFu);
 }
 
