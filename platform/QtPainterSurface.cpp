@@ -5,6 +5,8 @@
 // take such coordinates.
 #include "platform/QtPainterSurface.h"
 
+#include "platform/Clip.h"
+
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
@@ -20,37 +22,7 @@ namespace {
 
 constexpr double kMargin = 8.0; // pixels beyond the image that clipped geometry may reach
 
-struct Box {
-    double x0, y0, x1, y1;
-};
-
-// Liang-Barsky clipping of a segment to a box; false when nothing of it is inside.
-bool ClipSegment(const Box& box, double& ax, double& ay, double& bx, double& by) {
-    double t0 = 0.0, t1 = 1.0;
-    const double dx = bx - ax, dy = by - ay;
-    const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {ax - box.x0, box.x1 - ax, ay - box.y0, box.y1 - ay};
-    for (int i = 0; i < 4; ++i) {
-        if (p[i] == 0.0) {
-            if (q[i] < 0.0)
-                return false;
-            continue;
-        }
-        const double t = q[i] / p[i];
-        if (p[i] < 0.0)
-            t0 = std::max(t0, t);
-        else
-            t1 = std::min(t1, t);
-        if (t0 > t1)
-            return false;
-    }
-    const double nax = ax + t0 * dx, nay = ay + t0 * dy;
-    bx = ax + t1 * dx;
-    by = ay + t1 * dy;
-    ax = nax;
-    ay = nay;
-    return true;
-}
+using Box = ClipBox;
 
 // Sutherland-Hodgman clipping of a closed polygon to a box. Parity of the even-odd rule is
 // kept inside the box.

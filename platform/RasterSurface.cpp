@@ -4,6 +4,8 @@
 // bottom edge; wide pens are round.
 #include "platform/RasterSurface.h"
 
+#include "platform/Clip.h"
+
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
@@ -22,35 +24,6 @@ namespace {
 
 constexpr int kMarginPixels = 8; // pixels beyond the image that clipped lines may reach
 constexpr double kMargin = kMarginPixels;
-
-// Liang-Barsky clipping of a segment to a box; false when nothing of it is inside.
-bool ClipSegment(double bx0, double by0, double bx1, double by1, double& ax, double& ay, double& cx,
-                 double& cy) {
-    double t0 = 0.0, t1 = 1.0;
-    const double dx = cx - ax, dy = cy - ay;
-    const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {ax - bx0, bx1 - ax, ay - by0, by1 - ay};
-    for (int i = 0; i < 4; ++i) {
-        if (p[i] == 0.0) {
-            if (q[i] < 0.0)
-                return false;
-            continue;
-        }
-        const double t = q[i] / p[i];
-        if (p[i] < 0.0)
-            t0 = std::max(t0, t);
-        else
-            t1 = std::min(t1, t);
-        if (t0 > t1)
-            return false;
-    }
-    const double nax = ax + t0 * dx, nay = ay + t0 * dy;
-    cx = ax + t1 * dx;
-    cy = ay + t1 * dy;
-    ax = nax;
-    ay = nay;
-    return true;
-}
 
 } // namespace
 
@@ -155,7 +128,8 @@ void RasterSurface::ThinLine(const Band& band, int x0, int y0, int x1, int y1, b
     };
     if (outside(x0, y0) || outside(x1, y1)) {
         double ax = x0, ay = y0, bx = x1, by = y1;
-        if (!ClipSegment(-kMargin, -kMargin, m_width + kMargin, m_height + kMargin, ax, ay, bx, by))
+        if (!ClipSegment({-kMargin, -kMargin, m_width + kMargin, m_height + kMargin}, ax, ay, bx,
+                         by))
             return;
         endClipped = (bx != x1 || by != y1);
         cx = static_cast<int>(std::lround(ax));
@@ -191,8 +165,8 @@ void RasterSurface::ThinLine(const Band& band, int x0, int y0, int x1, int y1, b
 void RasterSurface::WideLine(const Band& band, double x0, double y0, double x1, double y1,
                              int width, std::uint32_t rgb) {
     const double r = width / 2.0;
-    if (!ClipSegment(-kMargin - r, -kMargin - r, m_width + kMargin + r, m_height + kMargin + r, x0,
-                     y0, x1, y1))
+    if (!ClipSegment({-kMargin - r, -kMargin - r, m_width + kMargin + r, m_height + kMargin + r},
+                     x0, y0, x1, y1))
         return;
     const double dx = x1 - x0, dy = y1 - y0, len2 = dx * dx + dy * dy;
     const int xa = std::max(0, static_cast<int>(std::floor(std::min(x0, x1) - r)));
