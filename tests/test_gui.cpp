@@ -519,6 +519,10 @@ TEST_F(Window, OpeningFiles) {
                   QString::fromStdString(fs::path(path).filename().string() + " - VIDORAMA"));
         EXPECT_EQ(theApp.RecentFiles().value(0), QString::fromStdString(path));
     }
+    // New: an untitled document, the scene on screen stays.
+    Send(ID_FILE_NEW);
+    EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("Untitled - VIDORAMA"));
+    EXPECT_EQ(View()->m_pScena->m_nVertices, 3);
     EXPECT_TRUE(m_messages.m_texts.empty());
 }
 
