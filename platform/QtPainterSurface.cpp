@@ -201,15 +201,5 @@ void QtPainterSurface::DoEllipse(int left, int top, int right, int bottom) {
 }
 
 void QtPainterSurface::DoTextOut(int x, int y, const std::string& utf8Text) {
-    QPainter painter(&m_image);
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(13);
-    painter.setFont(font);
-    const QString text =
-        QString::fromUtf8(utf8Text.data(), static_cast<qsizetype>(utf8Text.size()));
-    const QFontMetrics metrics(font);
-    if (BkMode() == OPAQUE)
-        painter.fillRect(QRect(x, y, metrics.horizontalAdvance(text), metrics.height()), Qt::white);
-    painter.setPen(QColor::fromRgb(QtRgb(TextColour())));
-    painter.drawText(QPointF(x, static_cast<double>(y) + metrics.ascent()), text);
+    DrawImageText(m_image, x, y, utf8Text, TextColour(), BkMode() == OPAQUE);
 }

@@ -20,6 +20,21 @@ unsigned QtRgb(COLORREF c) {
     return qRgb(GetRValue(c), GetGValue(c), GetBValue(c));
 }
 
+void DrawImageText(QImage& image, int x, int y, const std::string& utf8Text, COLORREF colour,
+                   bool opaque) {
+    QPainter painter(&image);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(13);
+    painter.setFont(font);
+    const QString text =
+        QString::fromUtf8(utf8Text.data(), static_cast<qsizetype>(utf8Text.size()));
+    const QFontMetrics metrics(font);
+    if (opaque)
+        painter.fillRect(QRect(x, y, metrics.horizontalAdvance(text), metrics.height()), Qt::white);
+    painter.setPen(QColor::fromRgb(QtRgb(colour)));
+    painter.drawText(QPointF(x, static_cast<double>(y) + metrics.ascent()), text);
+}
+
 namespace {
 
 constexpr int kMarginPixels = 8; // pixels beyond the image that clipped lines may reach
@@ -297,15 +312,5 @@ void RasterSurface::FillEllipse(const Band& band, int left, int top, int right, 
 
 void RasterSurface::DoTextOut(int x, int y, const std::string& utf8Text) {
     Flush(); // text lies over everything drawn before it
-    QPainter painter(&m_image);
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(13);
-    painter.setFont(font);
-    const QString text =
-        QString::fromUtf8(utf8Text.data(), static_cast<qsizetype>(utf8Text.size()));
-    const QFontMetrics metrics(font);
-    if (BkMode() == OPAQUE)
-        painter.fillRect(QRect(x, y, metrics.horizontalAdvance(text), metrics.height()), Qt::white);
-    painter.setPen(QColor::fromRgb(QtRgb(TextColour())));
-    painter.drawText(QPointF(x, static_cast<double>(y) + metrics.ascent()), text);
+    DrawImageText(m_image, x, y, utf8Text, TextColour(), BkMode() == OPAQUE);
 }

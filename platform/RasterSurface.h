@@ -14,6 +14,11 @@
 // 0x00BBGGRR to Qt's 0xAARRGGBB, opaque.
 unsigned QtRgb(COLORREF c);
 
+// Text with its top left at (x, y), through the toolkit's painter (the surface's default font);
+// an opaque background is white.
+void DrawImageText(QImage& image, int x, int y, const std::string& utf8Text, COLORREF colour,
+                   bool opaque);
+
 // Drawing operations are collected and carried out in order when text is drawn, on Flush and
 // when the surface ends; a long list is carried out by two threads, each writing its own half
 // of the rows. Every pixel still ends as the last operation that covers it leaves it.
