@@ -90,7 +90,9 @@ void BM_DrawFrame(benchmark::State& state) {
     DrawFrames(state, 100000, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
 }
 BENCHMARK(BM_DrawFrame)
-    ->ArgsProduct({{PK_LINEAR, PK_SPH_EQUIDISTANT}, {1, 2}})
+    ->ArgsProduct({{PK_LINEAR, PK_CYL_HORIZONTAL, PK_CYL_VERTICAL, PK_SPH_EQUIDISTANT,
+                    PK_SPH_EQUAL_AREA, PK_SPH_ORTHOGRAPHIC},
+                   {1, 2}})
     ->ArgNames({"projection", "model"})
     ->Unit(benchmark::kMillisecond);
 

@@ -56,18 +56,11 @@ Vertex* NewChainVertex(const Vertex& v) {
     return copy;
 }
 
-bool SplitEdge(const Vertex& P, const Vertex& Q, const CViewTransform& transform, Vertex& mid) {
-    // Model midpoint, halves truncated toward zero.
-    const int mx = WrapAdd(P.x, Q.x) / 2;
-    const int my = WrapAdd(P.y, Q.y) / 2;
-    const int mz = WrapAdd(P.z, Q.z) / 2;
-    int msx, msy; // screen pixels
-    const bool inFront = transform.Project(mx, my, mz, msx, msy);
-
-    const float d1x = static_cast<float>(WrapSub(msx, P.sx));
-    const float d1y = static_cast<float>(WrapSub(msy, P.sy));
-    const float d2x = static_cast<float>(WrapSub(Q.sx, msx));
-    const float d2y = static_cast<float>(WrapSub(Q.sy, msy));
+bool KeepsMidpoint(int d1xi, int d1yi, int d2xi, int d2yi) {
+    const float d1x = static_cast<float>(d1xi);
+    const float d1y = static_cast<float>(d1yi);
+    const float d2x = static_cast<float>(d2xi);
+    const float d2y = static_cast<float>(d2yi);
     const float l1 =
         StoreF(std::sqrt(static_cast<double>(d1x) * d1x + static_cast<double>(d1y) * d1y));
     const float l2 =
@@ -82,10 +75,66 @@ bool SplitEdge(const Vertex& P, const Vertex& Q, const CViewTransform& transform
     const float ty = StoreF(static_cast<double>(u2y) - u1y);
     const float turn =
         StoreF(std::sqrt(static_cast<double>(tx) * tx + static_cast<double>(ty) * ty));
-    if (turn < CURVE_MIN_TURN)
+    return turn >= CURVE_MIN_TURN;
+}
+
+// For steps shorter than 2^24 pixels the float steps are exact, a step is under a pixel only
+// when it is zero, and the stored turn lies within 1e-6 of the exact turn
+// |d2/|d2| - d1/|d1||, whose square is 2 - 2 cos(angle between the steps). Only turns within
+// 4e-6 of CURVE_MIN_TURN are left to the literal computation.
+bool KeepsMidpointFast(int d1x, int d1y, int d2x, int d2y) {
+    constexpr int kExact = 1 << 24;
+    const auto big = [](int v) { return v >= kExact || v <= -kExact; };
+    if (big(d1x) || big(d1y) || big(d2x) || big(d2y))
+        return KeepsMidpoint(d1x, d1y, d2x, d2y);
+    if ((d1x == 0 && d1y == 0) || (d2x == 0 && d2y == 0))
+        return false;
+    constexpr double kMargin = 4e-6;
+    constexpr double kTurn = CURVE_MIN_TURN;
+    // cos(angle) above kStraight: the turn is surely below CURVE_MIN_TURN; below kBent: surely
+    // at or above it.
+    constexpr double kStraight = 1.0 - (kTurn - kMargin) * (kTurn - kMargin) / 2.0;
+    constexpr double kBent = 1.0 - (kTurn + kMargin) * (kTurn + kMargin) / 2.0;
+    const double dot = static_cast<double>(d1x) * d2x + static_cast<double>(d1y) * d2y;
+    if (dot <= 0.0)
+        return true;
+    const double n1 = static_cast<double>(d1x) * d1x + static_cast<double>(d1y) * d1y;
+    const double n2 = static_cast<double>(d2x) * d2x + static_cast<double>(d2y) * d2y;
+    const double cos2 = dot * dot / (n1 * n2);
+    if (cos2 > kStraight * kStraight)
+        return false;
+    if (cos2 < kBent * kBent)
+        return true;
+    return KeepsMidpoint(d1x, d1y, d2x, d2y);
+}
+
+namespace {
+
+template <bool kFast>
+bool Split(const Vertex& P, const Vertex& Q, const CViewTransform& transform, Vertex& mid) {
+    // Model midpoint, halves truncated toward zero.
+    const int mx = WrapAdd(P.x, Q.x) / 2;
+    const int my = WrapAdd(P.y, Q.y) / 2;
+    const int mz = WrapAdd(P.z, Q.z) / 2;
+    int msx, msy; // screen pixels
+    const bool inFront = kFast ? transform.ProjectFast(mx, my, mz, msx, msy)
+                               : transform.Project(mx, my, mz, msx, msy);
+    const int d1x = WrapSub(msx, P.sx), d1y = WrapSub(msy, P.sy);
+    const int d2x = WrapSub(Q.sx, msx), d2y = WrapSub(Q.sy, msy);
+    if (!(kFast ? KeepsMidpointFast(d1x, d1y, d2x, d2y) : KeepsMidpoint(d1x, d1y, d2x, d2y)))
         return false;
     mid = Vertex{mx, my, mz, msx, msy, inFront, nullptr};
     return true;
+}
+
+} // namespace
+
+bool SplitEdge(const Vertex& P, const Vertex& Q, const CViewTransform& transform, Vertex& mid) {
+    return Split<false>(P, Q, transform, mid);
+}
+
+bool SplitEdgeFast(const Vertex& P, const Vertex& Q, const CViewTransform& transform, Vertex& mid) {
+    return Split<true>(P, Q, transform, mid);
 }
 
 void SubdivideEdge(Vertex* first, Vertex* second) {
@@ -103,7 +152,7 @@ void SubdivideEdge(Vertex* first, Vertex* second) {
 void SubdivideInto(const Vertex& first, const Vertex& second, const CViewTransform& transform,
                    std::vector<CPoint>& out) {
     Vertex mid;
-    if (!SplitEdge(first, second, transform, mid))
+    if (!SplitEdgeFast(first, second, transform, mid))
         return;
     SubdivideInto(first, mid, transform, out);
     out.push_back(CPoint{mid.sx, mid.sy});

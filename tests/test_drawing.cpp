@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <random>
 
 namespace {
@@ -372,5 +374,36 @@ TEST(DrawScene, SharedSidesOnALargeMesh) {
             s->DrawSceneByChains(&reference, type, t);
             ASSERT_EQ(fast.m_ops, reference.m_ops) << "kind " << kind << " type " << type;
         }
+    }
+}
+
+// The turn test decided from exact geometry against its literal single-precision form: every
+// pair of short steps, random long ones, and steps whose turn lies at the threshold.
+TEST(Subdivision, FastTurnTestMatchesTheLiteralOne) {
+    for (int a = -6; a <= 6; ++a)
+        for (int b = -6; b <= 6; ++b)
+            for (int c = -6; c <= 6; ++c)
+                for (int d = -6; d <= 6; ++d)
+                    ASSERT_EQ(KeepsMidpoint(a, b, c, d), KeepsMidpointFast(a, b, c, d))
+                        << a << "," << b << " " << c << "," << d;
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> step(-3000, 3000);
+    std::uniform_int_distribution<int> any(INT32_MIN, INT32_MAX);
+    std::uniform_real_distribution<double> turn(0.0999, 0.1001);
+    for (int i = 0; i < 200000; ++i) {
+        const int a = step(rng), b = step(rng), c = step(rng), d = step(rng);
+        ASSERT_EQ(KeepsMidpoint(a, b, c, d), KeepsMidpointFast(a, b, c, d));
+        const int e = any(rng), f = any(rng), g = any(rng), h = any(rng);
+        ASSERT_EQ(KeepsMidpoint(e, f, g, h), KeepsMidpointFast(e, f, g, h));
+        // A second step turned from the first by an angle whose chord is near 0.1.
+        const double angle = 2.0 * std::asin(turn(rng) / 2.0);
+        const double len = std::uniform_real_distribution<double>(5.0, 5000.0)(rng);
+        const double dir = std::uniform_real_distribution<double>(-3.2, 3.2)(rng);
+        const int p = static_cast<int>(std::lround(len * std::cos(dir)));
+        const int q = static_cast<int>(std::lround(len * std::sin(dir)));
+        const int r = static_cast<int>(std::lround(len * std::cos(dir + angle)));
+        const int s = static_cast<int>(std::lround(len * std::sin(dir + angle)));
+        ASSERT_EQ(KeepsMidpoint(p, q, r, s), KeepsMidpointFast(p, q, r, s))
+            << p << "," << q << " " << r << "," << s;
     }
 }

@@ -8,6 +8,8 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
+#include <random>
 
 namespace {
 
@@ -158,5 +160,65 @@ TEST(NonLinearProjection, HugeAndNonFiniteInputsStayDefined) {
         big.m_nZoom = 2000000000;
         big.m_nCenterX = 2147483647;
         big.Project(1000, -1000, 1000, sx, sy);
+    }
+}
+
+// The fast projection must give Project's pixel and answer for every point, including those
+// near the viewing axis, beside and behind the eye, and on pixel boundaries.
+TEST(NonLinearProjection, FastPathGivesProjectsPixelsOnRandomCameras) {
+    std::mt19937 rng(20261215);
+    std::uniform_real_distribution<float> angle(-7.0f, 7.0f);
+    std::uniform_int_distribution<int> coordinate(-3000, 3000);
+    std::uniform_int_distribution<int> small(-3, 3);
+    const int zooms[] = {1, 37, 200, 1234, 40000, 1 << 20, (1 << 20) + 1, -5};
+    long long points = 0;
+    for (int camera = 0; camera < 400; ++camera) {
+        CViewTransform t;
+        t.SetIdentity();
+        t.Translate(coordinate(rng), coordinate(rng), coordinate(rng) / 10);
+        t.RotateZ(angle(rng));
+        t.RotateX(angle(rng));
+        t.RotateZ(angle(rng));
+        t.m_nCenterX = 400;
+        t.m_nCenterY = 300;
+        t.m_nDistance = std::uniform_int_distribution<int>(10, 4000)(rng);
+        t.m_nZoom = zooms[camera % std::size(zooms)];
+        for (int kind = 0; kind <= 5; ++kind) {
+            t.m_nKind = kind;
+            for (int i = 0; i < 2000; ++i, ++points) {
+                int x = coordinate(rng), y = coordinate(rng), z = coordinate(rng);
+                if (i % 4 == 0) { // right on or beside the camera's axis
+                    x = small(rng);
+                    y = small(rng);
+                }
+                int sx = 0, sy = 0, fx = 1, fy = 1;
+                const bool front = t.Project(x, y, z, sx, sy);
+                const bool fastFront = t.ProjectFast(x, y, z, fx, fy);
+                ASSERT_EQ(front, fastFront);
+                ASSERT_EQ(sx, fx) << "kind " << kind << " camera " << camera << " point " << x
+                                  << "," << y << "," << z;
+                ASSERT_EQ(sy, fy) << "kind " << kind << " camera " << camera << " point " << x
+                                  << "," << y << "," << z;
+            }
+        }
+    }
+    EXPECT_EQ(points, 400LL * 6 * 2000);
+}
+
+// A camera looking down the z axis, so points are placed by hand: the screen offsets of the
+// table are exact pixel boundaries or within a hair of them.
+TEST(NonLinearProjection, FastPathOnPixelBoundaries) {
+    for (int kind = 1; kind <= 5; ++kind) {
+        for (int zoom : {100, 200, 1000}) {
+            CViewTransform t = Identity(kind);
+            t.m_nZoom = zoom;
+            for (int x = -2000; x <= 2000; x += 1)
+                for (int y : {0, 1, -1, 7, 500, -999}) {
+                    int sx, sy, fx, fy;
+                    ASSERT_EQ(t.Project(x, y, 0, sx, sy), t.ProjectFast(x, y, 0, fx, fy));
+                    ASSERT_EQ(sx, fx) << kind << " " << zoom << " " << x << "," << y;
+                    ASSERT_EQ(sy, fy) << kind << " " << zoom << " " << x << "," << y;
+                }
+        }
     }
 }

@@ -172,3 +172,113 @@ bool CViewTransform::Project(int x, int y, int z, int& sx, int& sy) const {
     }
     return inFront;
 }
+
+namespace {
+
+// Arctangent of t >= 0 in double precision, within 1e-15 radians: t is brought into [0, 1],
+// then to within 0.125 of a table point, where seven terms of the series suffice.
+double AtanQuick(double t) {
+    static constexpr double kAtanOf[5] = {0.0, 0.24497866312686414, 0.4636476090008061,
+                                          0.6435011087932844, 0.7853981633974483};
+    const bool inverted = t > 1.0;
+    if (inverted)
+        t = 1.0 / t;
+    const int k = static_cast<int>(t * 4.0 + 0.5);
+    const double c = k * 0.25;
+    const double r = (t - c) / (1.0 + t * c);
+    const double r2 = r * r;
+    const double series =
+        r *
+        (1.0 + r2 * (-1.0 / 3 +
+                     r2 * (1.0 / 5 +
+                           r2 * (-1.0 / 7 + r2 * (1.0 / 9 + r2 * (-1.0 / 11 + r2 * (1.0 / 13)))))));
+    const double a = kAtanOf[k] + series;
+    return inverted ? 1.5707963267948966 - a : a;
+}
+
+// The truncation of every value within `margin` of v, or false when they differ.
+bool SureTrunc(double v, double margin, std::int32_t& out) {
+    const std::int32_t lo = TruncToInt(v - margin);
+    if (lo != TruncToInt(v + margin))
+        return false;
+    out = lo;
+    return true;
+}
+
+} // namespace
+
+// Every step of Project after the camera transform rounds to single precision, so its pixel
+// differs from the exact one by a bounded amount: a relative 2^-23 on each ratio, 2^-24 on each
+// stored angle, and the 6.6e-7 by which PROJ_PI falls short of pi on the far side of the axis.
+// Together that is below 4e-6 of the zoom (the radius never exceeds 1.6 zooms); the margins
+// below are twice that. A value whose truncation is the same across its margin is therefore
+// the value Project computes.
+bool CViewTransform::ProjectFast(int x, int y, int z, int& sx, int& sy) const {
+    if (m_nKind == PK_LINEAR || m_nZoom <= 0 || m_nZoom > (1 << 20))
+        return Project(x, y, z, sx, sy);
+    float X = static_cast<float>(x);
+    float Y = static_cast<float>(y);
+    float Z = static_cast<float>(z);
+    float W = 1.0f;
+    TransformPoint(X, Y, Z, W);
+    Z = StoreF(static_cast<double>(m_nDistance) + static_cast<double>(Z));
+    const double zoom = static_cast<double>(m_nZoom);
+    const double X_ = X, Y_ = Y, Z_ = Z;
+    std::int32_t ox, oy;
+    switch (m_nKind) {
+    case PK_CYL_HORIZONTAL:
+    case PK_CYL_VERTICAL: {
+        const bool horizontal = m_nKind == PK_CYL_HORIZONTAL;
+        const double across = horizontal ? X_ : Y_;
+        const double along = horizontal ? Y_ : X_;
+        // In front only, and away from the axis, where the ratios stay moderate.
+        if (!(Z_ > 0.0) || std::fabs(across) > 1e6 * Z_ || std::fabs(along) > 1e6 * Z_)
+            break;
+        const double r = std::sqrt(across * across + Z_ * Z_);
+        const double angle = across >= 0.0 ? AtanQuick(across / Z_) : -AtanQuick(-across / Z_);
+        const double height = along / r; // the other coordinate on the unit cylinder
+        const double angleMargin = zoom * 4e-7 + 1e-6;
+        const double heightMargin = zoom * (std::fabs(height) * 5e-7 + 1e-9) + 1e-6;
+        bool sure;
+        if (horizontal)
+            sure = SureTrunc(zoom * angle, angleMargin, ox) &&
+                   SureTrunc(zoom * height, heightMargin, oy);
+        else
+            sure = SureTrunc(zoom * height, heightMargin, ox) &&
+                   SureTrunc(zoom * angle, angleMargin, oy);
+        if (!sure)
+            break;
+        sx = WrapAdd(m_nCenterX, ox);
+        sy = WrapSub(m_nCenterY, oy);
+        return true;
+    }
+    case PK_SPH_EQUIDISTANT:
+    case PK_SPH_EQUAL_AREA:
+    case PK_SPH_ORTHOGRAPHIC: {
+        const double n = std::sqrt(X_ * X_ + Y_ * Y_); // distance from the viewing axis
+        // In front, off the axis and short of the side: no special case of Project applies.
+        if (!(Z_ > 0.0) || !(n > 1e-6 * Z_) || n > 1e6 * Z_)
+            break;
+        const double s = n / Z_; // tangent of the angle from the axis
+        double rho;
+        if (m_nKind == PK_SPH_EQUIDISTANT) {
+            rho = zoom * AtanQuick(s);
+        } else {
+            const double q = std::sqrt(1.0 + s * s); // 1 / cos(theta)
+            if (m_nKind == PK_SPH_EQUAL_AREA)
+                rho = 2.0 * zoom * s / std::sqrt(2.0 * q * (q + 1.0)); // sin(theta / 2)
+            else
+                rho = zoom * s / q; // sin(theta)
+        }
+        const double margin = zoom * 8e-6 + 1e-6;
+        if (!SureTrunc(rho * (X_ / n), margin, ox) || !SureTrunc(rho * (Y_ / n), margin, oy))
+            break;
+        sx = WrapAdd(m_nCenterX, ox);
+        sy = WrapSub(m_nCenterY, oy);
+        return true;
+    }
+    default:
+        break;
+    }
+    return Project(x, y, z, sx, sy);
+}

@@ -31,6 +31,11 @@ public:
 
     // Screen point of a model point; returns whether the point lies in front of the camera.
     bool Project(int x, int y, int z, int& sx, int& sy) const;
+    // The same screen point and answer as Project, much faster under the curved projections:
+    // the pixel is found from the exact geometry and checked to lie far enough from a pixel
+    // boundary that Project's single-precision steps cannot move it across; where it does not,
+    // Project itself is asked.
+    bool ProjectFast(int x, int y, int z, int& sx, int& sy) const;
 
     float m_fMatrix[4][4];
     int m_nCenterX; // screen pixels
