@@ -80,9 +80,12 @@ void RasterSurface::Flush() {
     if (b.ops.empty())
         return;
     constexpr std::size_t kParallelFrom = 2000; // operations; fewer are not worth a thread
-    auto runAll = [this, &b](Band band, std::vector<double>& scratch) {
+    auto runAll = [this, &b](Band band, std::vector<double>& kept) {
+        // A local vector: the two passes' scratch vectors share a cache line.
+        std::vector<double> scratch = std::move(kept);
         for (const Op& op : b.ops)
             Run(op, band, scratch);
+        kept = std::move(scratch);
     };
     if (b.ops.size() >= kParallelFrom && m_height >= 64) {
         const int middle = m_height / 2;
@@ -101,9 +104,14 @@ void RasterSurface::Run(const Op& op, const Band& band, std::vector<double>& scr
     case Op::Line:
         Line(band, op.a, op.b, op.c, op.d, false, op.style);
         break;
-    case Op::Polygon:
+    case Op::Polygon: {
+        // Nothing of the polygon, outline included, lies outside the rows of its points.
+        const int reach = std::max(op.style.penWidth, 1);
+        if (op.d + reach <= band.top || op.c - reach >= band.bottom)
+            break;
         FillPolygon(band, m_buffers->points.data() + op.a, op.b, op.style, scratch);
         break;
+    }
     case Op::Rectangle:
         FillRectangle(band, op.a, op.b, op.c, op.d, op.style);
         break;
@@ -119,8 +127,13 @@ void RasterSurface::DoLineTo(int x0, int y0, int x1, int y1) {
 
 void RasterSurface::DoPolygon(const CPoint* points, int count) {
     std::vector<CPoint>& all = m_buffers->points;
+    int top = count > 0 ? points[0].y : 0, bottom = top;
+    for (int i = 1; i < count; ++i) {
+        top = std::min(top, points[i].y);
+        bottom = std::max(bottom, points[i].y);
+    }
     m_buffers->ops.push_back(
-        Op{Op::Polygon, CurrentStyle(), static_cast<int>(all.size()), count, 0, 0});
+        Op{Op::Polygon, CurrentStyle(), static_cast<int>(all.size()), count, top, bottom});
     all.insert(all.end(), points, points + count);
 }
 
@@ -239,7 +252,12 @@ void RasterSurface::FillPolygon(const Band& band, const CPoint* points, int coun
                 const double t = (yc - a.y) / (static_cast<double>(b.y) - a.y);
                 crossings.push_back(a.x + t * (static_cast<double>(b.x) - a.x));
             }
-            std::sort(crossings.begin(), crossings.end());
+            if (crossings.size() == 2) {
+                if (crossings[1] < crossings[0])
+                    std::swap(crossings[0], crossings[1]);
+            } else {
+                std::sort(crossings.begin(), crossings.end());
+            }
             for (std::size_t k = 0; k + 1 < crossings.size(); k += 2) {
                 // Pixels whose centres x + 0.5 lie in [from, to).
                 const double from = std::ceil(crossings[k] - 0.5);

@@ -41,7 +41,7 @@ private:
     struct Op {
         enum Kind : std::uint8_t { Line, Polygon, Rectangle, Ellipse } kind;
         Style style;
-        int a, b, c, d; // line ends or box; for a polygon: first point, count
+        int a, b, c, d; // line ends or box; for a polygon: first point, count, rows it spans
     };
     // The rows one pass writes: [top, bottom).
     struct Band {

@@ -84,11 +84,34 @@ void CurveCache::Build(const CScena& scene) {
     m_frame = 0;
 }
 
+namespace {
+
+// Runs work(part, from, to) over [0, n) on one thread, or on two: the range is dealt out in
+// alternate chunks, as its far and near ends can differ much in work (faces come far to near).
+template <class Work> void ShareOut(std::size_t n, Work&& work) {
+    constexpr std::size_t kChunk = 256;
+    if (n < kParallelFrom) {
+        work(0u, 0, n);
+        return;
+    }
+    auto half = [&](std::uint32_t part) {
+        for (std::size_t from = part * kChunk; from < n; from += 2 * kChunk)
+            work(part, from, std::min(from + kChunk, n));
+    };
+    std::thread helper(half, 1u);
+    half(0u);
+    helper.join();
+}
+
+} // namespace
+
 void CurveCache::Compute(const std::vector<std::uint32_t>& segments,
                          const CViewTransform& transform) {
-    auto work = [&](std::uint32_t part, std::size_t from, std::size_t to) {
-        std::vector<CPoint>& points = m_points[part];
-        points.clear();
+    m_points[0].clear();
+    m_points[1].clear();
+    ShareOut(segments.size(), [&](std::uint32_t part, std::size_t from, std::size_t to) {
+        // The two threads' vectors share a cache line: grow a local one, not the member.
+        std::vector<CPoint> points = std::move(m_points[part]);
         for (std::size_t i = from; i < to; ++i) {
             const std::uint32_t s = segments[i];
             const std::size_t start = points.size();
@@ -96,15 +119,8 @@ void CurveCache::Compute(const std::vector<std::uint32_t>& segments,
             m_chains[s] = Chain{part, static_cast<std::uint32_t>(start),
                                 static_cast<std::uint32_t>(points.size() - start)};
         }
-    };
-    const std::size_t n = segments.size();
-    if (n < kParallelFrom) {
-        work(0, 0, n);
-        return;
-    }
-    std::thread helper(work, 1u, n / 2, n);
-    work(0, 0, n / 2);
-    helper.join();
+        m_points[part] = std::move(points);
+    });
 }
 
 void CurveCache::ComputeFaces(const CScena& scene, const std::vector<const Face*>& faces,
@@ -165,6 +181,27 @@ int CurveCache::FacePoints(const CScena& scene, const Face& face, CPoint* buffer
         put(end->sx, end->sy);
     }
     return count;
+}
+
+void CurveCache::AssembleFaces(const CScena& scene, int capacity) {
+    m_polygons.resize(m_faces.size());
+    std::size_t used[2] = {0, 0};
+    ShareOut(m_faces.size(), [&](std::uint32_t part, std::size_t from, std::size_t to) {
+        std::vector<CPoint> points = std::move(m_polygonPoints[part]); // as in Compute
+        std::size_t end = used[part];
+        for (std::size_t k = from; k < to; ++k) {
+            // Room for a whole chain, grown rarely; never filled in just to be overwritten.
+            if (points.size() < end + static_cast<std::size_t>(capacity))
+                points.resize(
+                    std::max(2 * points.size(), end + static_cast<std::size_t>(capacity)));
+            const int count = FacePoints(scene, *m_faces[k], points.data() + end, capacity);
+            m_polygons[k] =
+                Chain{part, static_cast<std::uint32_t>(end), static_cast<std::uint32_t>(count)};
+            end += static_cast<std::size_t>(count);
+        }
+        used[part] = end;
+        m_polygonPoints[part] = std::move(points);
+    });
 }
 
 void CurveCache::EdgeInterior(std::size_t index, const CPoint*& points, int& count) const {

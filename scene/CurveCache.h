@@ -26,6 +26,14 @@ public:
 
     // The closed chain of a face, c0 ... c0, cut after `capacity` points; returns the count.
     int FacePoints(const CScena& scene, const Face& face, CPoint* buffer, int capacity) const;
+    // Makes the chains of all faces given to ComputeFaces at once, on two threads, each cut
+    // after `capacity` points; Polygon(k) is then the chain of the k-th of those faces.
+    void AssembleFaces(const CScena& scene, int capacity);
+    const CPoint* Polygon(std::size_t k, int& count) const {
+        const Chain& c = m_polygons[k];
+        count = static_cast<int>(c.count);
+        return m_polygonPoints[c.part].data() + c.start;
+    }
     // The interior points of edge `index` of a line model.
     void EdgeInterior(std::size_t index, const CPoint*& points, int& count) const;
 
@@ -46,4 +54,6 @@ private:
     std::vector<CPoint> m_points[2]; // per thread
     std::vector<std::uint32_t> m_needed;
     std::vector<const Face*> m_faces;
+    std::vector<Chain> m_polygons;          // per face of m_faces
+    std::vector<CPoint> m_polygonPoints[2]; // per thread
 };

@@ -108,7 +108,9 @@ void CScena::DrawSceneImpl(CDC* dc, int type, const CViewTransform& transform, b
     CPoint buffer[kPointBuffer];
 
     // Faces drawn under a non-linear projection: those with a corner in front. With shared
-    // sides, all their sides are subdivided first.
+    // sides, all their sides are subdivided and their chains made first; the drawing then
+    // walks the same faces in the same order.
+    std::size_t next = 0; // the next of the collected faces
     auto collectFaces = [&](auto&& each) {
         if (!shared)
             return;
@@ -120,17 +122,19 @@ void CScena::DrawSceneImpl(CDC* dc, int type, const CViewTransform& transform, b
                 faces.push_back(f);
         });
         m_curves->ComputeFaces(*this, faces, transform);
+        m_curves->AssembleFaces(*this, kPointBuffer);
     };
-    auto facePoints = [&](const Face& f, int& count) {
+    auto facePoints = [&](const Face& f, const CPoint*& points, int& count) {
+        points = buffer;
         if (linear) {
             count = CornerPoints(f, buffer);
             return true;
         }
         if (shared) {
-            if (!(f.pV0->bInFront || f.pV1->bInFront || f.pV2->bInFront ||
-                  (f.pV3 && f.pV3->bInFront)))
+            const std::vector<const Face*>& faces = m_curves->Faces();
+            if (next == faces.size() || faces[next] != &f)
                 return false;
-            count = m_curves->FacePoints(*this, f, buffer, kPointBuffer);
+            points = m_curves->Polygon(next++, count);
             return true;
         }
         g_pCurveTransform = &transform;
@@ -176,9 +180,10 @@ void CScena::DrawSceneImpl(CDC* dc, int type, const CViewTransform& transform, b
         nullBrush.CreateStockObject(NULL_BRUSH);
         CBrush* previousBrush = dc->SelectObject(&nullBrush);
         for (Face* f = m_pFaces; f; f = f->pNext) {
+            const CPoint* points;
             int count;
-            if (facePoints(*f, count))
-                dc->Polygon(buffer, count);
+            if (facePoints(*f, points, count))
+                dc->Polygon(points, count);
         }
         dc->SelectObject(previousBrush);
     } else if (type == DT_FILLED) {
@@ -187,12 +192,13 @@ void CScena::DrawSceneImpl(CDC* dc, int type, const CViewTransform& transform, b
                 add(d->pFace);
         });
         for (DepthEntry* d = m_pDepthList; d; d = d->pNext) {
+            const CPoint* points;
             int count;
-            if (!facePoints(*d->pFace, count))
+            if (!facePoints(*d->pFace, points, count))
                 continue;
             CBrush brush(FillColour(m_nColour, m_nBackground, d->nShade));
             CBrush* previousBrush = dc->SelectObject(&brush);
-            dc->Polygon(buffer, count);
+            dc->Polygon(points, count);
             dc->SelectObject(previousBrush);
         }
     }

@@ -33,7 +33,7 @@ void CScena::ProjectAll(const CViewTransform& transform) {
         auto project = [&](std::size_t from, std::size_t to) {
             for (std::size_t i = from; i < to; ++i) {
                 Vertex& v = block[i];
-                v.bInFront = transform.Project(v.x, v.y, v.z, v.sx, v.sy);
+                v.bInFront = transform.ProjectFast(v.x, v.y, v.z, v.sx, v.sy);
             }
         };
         std::thread helper(project, n / 2, n);
@@ -41,7 +41,7 @@ void CScena::ProjectAll(const CViewTransform& transform) {
         helper.join();
     } else {
         for (Vertex* v = m_pVertices; v; v = v->pNext)
-            v->bInFront = transform.Project(v->x, v->y, v->z, v->sx, v->sy);
+            v->bInFront = transform.ProjectFast(v->x, v->y, v->z, v->sx, v->sy);
     }
     transform.Project(m_center.x, m_center.y, m_center.z, m_center.sx, m_center.sy);
     transform.Project(m_aim.x, m_aim.y, m_aim.z, m_aim.sx, m_aim.sy);
