@@ -204,6 +204,25 @@ void CurveCache::AssembleFaces(const CScena& scene, int capacity) {
     });
 }
 
+void CurveCache::AssembleCorners() {
+    constexpr std::size_t kCorners = 4;
+    m_polygons.resize(m_faces.size());
+    m_polygonPoints[0].resize(kCorners * m_faces.size());
+    ShareOut(m_faces.size(), [&](std::uint32_t, std::size_t from, std::size_t to) {
+        CPoint* const points = m_polygonPoints[0].data();
+        for (std::size_t k = from; k < to; ++k) {
+            const Face& f = *m_faces[k];
+            CPoint* p = points + kCorners * k;
+            p[0] = CPoint{f.pV0->sx, f.pV0->sy};
+            p[1] = CPoint{f.pV1->sx, f.pV1->sy};
+            p[2] = CPoint{f.pV2->sx, f.pV2->sy};
+            if (f.pV3)
+                p[3] = CPoint{f.pV3->sx, f.pV3->sy};
+            m_polygons[k] = Chain{0, static_cast<std::uint32_t>(kCorners * k), f.pV3 ? 4u : 3u};
+        }
+    });
+}
+
 void CurveCache::EdgeInterior(std::size_t index, const CPoint*& points, int& count) const {
     const Chain& c = m_chains[index];
     points = m_points[c.part].data() + c.start;

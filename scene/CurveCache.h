@@ -26,9 +26,11 @@ public:
 
     // The closed chain of a face, c0 ... c0, cut after `capacity` points; returns the count.
     int FacePoints(const CScena& scene, const Face& face, CPoint* buffer, int capacity) const;
-    // Makes the chains of all faces given to ComputeFaces at once, on two threads, each cut
-    // after `capacity` points; Polygon(k) is then the chain of the k-th of those faces.
+    // Makes the chains of all faces in Faces() at once, on two threads, each cut after
+    // `capacity` points (after ComputeFaces), or just their corners; Polygon(k) is then the
+    // polygon of the k-th of those faces.
     void AssembleFaces(const CScena& scene, int capacity);
+    void AssembleCorners();
     const CPoint* Polygon(std::size_t k, int& count) const {
         const Chain& c = m_polygons[k];
         count = static_cast<int>(c.count);

@@ -9,6 +9,7 @@
 #include "scene/DepthOrder.h"
 
 #include <algorithm>
+#include <bit>
 
 DepthEntry* LinkDepthOrderByInsertion(DepthEntry* entries, std::size_t count) {
     DepthEntry* head = nullptr;
@@ -43,13 +44,65 @@ DepthEntry* LinkDepthOrderByInsertion(DepthEntry* entries, std::size_t count) {
     return head;
 }
 
+namespace {
+
+// `order` (holding 0 .. count-1) sorted by descending distance, equal distances in arrival
+// order. Distances are never negative (lengths), so their bit patterns order like the values
+// once -0 is taken as 0; a NaN among them falls back to a comparison sort.
+// `work` has room for 3 * count values.
+void SortByDistance(const DepthEntry* entries, std::size_t count, std::uint32_t* order,
+                    std::uint32_t* work) {
+    bool plain = true;
+    for (std::size_t i = 0; i < count && plain; ++i)
+        plain = entries[i].fDistance >= 0.0f;
+    if (!plain) {
+        std::sort(order, order + count, [entries](std::uint32_t a, std::uint32_t b) {
+            return entries[a].fDistance > entries[b].fDistance ||
+                   (entries[a].fDistance == entries[b].fDistance && a < b);
+        });
+        return;
+    }
+    // A stable radix sort, 11 bits at a time, of keys that grow as the distance shrinks.
+    std::uint32_t* keys = work;
+    std::uint32_t* otherKeys = keys + count;
+    std::uint32_t* otherOrder = otherKeys + count;
+    for (std::size_t i = 0; i < count; ++i) {
+        const float d = entries[i].fDistance == 0.0f ? 0.0f : entries[i].fDistance;
+        keys[i] = ~std::bit_cast<std::uint32_t>(d);
+    }
+    std::uint32_t* src = order;
+    std::uint32_t* dst = otherOrder;
+    for (int shift = 0; shift < 32; shift += 11) {
+        std::size_t counts[2048] = {};
+        for (std::size_t i = 0; i < count; ++i)
+            ++counts[(keys[i] >> shift) & 2047u];
+        std::size_t sum = 0;
+        for (std::size_t& c : counts) {
+            const std::size_t here = c;
+            c = sum;
+            sum += here;
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::size_t at = counts[(keys[i] >> shift) & 2047u]++;
+            otherKeys[at] = keys[i];
+            dst[at] = src[i];
+        }
+        std::swap(keys, otherKeys);
+        std::swap(src, dst);
+    }
+    // Three passes: the result is in the other buffer.
+    std::copy(src, src + count, order);
+}
+
+} // namespace
+
 DepthEntry* LinkDepthOrder(DepthEntry* entries, std::size_t count,
                            std::vector<std::uint32_t>& scratch) {
     if (count == 0)
         return nullptr;
     // Per entry: its arrival index, and the F entry it follows (itself for an F entry).
     constexpr std::uint32_t kSecond = 0x80000000u; // marks an S entry
-    scratch.resize(2 * count);
+    scratch.resize(5 * count);
     std::uint32_t* const order = scratch.data();
     std::uint32_t* const owner = scratch.data() + count;
 
@@ -61,11 +114,7 @@ DepthEntry* LinkDepthOrder(DepthEntry* entries, std::size_t count,
         if (d > largest)
             largest = d;
     }
-    auto byDistance = [entries](std::uint32_t a, std::uint32_t b) {
-        return entries[a].fDistance > entries[b].fDistance ||
-               (entries[a].fDistance == entries[b].fDistance && a < b);
-    };
-    std::sort(order, order + count, byDistance);
+    SortByDistance(entries, count, order, scratch.data() + 2 * count);
 
     for (std::size_t g = 0; g < count;) {
         std::size_t end = g + 1;

@@ -97,44 +97,44 @@ void CScena::DrawSceneByChains(CDC* dc, int type, const CViewTransform& transfor
 void CScena::DrawSceneImpl(CDC* dc, int type, const CViewTransform& transform, bool shareSides) {
     const bool linear = transform.m_nKind == PK_LINEAR;
     const bool shared = shareSides && !linear && (m_pFaces || m_pEdges);
-    if (shared) {
+    // The faces' polygons made beforehand, all at once and on two threads where that pays.
+    const bool gathered = shareSides && m_pFaces && (type == DT_OUTLINES || type == DT_FILLED);
+    if (shared || gathered) {
         if (!m_curves)
             m_curves = std::make_unique<CurveCache>();
-        if (!m_curves->Built())
+        if (shared && !m_curves->Built())
             m_curves->Build(*this);
     }
     CPen pen(PS_SOLID, 1, PenColour(m_nColour));
     CPen* previousPen = dc->SelectObject(&pen);
     CPoint buffer[kPointBuffer];
 
-    // Faces drawn under a non-linear projection: those with a corner in front. With shared
-    // sides, all their sides are subdivided and their chains made first; the drawing then
-    // walks the same faces in the same order.
-    std::size_t next = 0; // the next of the collected faces
-    auto collectFaces = [&](auto&& each) {
-        if (!shared)
-            return;
+    // A face under a non-linear projection is drawn when it has a corner in front. Gathered,
+    // the faces drawn are listed in drawing order (with their shades), their sides subdivided
+    // and their polygons made; the drawing then walks that list.
+    std::vector<int>& shades = m_gatheredShades;
+    auto gather = [&](auto&& each) {
         std::vector<const Face*>& faces = m_curves->Faces();
         faces.clear();
-        each([&](const Face* f) {
-            if (f->pV0->bInFront || f->pV1->bInFront || f->pV2->bInFront ||
-                (f->pV3 && f->pV3->bInFront))
+        shades.clear();
+        each([&](const Face* f, int shade) {
+            if (linear || f->pV0->bInFront || f->pV1->bInFront || f->pV2->bInFront ||
+                (f->pV3 && f->pV3->bInFront)) {
                 faces.push_back(f);
+                shades.push_back(shade);
+            }
         });
-        m_curves->ComputeFaces(*this, faces, transform);
-        m_curves->AssembleFaces(*this, kPointBuffer);
+        if (linear) {
+            m_curves->AssembleCorners();
+        } else {
+            m_curves->ComputeFaces(*this, faces, transform);
+            m_curves->AssembleFaces(*this, kPointBuffer);
+        }
     };
-    auto facePoints = [&](const Face& f, const CPoint*& points, int& count) {
-        points = buffer;
+    // The polygon of one face drawn the straightforward way; false when it is not drawn.
+    auto facePoints = [&](const Face& f, int& count) {
         if (linear) {
             count = CornerPoints(f, buffer);
-            return true;
-        }
-        if (shared) {
-            const std::vector<const Face*>& faces = m_curves->Faces();
-            if (next == faces.size() || faces[next] != &f)
-                return false;
-            points = m_curves->Polygon(next++, count);
             return true;
         }
         g_pCurveTransform = &transform;
@@ -172,34 +172,50 @@ void CScena::DrawSceneImpl(CDC* dc, int type, const CViewTransform& transform, b
             FreeChain(a);
         }
     } else if (type == DT_OUTLINES) {
-        collectFaces([&](auto add) {
-            for (const Face* f = m_pFaces; f; f = f->pNext)
-                add(f);
-        });
         CBrush nullBrush;
         nullBrush.CreateStockObject(NULL_BRUSH);
         CBrush* previousBrush = dc->SelectObject(&nullBrush);
-        for (Face* f = m_pFaces; f; f = f->pNext) {
-            const CPoint* points;
-            int count;
-            if (facePoints(*f, points, count))
+        if (gathered) {
+            gather([&](auto add) {
+                for (const Face* f = m_pFaces; f; f = f->pNext)
+                    add(f, 0);
+            });
+            for (std::size_t k = 0; k < shades.size(); ++k) {
+                int count;
+                const CPoint* points = m_curves->Polygon(k, count);
                 dc->Polygon(points, count);
+            }
+        } else {
+            for (Face* f = m_pFaces; f; f = f->pNext) {
+                int count;
+                if (facePoints(*f, count))
+                    dc->Polygon(buffer, count);
+            }
         }
         dc->SelectObject(previousBrush);
     } else if (type == DT_FILLED) {
-        collectFaces([&](auto add) {
-            for (const DepthEntry* d = m_pDepthList; d; d = d->pNext)
-                add(d->pFace);
-        });
-        for (DepthEntry* d = m_pDepthList; d; d = d->pNext) {
-            const CPoint* points;
-            int count;
-            if (!facePoints(*d->pFace, points, count))
-                continue;
-            CBrush brush(FillColour(m_nColour, m_nBackground, d->nShade));
+        auto fill = [&](int shade, const CPoint* points, int count) {
+            CBrush brush(FillColour(m_nColour, m_nBackground, shade));
             CBrush* previousBrush = dc->SelectObject(&brush);
             dc->Polygon(points, count);
             dc->SelectObject(previousBrush);
+        };
+        if (gathered) {
+            gather([&](auto add) {
+                for (const DepthEntry* d = m_pDepthList; d; d = d->pNext)
+                    add(d->pFace, d->nShade);
+            });
+            for (std::size_t k = 0; k < shades.size(); ++k) {
+                int count;
+                const CPoint* points = m_curves->Polygon(k, count);
+                fill(shades[k], points, count);
+            }
+        } else {
+            for (DepthEntry* d = m_pDepthList; d; d = d->pNext) {
+                int count;
+                if (facePoints(*d->pFace, count))
+                    fill(d->nShade, buffer, count);
+            }
         }
     }
 

@@ -111,4 +111,5 @@ private:
     Storage m_storage;
     std::vector<DepthEntry> m_depthPool;  // reused by every BuildDepthList
     std::unique_ptr<CurveCache> m_curves; // sides of the current model, built when first needed
+    std::vector<int> m_gatheredShades;    // shades of the faces a frame draws, in order
 };

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <thread>
 
 namespace {
@@ -63,69 +64,104 @@ int ShadeFromCosine(float g) {
     return 255 - TruncToInt(kShadeScale * angle);
 }
 
+namespace {
+
+// The depth entry of one face seen from the eye, or false when the face is not drawn shaded.
+bool FaceEntry(Face* f, int eyeX, int eyeY, int eyeZ, int light, DepthEntry& entry) {
+    const bool candidate =
+        f->pV0->bInFront || f->pV1->bInFront || f->pV2->bInFront || (f->pV3 && f->pV3->bInFront);
+    if (!candidate)
+        return false;
+    int cx = WrapAdd(WrapAdd(f->pV0->x, f->pV1->x), f->pV2->x);
+    int cy = WrapAdd(WrapAdd(f->pV0->y, f->pV1->y), f->pV2->y);
+    int cz = WrapAdd(WrapAdd(f->pV0->z, f->pV1->z), f->pV2->z);
+    int corners = 3;
+    if (f->pV3) {
+        cx = WrapAdd(cx, f->pV3->x);
+        cy = WrapAdd(cy, f->pV3->y);
+        cz = WrapAdd(cz, f->pV3->z);
+        corners = 4;
+    }
+    cx /= corners;
+    cy /= corners;
+    cz /= corners;
+    const float dx = static_cast<float>(WrapSub(cx, eyeX));
+    const float dy = static_cast<float>(WrapSub(cy, eyeY));
+    const float dz = static_cast<float>(WrapSub(cz, eyeZ));
+    const float h = StoreF(static_cast<double>(f->nx) * dx + static_cast<double>(f->ny) * dy +
+                           static_cast<double>(f->nz) * dz);
+    if (h >= 0.0f)
+        return false; // turned away from the eye, or seen edge-on
+    const float distance =
+        StoreF(std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy +
+                         static_cast<double>(dz) * dz));
+    float g;
+    switch (light) {
+    case LK_FROM_PLUS_X:
+        g = -f->nx;
+        break;
+    case LK_FROM_MINUS_X:
+        g = f->nx;
+        break;
+    case LK_FROM_PLUS_Y:
+        g = -f->ny;
+        break;
+    case LK_FROM_MINUS_Y:
+        g = f->ny;
+        break;
+    case LK_FROM_PLUS_Z:
+        g = -f->nz;
+        break;
+    case LK_FROM_MINUS_Z:
+        g = f->nz;
+        break;
+    default: {
+        const double normalLength =
+            std::sqrt(static_cast<double>(f->nx) * f->nx + static_cast<double>(f->ny) * f->ny +
+                      static_cast<double>(f->nz) * f->nz);
+        g = StoreF(static_cast<double>(h) / (normalLength * distance));
+        break;
+    }
+    }
+    entry = DepthEntry{distance, f, ShadeFromCosine(g), nullptr};
+    return true;
+}
+
+// Faces from which making the entries is split between two threads.
+constexpr std::size_t kParallelEntries = 8192;
+
+} // namespace
+
 void CScena::BuildDepthList(int eyeX, int eyeY, int eyeZ) {
     m_pDepthList = nullptr;
-    m_depthPool.clear();
-    if (m_depthPool.capacity() < static_cast<std::size_t>(std::max(m_nFaces, 0)))
-        m_depthPool.reserve(static_cast<std::size_t>(m_nFaces));
+    const std::size_t faces = static_cast<std::size_t>(std::max(m_nFaces, 0));
+    // The pool keeps room for every face, so a frame writes entries without growing it.
+    if (m_depthPool.size() < faces)
+        m_depthPool.resize(faces);
+    DepthEntry* const pool = m_depthPool.data();
+    std::size_t count = 0;
 
-    for (Face* f = m_pFaces; f; f = f->pNext) {
-        const bool candidate = f->pV0->bInFront || f->pV1->bInFront || f->pV2->bInFront ||
-                               (f->pV3 && f->pV3->bInFront);
-        if (!candidate)
-            continue;
-        int cx = WrapAdd(WrapAdd(f->pV0->x, f->pV1->x), f->pV2->x);
-        int cy = WrapAdd(WrapAdd(f->pV0->y, f->pV1->y), f->pV2->y);
-        int cz = WrapAdd(WrapAdd(f->pV0->z, f->pV1->z), f->pV2->z);
-        int corners = 3;
-        if (f->pV3) {
-            cx = WrapAdd(cx, f->pV3->x);
-            cy = WrapAdd(cy, f->pV3->y);
-            cz = WrapAdd(cz, f->pV3->z);
-            corners = 4;
-        }
-        cx /= corners;
-        cy /= corners;
-        cz /= corners;
-        const float dx = static_cast<float>(WrapSub(cx, eyeX));
-        const float dy = static_cast<float>(WrapSub(cy, eyeY));
-        const float dz = static_cast<float>(WrapSub(cz, eyeZ));
-        const float h = StoreF(static_cast<double>(f->nx) * dx + static_cast<double>(f->ny) * dy +
-                               static_cast<double>(f->nz) * dz);
-        if (h >= 0.0f)
-            continue; // turned away from the eye, or seen edge-on
-        const float distance =
-            StoreF(std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy +
-                             static_cast<double>(dz) * dz));
-        float g;
-        switch (m_nLight) {
-        case LK_FROM_PLUS_X:
-            g = -f->nx;
-            break;
-        case LK_FROM_MINUS_X:
-            g = f->nx;
-            break;
-        case LK_FROM_PLUS_Y:
-            g = -f->ny;
-            break;
-        case LK_FROM_MINUS_Y:
-            g = f->ny;
-            break;
-        case LK_FROM_PLUS_Z:
-            g = -f->nz;
-            break;
-        case LK_FROM_MINUS_Z:
-            g = f->nz;
-            break;
-        default: {
-            const double normalLength =
-                std::sqrt(static_cast<double>(f->nx) * f->nx + static_cast<double>(f->ny) * f->ny +
-                          static_cast<double>(f->nz) * f->nz);
-            g = StoreF(static_cast<double>(h) / (normalLength * distance));
-            break;
-        }
-        }
-        m_depthPool.push_back(DepthEntry{distance, f, ShadeFromCosine(g), nullptr});
+    Face* const block = m_storage.faces.get();
+    const std::size_t n = block && m_pFaces == block ? faces : 0;
+    auto make = [&](std::size_t from, std::size_t to, DepthEntry* out) {
+        std::size_t made = 0;
+        for (std::size_t i = from; i < to; ++i)
+            made += FaceEntry(&block[i], eyeX, eyeY, eyeZ, m_nLight, out[made]);
+        return made;
+    };
+    if (n >= kParallelEntries) {
+        // The faces lie in one block in list order: the second half's entries are made on a
+        // second thread into the pool's second half, then moved up behind the first half's,
+        // so they arrive in list order.
+        std::size_t later = 0;
+        std::thread helper([&] { later = make(n / 2, n, pool + n / 2); });
+        count = make(0, n / 2, pool);
+        helper.join();
+        std::memmove(pool + count, pool + n / 2, later * sizeof(DepthEntry));
+        count += later;
+    } else {
+        for (Face* f = m_pFaces; f && count < faces; f = f->pNext)
+            count += FaceEntry(f, eyeX, eyeY, eyeZ, m_nLight, pool[count]);
     }
-    m_pDepthList = LinkDepthOrder(m_depthPool.data(), m_depthPool.size(), OrderScratch());
+    m_pDepthList = LinkDepthOrder(pool, count, OrderScratch());
 }

@@ -3,12 +3,14 @@
 
 #include "platform/RecordingSurface.h"
 #include "scene/Curve.h"
+#include "scene/DepthOrder.h"
 #include "scene/Scena.h"
 #include "view/DrawFrame.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <random>
@@ -307,8 +309,8 @@ TEST_F(FrameFixture, AimOverlayDrawsAxesLettersAndMarker) {
                                         "Ellipse 396,296 404,304 pen=#ffff00/5 brush=#ffffff"}));
 }
 
-// Sides shared between faces are subdivided once per frame; the drawing must be exactly what
-// subdividing every face's and edge's own chain gives.
+// Sides shared between faces are subdivided once per frame, and polygons are made ahead; the
+// drawing must be exactly what making every face's and edge's own chain when drawn gives.
 TEST(DrawScene, SharedSidesGiveExactlyTheChainsOfEachFace) {
     std::mt19937 rng(5);
     const std::string scenes[] = {SourcePath("data/dom.dat"), SourcePath("data/dom-drot.dat"),
@@ -319,7 +321,7 @@ TEST(DrawScene, SharedSidesGiveExactlyTheChainsOfEachFace) {
                                                            : s.LoadDat(path.c_str()));
         for (int round = 0; round < 60; ++round) {
             CViewTransform t =
-                Camera(1 + static_cast<int>(rng() % 5), 50 + static_cast<int>(rng() % 2000));
+                Camera(static_cast<int>(rng() % 6), 50 + static_cast<int>(rng() % 2000));
             t.m_nDistance = 10 + static_cast<int>(rng() % 3000);
             t.RotateZ(static_cast<float>(rng() % 6283) / 1000.0f);
             t.RotateX(static_cast<float>(rng() % 6283) / 1000.0f);
@@ -340,9 +342,10 @@ TEST(DrawScene, SharedSidesGiveExactlyTheChainsOfEachFace) {
     }
 }
 
-// The same on a mesh large enough for the work to be split between two threads.
-TEST(DrawScene, SharedSidesOnALargeMesh) {
-    constexpr int kSide = 100; // enough vertices for the projection to be split too
+namespace {
+
+// A bumpy square grid of kSide x kSide vertices, two triangles a cell.
+std::string GridMesh(int kSide) {
     std::string text = "1 " + std::to_string(kSide * kSide) + " " +
                        std::to_string(2 * (kSide - 1) * (kSide - 1)) + "\n";
     for (int i = 0; i < kSide; ++i)
@@ -356,8 +359,15 @@ TEST(DrawScene, SharedSidesOnALargeMesh) {
                     "\n" + std::to_string(a) + " " + std::to_string(b + 1) + " " +
                     std::to_string(a + 1) + "\n";
         }
-    auto s = SceneFrom("big.dat", text);
-    for (int kind = 1; kind <= 5; ++kind) {
+    return text;
+}
+
+} // namespace
+
+// The same on a mesh large enough for the work to be split between two threads.
+TEST(DrawScene, SharedSidesOnALargeMesh) {
+    auto s = SceneFrom("big.dat", GridMesh(100)); // enough vertices to split the projection too
+    for (int kind = 0; kind <= 5; ++kind) {
         CViewTransform t = Camera(kind, 400);
         t.m_nDistance = 300;
         s->ProjectAll(t);
@@ -405,5 +415,32 @@ TEST(Subdivision, FastTurnTestMatchesTheLiteralOne) {
         const int s = static_cast<int>(std::lround(len * std::sin(dir + angle)));
         ASSERT_EQ(KeepsMidpoint(p, q, r, s), KeepsMidpointFast(p, q, r, s))
             << p << "," << q << " " << r << "," << s;
+    }
+}
+
+// On a mesh large enough for the entries to be made on two threads, they still arrive in the
+// order of the faces, and the list is what inserting them one by one gives.
+TEST(BuildDepthList, LargeMeshArrivesInFaceOrder) {
+    auto s = SceneFrom("big.dat", GridMesh(100));
+    CViewTransform t = Camera(PK_LINEAR, 400);
+    s->ProjectAll(t);
+    for (const auto& eye : {std::array<int, 3>{0, 0, -700}, {300, -200, 900}, {0, 0, 0}}) {
+        s->BuildDepthList(eye[0], eye[1], eye[2]);
+        std::vector<DepthEntry*> listed;
+        for (DepthEntry* d = s->m_pDepthList; d; d = d->pNext)
+            listed.push_back(d);
+        ASSERT_GT(listed.size(), 8192u);
+        DepthEntry* first = *std::min_element(listed.begin(), listed.end());
+        std::vector<DepthEntry> arrivals(listed.size());
+        for (DepthEntry* d : listed)
+            arrivals[static_cast<std::size_t>(d - first)] = *d;
+        for (std::size_t i = 1; i < arrivals.size(); ++i)
+            ASSERT_LT(arrivals[i - 1].pFace, arrivals[i].pFace);
+        DepthEntry* head = LinkDepthOrderByInsertion(arrivals.data(), arrivals.size());
+        for (DepthEntry* d : listed) {
+            ASSERT_EQ(head->pFace, d->pFace);
+            ASSERT_EQ(head->nShade, d->nShade);
+            head = head->pNext;
+        }
     }
 }

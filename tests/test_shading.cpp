@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+
 #include <random>
 
 namespace {
@@ -77,6 +79,19 @@ TEST(DepthOrder, FastOrderEqualsInsertionOnRandomInputWithManyTies) {
         const auto expected = Arrivals(LinkDepthOrderByInsertion(slow.data(), slow.size()));
         ASSERT_EQ(Arrivals(LinkDepthOrder(fast.data(), fast.size(), scratch)), expected)
             << "round " << round;
+    }
+    // Distances of every size, and zeros of both signs.
+    std::uniform_int_distribution<std::uint32_t> bits(0, 0x7F800000u);
+    for (int round = 0; round < 20; ++round) {
+        std::vector<float> d;
+        for (int i = 0; i < 3000; ++i)
+            d.push_back(i % 50 == 0  ? (i % 100 == 0 ? -0.0f : 0.0f)
+                        : i % 7 == 0 ? d[rng() % d.size()]
+                                     : std::bit_cast<float>(bits(rng)));
+        auto slow = Entries(d);
+        auto fast = Entries(d);
+        ASSERT_EQ(Arrivals(LinkDepthOrder(fast.data(), fast.size(), scratch)),
+                  Arrivals(LinkDepthOrderByInsertion(slow.data(), slow.size())));
     }
     // Large lists with a spread of values as well.
     for (int round = 0; round < 5; ++round) {
