@@ -162,3 +162,75 @@ void SubdivideInto(const Vertex& first, const Vertex& second, const CViewTransfo
 void FreeChain(Vertex* head) {
     Pool().Give(head);
 }
+
+void LevelSubdivider::Run(const Ends* segments, std::size_t n, const CViewTransform& transform,
+                          std::vector<CPoint>& out, std::uint32_t* counts) {
+    m_points.clear();
+    m_intervals.clear();
+    m_level.clear();
+    for (std::size_t i = 0; i < n; ++i) {
+        const Vertex& a = *segments[i].first;
+        const Vertex& b = *segments[i].second;
+        const auto at = static_cast<std::uint32_t>(m_points.size());
+        m_points.push_back(Point{a.x, a.y, a.z, a.sx, a.sy, a.bInFront});
+        m_points.push_back(Point{b.x, b.y, b.z, b.sx, b.sy, b.bInFront});
+        m_intervals.push_back(Interval{at, at + 1, 0, 0});
+        m_level.push_back(static_cast<std::uint32_t>(i));
+    }
+    while (!m_level.empty()) {
+        // Every midpoint of the level first: no projection waits for another's outcome.
+        m_mids.resize(m_level.size());
+        for (std::size_t k = 0; k < m_level.size(); ++k) {
+            const Interval& iv = m_intervals[m_level[k]];
+            const Point& P = m_points[iv.first];
+            const Point& Q = m_points[iv.second];
+            Point& m = m_mids[k];
+            m.x = WrapAdd(P.x, Q.x) / 2;
+            m.y = WrapAdd(P.y, Q.y) / 2;
+            m.z = WrapAdd(P.z, Q.z) / 2;
+            m.inFront = transform.ProjectFast(m.x, m.y, m.z, m.sx, m.sy);
+        }
+        m_nextLevel.clear();
+        for (std::size_t k = 0; k < m_level.size(); ++k) {
+            const std::uint32_t at = m_level[k];
+            const std::uint32_t first = m_intervals[at].first;
+            const std::uint32_t second = m_intervals[at].second;
+            const Point& P = m_points[first];
+            const Point& Q = m_points[second];
+            const Point& m = m_mids[k];
+            if (!KeepsMidpointFast(WrapSub(m.sx, P.sx), WrapSub(m.sy, P.sy), WrapSub(Q.sx, m.sx),
+                                   WrapSub(Q.sy, m.sy)))
+                continue;
+            const auto mid = static_cast<std::uint32_t>(m_points.size());
+            m_points.push_back(m);
+            const auto halves = static_cast<std::uint32_t>(m_intervals.size());
+            m_intervals.push_back(Interval{first, mid, 0, 0});
+            m_intervals.push_back(Interval{mid, second, 0, 0});
+            m_intervals[at].mid = mid;
+            m_intervals[at].halves = halves;
+            m_nextLevel.push_back(halves);
+            m_nextLevel.push_back(halves + 1);
+        }
+        m_level.swap(m_nextLevel);
+    }
+    // Each segment's midpoints in chain order: an in-order walk of its intervals.
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t start = out.size();
+        auto node = static_cast<std::uint32_t>(i);
+        m_stack.clear();
+        for (;;) {
+            while (m_intervals[node].halves != 0) {
+                m_stack.push_back(node);
+                node = m_intervals[node].halves;
+            }
+            if (m_stack.empty())
+                break;
+            node = m_stack.back();
+            m_stack.pop_back();
+            const Point& m = m_points[m_intervals[node].mid];
+            out.push_back(CPoint{m.sx, m.sy});
+            node = m_intervals[node].halves + 1;
+        }
+        counts[i] = static_cast<std::uint32_t>(out.size() - start);
+    }
+}

@@ -3,6 +3,8 @@
 
 #include "scene/Scena.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 // The transform the midpoints are projected with; set before every subdivision.
@@ -39,3 +41,33 @@ bool KeepsMidpointFast(int d1x, int d1y, int d2x, int d2y);
 // The points between Q and P are those between P and Q in reverse order.
 void SubdivideInto(const Vertex& first, const Vertex& second, const CViewTransform& transform,
                    std::vector<CPoint>& out);
+
+// Subdivides many segments at once, level by level: the midpoints of one level are projected
+// in one pass, independently of each other, and then decided. The points are those
+// SubdivideInto gives, segment after segment, appended to `out`; `counts[i]` is how many
+// segment i has. The buffers are kept for the next call.
+class alignas(64) LevelSubdivider { // one per thread, on cache lines of its own
+public:
+    struct Ends {
+        const Vertex* first;
+        const Vertex* second;
+    };
+    void Run(const Ends* segments, std::size_t n, const CViewTransform& transform,
+             std::vector<CPoint>& out, std::uint32_t* counts);
+
+private:
+    struct Point {
+        int x, y, z;
+        int sx, sy;
+        bool inFront;
+    };
+    struct Interval {
+        std::uint32_t first, second; // points
+        std::uint32_t mid;           // point, when split
+        std::uint32_t halves;        // first of the two halves' intervals, 0 when not split
+    };
+    std::vector<Point> m_points;
+    std::vector<Interval> m_intervals;
+    std::vector<std::uint32_t> m_level, m_nextLevel, m_stack;
+    std::vector<Point> m_mids;
+};

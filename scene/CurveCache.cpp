@@ -110,16 +110,26 @@ void CurveCache::Compute(const std::vector<std::uint32_t>& segments,
     m_points[0].clear();
     m_points[1].clear();
     ShareOut(segments.size(), [&](std::uint32_t part, std::size_t from, std::size_t to) {
-        // The two threads' vectors share a cache line: grow a local one, not the member.
+        // The two threads' vectors share cache lines: work on local ones, not the members.
         std::vector<CPoint> points = std::move(m_points[part]);
+        std::vector<LevelSubdivider::Ends> ends = std::move(m_chunkEnds[part]);
+        std::vector<std::uint32_t> counts = std::move(m_chunkCounts[part]);
+        ends.clear();
         for (std::size_t i = from; i < to; ++i) {
-            const std::uint32_t s = segments[i];
-            const std::size_t start = points.size();
-            SubdivideInto(*m_ends[s].first, *m_ends[s].second, transform, points);
-            m_chains[s] = Chain{part, static_cast<std::uint32_t>(start),
-                                static_cast<std::uint32_t>(points.size() - start)};
+            const auto& e = m_ends[segments[i]];
+            ends.push_back(LevelSubdivider::Ends{e.first, e.second});
+        }
+        counts.resize(ends.size());
+        std::size_t start = points.size();
+        m_subdividers[part].Run(ends.data(), ends.size(), transform, points, counts.data());
+        for (std::size_t i = from; i < to; ++i) {
+            const std::uint32_t count = counts[i - from];
+            m_chains[segments[i]] = Chain{part, static_cast<std::uint32_t>(start), count};
+            start += count;
         }
         m_points[part] = std::move(points);
+        m_chunkEnds[part] = std::move(ends);
+        m_chunkCounts[part] = std::move(counts);
     });
 }
 

@@ -4,6 +4,7 @@
 // subdividing every face's own chain gives.
 #pragma once
 
+#include "scene/Curve.h"
 #include "scene/Scena.h"
 
 #include <cstdint>
@@ -52,8 +53,11 @@ private:
     std::vector<std::pair<const Vertex*, const Vertex*>> m_ends; // per segment
     std::vector<std::uint32_t> m_stamp; // frame that needed the segment last
     std::uint32_t m_frame = 0;
-    std::vector<Chain> m_chains;     // per segment
-    std::vector<CPoint> m_points[2]; // per thread
+    std::vector<Chain> m_chains;      // per segment
+    std::vector<CPoint> m_points[2];  // per thread
+    LevelSubdivider m_subdividers[2]; // per thread
+    std::vector<LevelSubdivider::Ends> m_chunkEnds[2];
+    std::vector<std::uint32_t> m_chunkCounts[2];
     std::vector<std::uint32_t> m_needed;
     std::vector<const Face*> m_faces;
     std::vector<Chain> m_polygons;          // per face of m_faces

@@ -180,12 +180,13 @@ namespace {
 double AtanQuick(double t) {
     static constexpr double kAtanOf[5] = {0.0, 0.24497866312686414, 0.4636476090008061,
                                           0.6435011087932844, 0.7853981633974483};
+    // Selections rather than branches: which way they go follows the data.
+    const double inverse = 1.0 / t;
     const bool inverted = t > 1.0;
-    if (inverted)
-        t = 1.0 / t;
-    const int k = static_cast<int>(t * 4.0 + 0.5);
+    const double u = inverted ? inverse : t;
+    const int k = static_cast<int>(u * 4.0 + 0.5);
     const double c = k * 0.25;
-    const double r = (t - c) / (1.0 + t * c);
+    const double r = (u - c) / (1.0 + u * c);
     const double r2 = r * r;
     const double series =
         r *
