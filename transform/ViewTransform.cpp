@@ -175,18 +175,21 @@ bool CViewTransform::Project(int x, int y, int z, int& sx, int& sy) const {
 
 namespace {
 
-// Arctangent of t >= 0 in double precision, within 1e-15 radians: t is brought into [0, 1],
-// then to within 0.125 of a table point, where seven terms of the series suffice.
+// Arctangent of t >= 0 in double precision, within 3e-15 radians. With u = t or 1 / t,
+// whichever is at most 1, and c the nearest quarter to u, atan(u) = atan(c) + atan(r) where
+// |r| <= 0.125 and seven terms of the series suffice. r is formed without 1 / t, so the
+// whole takes one division; the choices are selections rather than branches, as which way
+// they go follows the data.
 double AtanQuick(double t) {
     static constexpr double kAtanOf[5] = {0.0, 0.24497866312686414, 0.4636476090008061,
                                           0.6435011087932844, 0.7853981633974483};
-    // Selections rather than branches: which way they go follows the data.
-    const double inverse = 1.0 / t;
     const bool inverted = t > 1.0;
-    const double u = inverted ? inverse : t;
-    const int k = static_cast<int>(u * 4.0 + 0.5);
+    // The nearest quarter to u, by comparing t with the midpoints between quarters.
+    const int k = inverted ? (t < 8.0) + (t < 8.0 / 3.0) + (t < 1.6) + (t < 8.0 / 7.0)
+                           : (t > 0.125) + (t > 0.375) + (t > 0.625) + (t > 0.875);
     const double c = k * 0.25;
-    const double r = (u - c) / (1.0 + u * c);
+    // (u - c) / (1 + u c), for u = 1 / t multiplied through by t.
+    const double r = inverted ? (1.0 - c * t) / (t + c) : (t - c) / (1.0 + c * t);
     const double r2 = r * r;
     const double series =
         r *
@@ -272,7 +275,8 @@ bool CViewTransform::ProjectFast(int x, int y, int z, int& sx, int& sy) const {
                 rho = zoom * s / q; // sin(theta)
         }
         const double margin = zoom * 8e-6 + 1e-6;
-        if (!SureTrunc(rho * (X_ / n), margin, ox) || !SureTrunc(rho * (Y_ / n), margin, oy))
+        const double scale = rho / n;
+        if (!SureTrunc(X_ * scale, margin, ox) || !SureTrunc(Y_ * scale, margin, oy))
             break;
         sx = WrapAdd(m_nCenterX, ox);
         sy = WrapSub(m_nCenterY, oy);
