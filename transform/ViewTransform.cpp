@@ -63,6 +63,22 @@ void CViewTransform::RotateX(float a) {
     MultiplyRight(r);
 }
 
+namespace {
+
+// The camera transform of a point with w = 1, in line where it is used for every point.
+[[gnu::always_inline]] inline void Transformed(const float (&m)[4][4], float& x, float& y,
+                                               float& z) {
+    const double in[4] = {x, y, z, 1.0};
+    float out[3];
+    for (int j = 0; j < 3; ++j)
+        out[j] = StoreF(in[0] * m[0][j] + in[1] * m[1][j] + in[2] * m[2][j] + in[3] * m[3][j]);
+    x = out[0];
+    y = out[1];
+    z = out[2];
+}
+
+} // namespace
+
 void CViewTransform::TransformPoint(float& x, float& y, float& z, float& w) const {
     const double in[4] = {x, y, z, w};
     float out[4];
@@ -180,7 +196,7 @@ namespace {
 // |r| <= 0.125 and seven terms of the series suffice. r is formed without 1 / t, so the
 // whole takes one division; the choices are selections rather than branches, as which way
 // they go follows the data.
-double AtanQuick(double t) {
+[[gnu::always_inline]] inline double AtanQuick(double t) {
     static constexpr double kAtanOf[5] = {0.0, 0.24497866312686414, 0.4636476090008061,
                                           0.6435011087932844, 0.7853981633974483};
     const bool inverted = t > 1.0;
@@ -201,7 +217,7 @@ double AtanQuick(double t) {
 }
 
 // The truncation of every value within `margin` of v, or false when they differ.
-bool SureTrunc(double v, double margin, std::int32_t& out) {
+[[gnu::always_inline]] inline bool SureTrunc(double v, double margin, std::int32_t& out) {
     const std::int32_t lo = TruncToInt(v - margin);
     if (lo != TruncToInt(v + margin))
         return false;
@@ -223,8 +239,7 @@ bool CViewTransform::ProjectFast(int x, int y, int z, int& sx, int& sy) const {
     float X = static_cast<float>(x);
     float Y = static_cast<float>(y);
     float Z = static_cast<float>(z);
-    float W = 1.0f;
-    TransformPoint(X, Y, Z, W);
+    Transformed(m_fMatrix, X, Y, Z);
     Z = StoreF(static_cast<double>(m_nDistance) + static_cast<double>(Z));
     const double zoom = static_cast<double>(m_nZoom);
     const double X_ = X, Y_ = Y, Z_ = Z;
