@@ -206,12 +206,14 @@ namespace {
     const double c = k * 0.25;
     // (u - c) / (1 + u c), for u = 1 / t multiplied through by t.
     const double r = inverted ? (1.0 - c * t) / (t + c) : (t - c) / (1.0 + c * t);
-    const double r2 = r * r;
-    const double series =
-        r *
-        (1.0 + r2 * (-1.0 / 3 +
-                     r2 * (1.0 / 5 +
-                           r2 * (-1.0 / 7 + r2 * (1.0 / 9 + r2 * (-1.0 / 11 + r2 * (1.0 / 13)))))));
+    // The series r - r^3/3 + ... + r^13/13 in powers of z = r^2, its terms paired so that few
+    // steps wait for each other.
+    const double z = r * r;
+    const double z2 = z * z;
+    const double z4 = z2 * z2;
+    const double low = (1.0 - z / 3.0) + z2 * (1.0 / 5.0 - z / 7.0);
+    const double high = (1.0 / 9.0 - z / 11.0) + z2 * (1.0 / 13.0);
+    const double series = r * (low + z4 * high);
     const double a = kAtanOf[k] + series;
     return inverted ? 1.5707963267948966 - a : a;
 }
