@@ -4,6 +4,7 @@
 
 #include "transform/Numeric.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -82,7 +83,7 @@ bool KeepsMidpoint(int d1xi, int d1yi, int d2xi, int d2yi) {
 // when it is zero, and the stored turn lies within 1e-6 of the exact turn
 // |d2/|d2| - d1/|d1||, whose square is 2 - 2 cos(angle between the steps). Only turns within
 // 4e-6 of CURVE_MIN_TURN are left to the literal computation.
-bool KeepsMidpointFast(int d1x, int d1y, int d2x, int d2y) {
+[[gnu::always_inline]] inline bool KeepsMidpointFastImpl(int d1x, int d1y, int d2x, int d2y) {
     constexpr int kExact = 1 << 24;
     const auto big = [](int v) { return v >= kExact || v <= -kExact; };
     if (big(d1x) || big(d1y) || big(d2x) || big(d2y))
@@ -106,6 +107,10 @@ bool KeepsMidpointFast(int d1x, int d1y, int d2x, int d2y) {
     if (cos2 < kBent * kBent)
         return true;
     return KeepsMidpoint(d1x, d1y, d2x, d2y);
+}
+
+bool KeepsMidpointFast(int d1x, int d1y, int d2x, int d2y) {
+    return KeepsMidpointFastImpl(d1x, d1y, d2x, d2y);
 }
 
 namespace {
@@ -179,30 +184,36 @@ void LevelSubdivider::Run(const Ends* segments, std::size_t n, const CViewTransf
     }
     while (!m_level.empty()) {
         // Every midpoint of the level first: no projection waits for another's outcome.
-        m_mids.resize(m_level.size());
-        for (std::size_t k = 0; k < m_level.size(); ++k) {
+        const std::size_t count = m_level.size();
+        if (m_midCapacity < count) {
+            m_midCapacity = std::max(count, 2 * m_midCapacity);
+            for (auto* v : {&m_midX, &m_midY, &m_midZ, &m_midSx, &m_midSy})
+                v->resize(m_midCapacity);
+            m_midInFront = std::make_unique<bool[]>(m_midCapacity);
+        }
+        for (std::size_t k = 0; k < count; ++k) {
             const Interval& iv = m_intervals[m_level[k]];
             const Point& P = m_points[iv.first];
             const Point& Q = m_points[iv.second];
-            Point& m = m_mids[k];
-            m.x = WrapAdd(P.x, Q.x) / 2;
-            m.y = WrapAdd(P.y, Q.y) / 2;
-            m.z = WrapAdd(P.z, Q.z) / 2;
-            m.inFront = transform.ProjectFast(m.x, m.y, m.z, m.sx, m.sy);
+            m_midX[k] = WrapAdd(P.x, Q.x) / 2;
+            m_midY[k] = WrapAdd(P.y, Q.y) / 2;
+            m_midZ[k] = WrapAdd(P.z, Q.z) / 2;
         }
+        transform.ProjectMany(m_midX.data(), m_midY.data(), m_midZ.data(), count, m_midSx.data(),
+                              m_midSy.data(), m_midInFront.get());
         m_nextLevel.clear();
-        for (std::size_t k = 0; k < m_level.size(); ++k) {
+        for (std::size_t k = 0; k < count; ++k) {
             const std::uint32_t at = m_level[k];
             const std::uint32_t first = m_intervals[at].first;
             const std::uint32_t second = m_intervals[at].second;
             const Point& P = m_points[first];
             const Point& Q = m_points[second];
-            const Point& m = m_mids[k];
-            if (!KeepsMidpointFast(WrapSub(m.sx, P.sx), WrapSub(m.sy, P.sy), WrapSub(Q.sx, m.sx),
-                                   WrapSub(Q.sy, m.sy)))
+            const int msx = m_midSx[k], msy = m_midSy[k];
+            if (!KeepsMidpointFastImpl(WrapSub(msx, P.sx), WrapSub(msy, P.sy), WrapSub(Q.sx, msx),
+                                       WrapSub(Q.sy, msy)))
                 continue;
             const auto mid = static_cast<std::uint32_t>(m_points.size());
-            m_points.push_back(m);
+            m_points.push_back(Point{m_midX[k], m_midY[k], m_midZ[k], msx, msy, m_midInFront[k]});
             const auto halves = static_cast<std::uint32_t>(m_intervals.size());
             m_intervals.push_back(Interval{first, mid, 0, 0});
             m_intervals.push_back(Interval{mid, second, 0, 0});

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // The transform the midpoints are projected with; set before every subdivision.
@@ -69,5 +70,8 @@ private:
     std::vector<Point> m_points;
     std::vector<Interval> m_intervals;
     std::vector<std::uint32_t> m_level, m_nextLevel, m_stack;
-    std::vector<Point> m_mids;
+    // The level's midpoints, coordinate by coordinate for projecting them together.
+    std::vector<int> m_midX, m_midY, m_midZ, m_midSx, m_midSy;
+    std::unique_ptr<bool[]> m_midInFront;
+    std::size_t m_midCapacity = 0;
 };

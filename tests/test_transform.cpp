@@ -9,7 +9,9 @@
 #include <cmath>
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -219,6 +221,46 @@ TEST(NonLinearProjection, FastPathOnPixelBoundaries) {
                     ASSERT_EQ(sx, fx) << kind << " " << zoom << " " << x << "," << y;
                     ASSERT_EQ(sy, fy) << kind << " " << zoom << " " << x << "," << y;
                 }
+        }
+    }
+}
+
+// Many points at once, four to a step where the processor can: Project's pixels and answers,
+// for every kind, with a remainder after the last whole step.
+TEST(NonLinearProjection, ManyAtOnceGiveProjectsPixels) {
+    std::mt19937 rng(77);
+    std::uniform_real_distribution<float> angle(-7.0f, 7.0f);
+    std::uniform_int_distribution<int> coordinate(-3000, 3000);
+    std::uniform_int_distribution<int> small(-3, 3);
+    constexpr std::size_t kPoints = 4003;
+    std::vector<int> x(kPoints), y(kPoints), z(kPoints), sx(kPoints), sy(kPoints);
+    auto front = std::make_unique<bool[]>(kPoints);
+    for (int camera = 0; camera < 150; ++camera) {
+        CViewTransform t;
+        t.SetIdentity();
+        t.Translate(coordinate(rng), coordinate(rng), coordinate(rng) / 10);
+        t.RotateZ(angle(rng));
+        t.RotateX(angle(rng));
+        t.RotateZ(angle(rng));
+        t.m_nCenterX = 400;
+        t.m_nCenterY = 300;
+        t.m_nDistance = std::uniform_int_distribution<int>(10, 4000)(rng);
+        t.m_nZoom = std::uniform_int_distribution<int>(1, 3000)(rng);
+        for (std::size_t i = 0; i < kPoints; ++i) {
+            const bool nearAxis = i % 4 == 1;
+            x[i] = nearAxis ? small(rng) : coordinate(rng);
+            y[i] = nearAxis ? small(rng) : coordinate(rng);
+            z[i] = coordinate(rng);
+        }
+        for (int kind = 0; kind <= 5; ++kind) {
+            t.m_nKind = kind;
+            t.ProjectMany(x.data(), y.data(), z.data(), kPoints, sx.data(), sy.data(), front.get());
+            for (std::size_t i = 0; i < kPoints; ++i) {
+                int ex, ey;
+                ASSERT_EQ(t.Project(x[i], y[i], z[i], ex, ey), front[i]);
+                ASSERT_EQ(ex, sx[i]) << "kind " << kind << " camera " << camera << " point " << i;
+                ASSERT_EQ(ey, sy[i]) << "kind " << kind << " camera " << camera << " point " << i;
+            }
         }
     }
 }

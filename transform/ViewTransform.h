@@ -1,6 +1,7 @@
 // The camera matrix, the screen centre and the six projections of a model point.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Projection kinds as stored in the camera state and the transform.
@@ -36,6 +37,9 @@ public:
     // boundary that Project's single-precision steps cannot move it across; where it does not,
     // Project itself is asked.
     bool ProjectFast(int x, int y, int z, int& sx, int& sy) const;
+    // ProjectFast for n points at once, four at a time where the processor can.
+    void ProjectMany(const int* x, const int* y, const int* z, std::size_t n, int* sx, int* sy,
+                     bool* inFront) const;
 
     float m_fMatrix[4][4];
     int m_nCenterX; // screen pixels
