@@ -32,9 +32,25 @@ void CScena::ProjectAll(const CViewTransform& transform) {
     const std::size_t n = block && m_pVertices == block ? static_cast<std::size_t>(m_nVertices) : 0;
     if (n >= kParallelProjection) {
         auto project = [&](std::size_t from, std::size_t to) {
-            for (std::size_t i = from; i < to; ++i) {
-                Vertex& v = block[i];
-                v.bInFront = transform.ProjectFast(v.x, v.y, v.z, v.sx, v.sy);
+            // In runs, coordinate by coordinate, for projecting several points together.
+            constexpr std::size_t kRun = 512;
+            int x[kRun], y[kRun], z[kRun], sx[kRun], sy[kRun];
+            bool inFront[kRun];
+            for (std::size_t start = from; start < to; start += kRun) {
+                const std::size_t count = std::min(kRun, to - start);
+                for (std::size_t k = 0; k < count; ++k) {
+                    const Vertex& v = block[start + k];
+                    x[k] = v.x;
+                    y[k] = v.y;
+                    z[k] = v.z;
+                }
+                transform.ProjectMany(x, y, z, count, sx, sy, inFront);
+                for (std::size_t k = 0; k < count; ++k) {
+                    Vertex& v = block[start + k];
+                    v.sx = sx[k];
+                    v.sy = sy[k];
+                    v.bInFront = inFront[k];
+                }
             }
         };
         std::thread helper(project, n / 2, n);
