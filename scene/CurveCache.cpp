@@ -141,8 +141,10 @@ void CurveCache::ComputeFaces(const CScena& scene, const std::vector<const Face*
     }
     m_needed.clear();
     const Face* base = faces.empty() ? nullptr : scene.m_pFaces;
-    for (const Face* f : faces) {
-        const std::size_t i = static_cast<std::size_t>(f - base) * 4;
+    for (std::size_t n = 0; n < faces.size(); ++n) {
+        if (n + 8 < faces.size()) // as in AssembleFaces
+            __builtin_prefetch(&m_faceSides[static_cast<std::size_t>(faces[n + 8] - base) * 4]);
+        const std::size_t i = static_cast<std::size_t>(faces[n] - base) * 4;
         for (int k = 0; k < 4; ++k) {
             const std::uint32_t side = m_faceSides[i + static_cast<std::size_t>(k)];
             if (side == kNoSide)
@@ -199,7 +201,19 @@ void CurveCache::AssembleFaces(const CScena& scene, int capacity) {
     ShareOut(m_faces.size(), [&](std::uint32_t part, std::size_t from, std::size_t to) {
         std::vector<CPoint> points = std::move(m_polygonPoints[part]); // as in Compute
         std::size_t end = used[part];
+        const Face* const base = scene.m_pFaces;
         for (std::size_t k = from; k < to; ++k) {
+            // Faces come in drawing order, scattered in memory: ask for the records a few
+            // faces ahead, the face itself first, its corners and sides once it is there.
+            if (k + 8 < to)
+                __builtin_prefetch(m_faces[k + 8]);
+            if (k + 4 < to) {
+                const Face& ahead = *m_faces[k + 4];
+                __builtin_prefetch(ahead.pV0);
+                __builtin_prefetch(ahead.pV1);
+                __builtin_prefetch(ahead.pV2);
+                __builtin_prefetch(&m_faceSides[static_cast<std::size_t>(&ahead - base) * 4]);
+            }
             // Room for a whole chain, grown rarely; never filled in just to be overwritten.
             if (points.size() < end + static_cast<std::size_t>(capacity))
                 points.resize(
