@@ -214,6 +214,13 @@ void CurveCache::AssembleFaces(const CScena& scene, int capacity) {
                 __builtin_prefetch(ahead.pV2);
                 __builtin_prefetch(&m_faceSides[static_cast<std::size_t>(&ahead - base) * 4]);
             }
+            if (k + 2 < to) {
+                const std::uint32_t* sides =
+                    &m_faceSides[static_cast<std::size_t>(m_faces[k + 2] - base) * 4];
+                for (int j = 0; j < 4; ++j)
+                    if (sides[j] != kNoSide)
+                        __builtin_prefetch(&m_chains[sides[j] & ~kReversed]);
+            }
             // Room for a whole chain, grown rarely; never filled in just to be overwritten.
             if (points.size() < end + static_cast<std::size_t>(capacity))
                 points.resize(
