@@ -170,27 +170,31 @@ void FreeChain(Vertex* head) {
 
 void LevelSubdivider::Run(const Ends* segments, std::size_t n, const CViewTransform& transform,
                           std::vector<CPoint>& out, std::uint32_t* counts) {
-    m_points.clear();
-    m_intervals.clear();
-    m_level.clear();
+    m_points.Clear();
+    m_intervals.Clear();
+    m_level.Clear();
+    m_points.Reserve(2 * n);
+    m_intervals.Reserve(n);
+    m_level.Reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
         const Vertex& a = *segments[i].first;
         const Vertex& b = *segments[i].second;
-        const auto at = static_cast<std::uint32_t>(m_points.size());
-        m_points.push_back(Point{a.x, a.y, a.z, a.sx, a.sy, a.bInFront});
-        m_points.push_back(Point{b.x, b.y, b.z, b.sx, b.sy, b.bInFront});
-        m_intervals.push_back(Interval{at, at + 1, 0, 0});
-        m_level.push_back(static_cast<std::uint32_t>(i));
+        const auto at = static_cast<std::uint32_t>(m_points.Size());
+        m_points.Push(Point{a.x, a.y, a.z, a.sx, a.sy});
+        m_points.Push(Point{b.x, b.y, b.z, b.sx, b.sy});
+        m_intervals.Push(Interval{at, at + 1, 0, 0});
+        m_level.Push(static_cast<std::uint32_t>(i));
     }
-    while (!m_level.empty()) {
+    while (!m_level.Empty()) {
         // Every midpoint of the level first: no projection waits for another's outcome.
-        const std::size_t count = m_level.size();
-        if (m_midCapacity < count) {
-            m_midCapacity = std::max(count, 2 * m_midCapacity);
-            for (auto* v : {&m_midX, &m_midY, &m_midZ, &m_midSx, &m_midSy})
-                v->resize(m_midCapacity);
-            m_midInFront = std::make_unique<bool[]>(m_midCapacity);
+        const std::size_t count = m_level.Size();
+        for (auto* b : {&m_midX, &m_midY, &m_midZ, &m_midSx, &m_midSy, &m_firstSx, &m_firstSy,
+                        &m_secondSx, &m_secondSy}) {
+            b->Clear();
+            b->Reserve(count);
         }
+        m_midInFront.Clear();
+        m_midInFront.Reserve(count);
         for (std::size_t k = 0; k < count; ++k) {
             const Interval& iv = m_intervals[m_level[k]];
             const Point& P = m_points[iv.first];
@@ -198,46 +202,53 @@ void LevelSubdivider::Run(const Ends* segments, std::size_t n, const CViewTransf
             m_midX[k] = WrapAdd(P.x, Q.x) / 2;
             m_midY[k] = WrapAdd(P.y, Q.y) / 2;
             m_midZ[k] = WrapAdd(P.z, Q.z) / 2;
+            m_firstSx[k] = P.sx;
+            m_firstSy[k] = P.sy;
+            m_secondSx[k] = Q.sx;
+            m_secondSy[k] = Q.sy;
         }
-        transform.ProjectMany(m_midX.data(), m_midY.data(), m_midZ.data(), count, m_midSx.data(),
-                              m_midSy.data(), m_midInFront.get());
-        m_nextLevel.clear();
+        transform.ProjectMany(m_midX.Data(), m_midY.Data(), m_midZ.Data(), count, m_midSx.Data(),
+                              m_midSy.Data(), m_midInFront.Data());
+        m_nextLevel.Clear();
+        m_nextLevel.Reserve(2 * count);
+        m_points.Reserve(count);
+        m_intervals.Reserve(2 * count);
         for (std::size_t k = 0; k < count; ++k) {
-            const std::uint32_t at = m_level[k];
-            const std::uint32_t first = m_intervals[at].first;
-            const std::uint32_t second = m_intervals[at].second;
-            const Point& P = m_points[first];
-            const Point& Q = m_points[second];
             const int msx = m_midSx[k], msy = m_midSy[k];
-            if (!KeepsMidpointFastImpl(WrapSub(msx, P.sx), WrapSub(msy, P.sy), WrapSub(Q.sx, msx),
-                                       WrapSub(Q.sy, msy)))
+            if (!KeepsMidpointFastImpl(WrapSub(msx, m_firstSx[k]), WrapSub(msy, m_firstSy[k]),
+                                       WrapSub(m_secondSx[k], msx), WrapSub(m_secondSy[k], msy)))
                 continue;
-            const auto mid = static_cast<std::uint32_t>(m_points.size());
-            m_points.push_back(Point{m_midX[k], m_midY[k], m_midZ[k], msx, msy, m_midInFront[k]});
-            const auto halves = static_cast<std::uint32_t>(m_intervals.size());
-            m_intervals.push_back(Interval{first, mid, 0, 0});
-            m_intervals.push_back(Interval{mid, second, 0, 0});
-            m_intervals[at].mid = mid;
-            m_intervals[at].halves = halves;
-            m_nextLevel.push_back(halves);
-            m_nextLevel.push_back(halves + 1);
+            const std::uint32_t at = m_level[k];
+            const auto mid = static_cast<std::uint32_t>(m_points.Size());
+            m_points.Push(Point{m_midX[k], m_midY[k], m_midZ[k], msx, msy});
+            const auto halves = static_cast<std::uint32_t>(m_intervals.Size());
+            Interval& iv = m_intervals[at];
+            iv.mid = mid;
+            iv.halves = halves;
+            const std::uint32_t first = iv.first, second = iv.second;
+            m_intervals.Push(Interval{first, mid, 0, 0});
+            m_intervals.Push(Interval{mid, second, 0, 0});
+            m_nextLevel.Push(halves);
+            m_nextLevel.Push(halves + 1);
         }
-        m_level.swap(m_nextLevel);
+        m_level.Swap(m_nextLevel);
     }
-    // Each segment's midpoints in chain order: an in-order walk of its intervals.
+    // Each segment's midpoints in chain order: an in-order walk of its intervals, whose depth
+    // (and so the stack) is at most the count of intervals.
+    m_stack.Clear();
+    m_stack.Reserve(m_intervals.Size());
     for (std::size_t i = 0; i < n; ++i) {
         const std::size_t start = out.size();
         auto node = static_cast<std::uint32_t>(i);
-        m_stack.clear();
         for (;;) {
             while (m_intervals[node].halves != 0) {
-                m_stack.push_back(node);
+                m_stack.Push(node);
                 node = m_intervals[node].halves;
             }
-            if (m_stack.empty())
+            if (m_stack.Empty())
                 break;
-            node = m_stack.back();
-            m_stack.pop_back();
+            node = m_stack.Back();
+            m_stack.Pop();
             const Point& m = m_points[m_intervals[node].mid];
             out.push_back(CPoint{m.sx, m.sy});
             node = m_intervals[node].halves + 1;
