@@ -88,7 +88,7 @@ void RasterSurface::Flush() {
         kept = std::move(scratch);
     };
     if (b.ops.size() >= kParallelFrom && m_height >= 64) {
-        const int middle = m_height / 2;
+        const int middle = BalancedSplit();
         std::thread lower(runAll, Band{middle, m_height}, std::ref(b.crossings[1]));
         runAll(Band{0, middle}, b.crossings[0]);
         lower.join();
@@ -97,6 +97,32 @@ void RasterSurface::Flush() {
     }
     b.ops.clear();
     b.points.clear();
+}
+
+// The row that parts the operations into two halves of about equal work, judged by where
+// each operation lies and how many points and rows it has.
+int RasterSurface::BalancedSplit() const {
+    std::vector<double>& work = m_buffers->rowWork;
+    work.assign(static_cast<std::size_t>(m_height), 0.0);
+    double total = 0.0;
+    for (const Op& op : m_buffers->ops) {
+        // A polygon has its rows in c and d, the other operations in b and d.
+        const std::int64_t from = op.kind == Op::Polygon ? op.c : op.b;
+        const std::int64_t to = op.d;
+        const std::int64_t rows = (to > from ? to - from : from - to) + 1;
+        const double w = static_cast<double>(rows) + (op.kind == Op::Polygon ? op.b : 0);
+        const auto y =
+            static_cast<int>(std::clamp<std::int64_t>(from + (to - from) / 2, 0, m_height - 1));
+        work[static_cast<std::size_t>(y)] += w;
+        total += w;
+    }
+    double sum = 0.0;
+    for (int y = 0; y < m_height; ++y) {
+        sum += work[static_cast<std::size_t>(y)];
+        if (sum >= total / 2.0)
+            return std::clamp(y + 1, 16, m_height - 16);
+    }
+    return m_height / 2;
 }
 
 void RasterSurface::Run(const Op& op, const Band& band, std::vector<double>& scratch) {

@@ -55,6 +55,7 @@ private:
     void DoTextOut(int x, int y, const std::string& utf8Text) override;
 
     Style CurrentStyle() const;
+    int BalancedSplit() const;
     void Run(const Op& op, const Band& band, std::vector<double>& scratch);
     void Line(const Band& band, int x0, int y0, int x1, int y1, bool lastPixel, const Style& s);
     void ThinLine(const Band& band, int x0, int y0, int x1, int y1, bool lastPixel,
@@ -77,6 +78,7 @@ private:
         std::vector<Op> ops;
         std::vector<CPoint> points;       // the polygons' points
         std::vector<double> crossings[2]; // scratch of the polygon fill, per pass
+        std::vector<double> rowWork;      // where the work lies, for parting it
     };
 
     QImage& m_image;
