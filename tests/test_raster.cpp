@@ -8,6 +8,9 @@
 
 #include <QImage>
 
+#include <random>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -151,5 +154,72 @@ TEST(RasterSurface, AgreesWithQtsPainterUpToEdgePixels) {
             }
         EXPECT_LT(differing, o.width * o.height / 50) << f.scene << " projection " << f.projection;
         EXPECT_LT(far, o.width * o.height / 1000) << f.scene << " projection " << f.projection;
+    }
+}
+
+// A long list is carried out by two threads, each over its own rows, parted where the work
+// is: the picture must be exactly the one the same operations give a few at a time on one.
+TEST(RasterSurface, TwoThreadsDrawWhatOneDoes) {
+    std::mt19937 rng(11);
+    auto coordinate = [&](int spread) {
+        return static_cast<int>(rng() % static_cast<unsigned>(2 * spread)) - spread / 2;
+    };
+    struct Shape {
+        int kind, width;
+        COLORREF pen, brush;
+        bool hollow;
+        std::vector<CPoint> points;
+    };
+    std::vector<Shape> shapes;
+    for (int i = 0; i < 6000; ++i) {
+        Shape s{static_cast<int>(rng() % 4), i % 97 == 0 ? 3 : 1, RGB(rng() % 256, 0, 255),
+                RGB(0, rng() % 256, 0),      rng() % 5 == 0,      {}};
+        // Mostly small shapes around one spot, so one part of the picture has most of the work;
+        // some huge or far outside.
+        const int cx = i % 50 == 0 ? coordinate(2000000000) : 120 + coordinate(140);
+        const int cy = i % 50 == 0 ? coordinate(2000000000) : 60 + coordinate(90);
+        const int n = s.kind == 0 ? 3 + static_cast<int>(rng() % 12) : 2;
+        for (int k = 0; k < n; ++k)
+            s.points.push_back(CPoint{cx + coordinate(30), cy + coordinate(30)});
+        shapes.push_back(std::move(s));
+    }
+    auto draw = [&](QImage& image, std::size_t flushEvery) {
+        RasterSurface dc(image);
+        for (std::size_t i = 0; i < shapes.size(); ++i) {
+            const Shape& s = shapes[i];
+            CPen pen(PS_SOLID, s.width, s.pen);
+            CBrush brush(s.brush);
+            CBrush hollow;
+            hollow.CreateStockObject(NULL_BRUSH);
+            CPen* oldPen = dc.SelectObject(&pen);
+            CBrush* oldBrush = dc.SelectObject(s.hollow ? &hollow : &brush);
+            const CPoint* p = s.points.data();
+            switch (s.kind) {
+            case 0:
+                dc.Polygon(p, static_cast<int>(s.points.size()));
+                break;
+            case 1:
+                dc.MoveTo(p[0].x, p[0].y);
+                dc.LineTo(p[1].x, p[1].y);
+                break;
+            case 2:
+                dc.Rectangle(p[0].x, p[0].y, p[1].x, p[1].y);
+                break;
+            default:
+                dc.Ellipse(p[0].x, p[0].y, p[1].x, p[1].y);
+                break;
+            }
+            dc.SelectObject(oldBrush);
+            dc.SelectObject(oldPen);
+            if (flushEvery && (i + 1) % flushEvery == 0)
+                dc.Flush();
+        }
+    };
+    for (const QSize size : {QSize(320, 240), QSize(801, 601), QSize(90, 70)}) {
+        QImage together = Blank(size.width(), size.height());
+        QImage fewAtATime = Blank(size.width(), size.height());
+        draw(together, 0);
+        draw(fewAtATime, 500);
+        ASSERT_TRUE(together == fewAtATime) << size.width() << "x" << size.height();
     }
 }
