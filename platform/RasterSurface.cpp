@@ -52,9 +52,10 @@ template <class T> std::vector<std::unique_ptr<T>>& SpareBuffers() {
 
 } // namespace
 
-RasterSurface::RasterSurface(QImage& image)
-    : m_image(image), m_bits(reinterpret_cast<std::uint32_t*>(image.bits())),
-      m_stride(image.bytesPerLine() / 4), m_width(image.width()), m_height(image.height()) {
+RasterSurface::RasterSurface(QImage& image, bool straightforward)
+    : m_image(image), m_straightforward(straightforward),
+      m_bits(reinterpret_cast<std::uint32_t*>(image.bits())), m_stride(image.bytesPerLine() / 4),
+      m_width(image.width()), m_height(image.height()) {
     auto& spare = SpareBuffers<Buffers>();
     if (spare.empty()) {
         m_buffers = std::make_unique<Buffers>();
@@ -87,7 +88,7 @@ void RasterSurface::Flush() {
             Run(op, band, scratch);
         kept = std::move(scratch);
     };
-    if (b.ops.size() >= kParallelFrom && m_height >= 64) {
+    if (b.ops.size() >= kParallelFrom && m_height >= 64 && !m_straightforward) {
         const int middle = BalancedSplit();
         std::thread lower(runAll, Band{middle, m_height}, std::ref(b.crossings[1]));
         runAll(Band{0, middle}, b.crossings[0]);
@@ -256,6 +257,78 @@ void RasterSurface::FillSpan(int y, int x0, int x1, std::uint32_t rgb) {
                   m_bits + static_cast<std::ptrdiff_t>(y) * m_stride + x1, rgb);
 }
 
+// The spans of one row between its sorted crossings, taken in pairs: the pixels whose
+// centres x + 0.5 lie in [from, to).
+void RasterSurface::FillCrossings(int y, const double* xs, std::size_t n, std::uint32_t rgb) {
+    for (std::size_t k = 0; k + 1 < n; k += 2) {
+        const double from = std::ceil(xs[k] - 0.5);
+        const double to = std::ceil(xs[k + 1] - 0.5);
+        const double lo = std::max(from, -1.0), hi = std::min(to, m_width + 1.0);
+        if (lo < hi)
+            FillSpan(y, static_cast<int>(lo), static_cast<int>(hi), rgb);
+    }
+}
+
+// Where side a-b crosses the centre line of row y (a.y <= y < b.y or b.y <= y < a.y).
+static double Crossing(const CPoint& a, const CPoint& b, int y) {
+    const double yc = y + 0.5;
+    const double t = (yc - a.y) / (static_cast<double>(b.y) - a.y);
+    return a.x + t * (static_cast<double>(b.x) - a.x);
+}
+
+// Row by row, each row's crossings found among all sides: any polygon.
+void RasterSurface::FillRows(const CPoint* points, int count, int rowFirst, int rowLast,
+                             std::uint32_t rgb, std::vector<double>& crossings) {
+    for (int y = rowFirst; y <= rowLast; ++y) {
+        const double yc = y + 0.5;
+        crossings.clear();
+        for (int i = 0; i < count; ++i) {
+            const CPoint& a = points[i];
+            const CPoint& b = points[i + 1 < count ? i + 1 : 0];
+            if ((a.y < yc) != (b.y < yc))
+                crossings.push_back(Crossing(a, b, y));
+        }
+        std::sort(crossings.begin(), crossings.end());
+        FillCrossings(y, crossings.data(), crossings.size(), rgb);
+    }
+}
+
+// The same for a polygon of few rows and at most four crossings a row (the many small faces
+// of a mesh), side by side: each side gives the crossings of just the rows it spans. False,
+// with nothing drawn, for a polygon that does not fit.
+bool RasterSurface::FillSmallPolygon(const CPoint* points, int count, int rowFirst, int rowLast,
+                                     std::uint32_t rgb) {
+    constexpr int kRows = 32, kPerRow = 4;
+    if (static_cast<std::int64_t>(rowLast) - rowFirst >= kRows)
+        return false;
+    double xs[kRows][kPerRow];
+    int found[kRows] = {};
+    for (int i = 0; i < count; ++i) {
+        const CPoint& a = points[i];
+        const CPoint& b = points[i + 1 < count ? i + 1 : 0];
+        // A side crosses row y's centre line when the lower of its ends is at or above y and
+        // the other below it.
+        const int from = std::max(std::min(a.y, b.y), rowFirst);
+        const int to = static_cast<int>(
+            std::min<std::int64_t>(static_cast<std::int64_t>(std::max(a.y, b.y)) - 1, rowLast));
+        for (int y = from; y <= to; ++y) {
+            int& n = found[y - rowFirst];
+            if (n == kPerRow)
+                return false;
+            xs[y - rowFirst][n++] = Crossing(a, b, y);
+        }
+    }
+    for (int y = rowFirst; y <= rowLast; ++y) {
+        double* row = xs[y - rowFirst];
+        const int n = found[y - rowFirst];
+        for (int k = 1; k < n; ++k) // the few crossings in order
+            for (int j = k; j > 0 && row[j] < row[j - 1]; --j)
+                std::swap(row[j], row[j - 1]);
+        FillCrossings(y, row, static_cast<std::size_t>(n), rgb);
+    }
+    return true;
+}
+
 void RasterSurface::FillPolygon(const Band& band, const CPoint* points, int count, const Style& s,
                                 std::vector<double>& crossings) {
     if (s.fill && count >= 3) {
@@ -267,32 +340,9 @@ void RasterSurface::FillPolygon(const Band& band, const CPoint* points, int coun
         // Rows whose centre line y + 0.5 lies strictly between the lowest and highest corner.
         const int rowFirst = std::max(ymin, band.top);
         const int rowLast = std::min(ymax, band.bottom) - 1;
-        for (int y = rowFirst; y <= rowLast; ++y) {
-            const double yc = y + 0.5;
-            crossings.clear();
-            for (int i = 0; i < count; ++i) {
-                const CPoint& a = points[i];
-                const CPoint& b = points[i + 1 < count ? i + 1 : 0];
-                if ((a.y < yc) == (b.y < yc))
-                    continue;
-                const double t = (yc - a.y) / (static_cast<double>(b.y) - a.y);
-                crossings.push_back(a.x + t * (static_cast<double>(b.x) - a.x));
-            }
-            if (crossings.size() == 2) {
-                if (crossings[1] < crossings[0])
-                    std::swap(crossings[0], crossings[1]);
-            } else {
-                std::sort(crossings.begin(), crossings.end());
-            }
-            for (std::size_t k = 0; k + 1 < crossings.size(); k += 2) {
-                // Pixels whose centres x + 0.5 lie in [from, to).
-                const double from = std::ceil(crossings[k] - 0.5);
-                const double to = std::ceil(crossings[k + 1] - 0.5);
-                const double lo = std::max(from, -1.0), hi = std::min(to, m_width + 1.0);
-                if (lo < hi)
-                    FillSpan(y, static_cast<int>(lo), static_cast<int>(hi), s.brush);
-            }
-        }
+        if (rowFirst <= rowLast &&
+            (m_straightforward || !FillSmallPolygon(points, count, rowFirst, rowLast, s.brush)))
+            FillRows(points, count, rowFirst, rowLast, s.brush, crossings);
     }
     // The outline closes back to the first point; every corner is painted by the side that
     // starts there.

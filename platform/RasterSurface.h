@@ -25,7 +25,9 @@ void DrawImageText(QImage& image, int x, int y, const std::string& utf8Text, COL
 class RasterSurface : public DrawingSurface {
 public:
     // Draws on `image` (kept by the caller, format RGB32), which must outlive the surface.
-    explicit RasterSurface(QImage& image);
+    // `straightforward` draws every operation the plain way on one thread, the picture the
+    // faster ways are checked against.
+    explicit RasterSurface(QImage& image, bool straightforward = false);
     ~RasterSurface() override;
 
     // Carries out every operation drawn so far.
@@ -64,6 +66,11 @@ private:
                   std::uint32_t rgb);
     void FillPolygon(const Band& band, const CPoint* points, int count, const Style& s,
                      std::vector<double>& crossings);
+    void FillRows(const CPoint* points, int count, int rowFirst, int rowLast, std::uint32_t rgb,
+                  std::vector<double>& crossings);
+    bool FillSmallPolygon(const CPoint* points, int count, int rowFirst, int rowLast,
+                          std::uint32_t rgb);
+    void FillCrossings(int y, const double* xs, std::size_t n, std::uint32_t rgb);
     void FillRectangle(const Band& band, int left, int top, int right, int bottom, const Style& s);
     void FillEllipse(const Band& band, int left, int top, int right, int bottom, const Style& s);
     void FillSpan(int y, int x0, int x1, std::uint32_t rgb); // [x0, x1), y inside the band
@@ -82,6 +89,7 @@ private:
     };
 
     QImage& m_image;
+    bool m_straightforward;
     std::uint32_t* m_bits;
     std::ptrdiff_t m_stride; // pixels per row
     int m_width, m_height;

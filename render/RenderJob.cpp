@@ -39,14 +39,14 @@ std::string RenderSvg(CScena& scene, RenderOptions& o) {
     return surface.Document();
 }
 
-QImage RenderRaster(CScena& scene, RenderOptions& o) {
+QImage RenderRaster(CScena& scene, RenderOptions& o, bool straightforward) {
     QImage image(o.width, o.height, QImage::Format_RGB32);
     if (image.isNull())
         return image;
     image.fill(Qt::black);
     FrameBrushes brushes;
     {
-        RasterSurface surface(image);
+        RasterSurface surface(image, straightforward);
         DrawFrame(&surface, o.camera, scene, o.aimOverlay, o.readout, o.lensOutline);
     } // the surface carries out what it collected as it ends
     return image;

@@ -17,5 +17,6 @@ void ApplyRenderOptions(CScena& scene, const RenderOptions& options);
 
 std::string RenderSvg(CScena& scene, RenderOptions& options);
 
-// Needs a QGuiApplication for the text of the overlays.
-QImage RenderRaster(CScena& scene, RenderOptions& options);
+// Needs a QGuiApplication for the text of the overlays. `straightforward` draws the plain
+// way, the picture the faster drawing must equal.
+QImage RenderRaster(CScena& scene, RenderOptions& options, bool straightforward = false);

@@ -342,28 +342,6 @@ TEST(DrawScene, SharedSidesGiveExactlyTheChainsOfEachFace) {
     }
 }
 
-namespace {
-
-// A bumpy square grid of kSide x kSide vertices, two triangles a cell.
-std::string GridMesh(int kSide) {
-    std::string text = "1 " + std::to_string(kSide * kSide) + " " +
-                       std::to_string(2 * (kSide - 1) * (kSide - 1)) + "\n";
-    for (int i = 0; i < kSide; ++i)
-        for (int j = 0; j < kSide; ++j)
-            text += std::to_string(i * 10 - 500) + " " + std::to_string(j * 10 - 500) + " " +
-                    std::to_string((i * j) % 97) + "\n";
-    for (int i = 0; i < kSide - 1; ++i)
-        for (int j = 0; j < kSide - 1; ++j) {
-            const int a = i * kSide + j + 1, b = a + kSide;
-            text += std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(b + 1) +
-                    "\n" + std::to_string(a) + " " + std::to_string(b + 1) + " " +
-                    std::to_string(a + 1) + "\n";
-        }
-    return text;
-}
-
-} // namespace
-
 // The same on a mesh large enough for the work to be split between two threads.
 TEST(DrawScene, SharedSidesOnALargeMesh) {
     auto s = SceneFrom("big.dat", GridMesh(100)); // enough vertices to split the projection too

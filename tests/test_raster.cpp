@@ -9,6 +9,8 @@
 #include <QImage>
 
 #include <random>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -158,7 +160,8 @@ TEST(RasterSurface, AgreesWithQtsPainterUpToEdgePixels) {
 }
 
 // A long list is carried out by two threads, each over its own rows, parted where the work
-// is: the picture must be exactly the one the same operations give a few at a time on one.
+// is, and small polygons are filled side by side: the picture must be exactly the one the
+// same operations give a few at a time, and the one the plain drawing gives.
 TEST(RasterSurface, TwoThreadsDrawWhatOneDoes) {
     std::mt19937 rng(11);
     auto coordinate = [&](int spread) {
@@ -179,12 +182,13 @@ TEST(RasterSurface, TwoThreadsDrawWhatOneDoes) {
         const int cx = i % 50 == 0 ? coordinate(2000000000) : 120 + coordinate(140);
         const int cy = i % 50 == 0 ? coordinate(2000000000) : 60 + coordinate(90);
         const int n = s.kind == 0 ? 3 + static_cast<int>(rng() % 12) : 2;
+        const int reach = i % 3 == 0 ? 30 : 8; // many small polygons, as a mesh has
         for (int k = 0; k < n; ++k)
-            s.points.push_back(CPoint{cx + coordinate(30), cy + coordinate(30)});
+            s.points.push_back(CPoint{cx + coordinate(reach), cy + coordinate(reach)});
         shapes.push_back(std::move(s));
     }
-    auto draw = [&](QImage& image, std::size_t flushEvery) {
-        RasterSurface dc(image);
+    auto draw = [&](QImage& image, std::size_t flushEvery, bool plain = false) {
+        RasterSurface dc(image, plain);
         for (std::size_t i = 0; i < shapes.size(); ++i) {
             const Shape& s = shapes[i];
             CPen pen(PS_SOLID, s.width, s.pen);
@@ -218,8 +222,50 @@ TEST(RasterSurface, TwoThreadsDrawWhatOneDoes) {
     for (const QSize size : {QSize(320, 240), QSize(801, 601), QSize(90, 70)}) {
         QImage together = Blank(size.width(), size.height());
         QImage fewAtATime = Blank(size.width(), size.height());
+        QImage plain = Blank(size.width(), size.height());
         draw(together, 0);
         draw(fewAtATime, 500);
+        draw(plain, 0, true);
         ASSERT_TRUE(together == fewAtATime) << size.width() << "x" << size.height();
+        ASSERT_TRUE(together == plain) << size.width() << "x" << size.height();
+    }
+}
+
+// Whole frames: the fast drawing (polygons filled side by side, two threads over parted rows)
+// gives exactly the picture of the plain drawing, on the shipped scenes and on a mesh large
+// enough for the threads.
+TEST(RasterSurface, WholeFramesAreBitIdenticalToThePlainDrawing) {
+    const TempFile grid("grid.dat", GridMesh(120));
+    struct Frame {
+        std::string scene, args;
+    };
+    std::vector<Frame> frames = {
+        {SourcePath("data/dom.dat"), ""},
+        {SourcePath("data/dom.dat"),
+         "--projection 3 --model 1 --yaw 0.7 --pitch 1.2 --overlay lens"},
+        {SourcePath("data/kocka.asc"), "--projection 4 --light 5 --colour 0 --background 1"},
+        {SourcePath("data/dom.dat"), "--projection 5 --distance 10 --aim 0,0,300 --size 333x211"},
+        {SourcePath("data/dom-drot.dat"), "--projection 1 --overlay lens --background 1"},
+    };
+    for (int kind = 0; kind <= 5; ++kind)
+        for (const char* view : {"--yaw 0.4 --pitch 1.1", "--yaw 2.5 --pitch 0.3 --distance 400"})
+            for (const char* model : {"--model 1", "--model 2"})
+                frames.push_back({grid.Path(), "--projection " + std::to_string(kind) + " " + view +
+                                                   " " + model + " --zoom 300"});
+    for (const Frame& f : frames) {
+        std::vector<std::string> args = {f.scene, "-o", "frame.png"};
+        std::istringstream words(f.args);
+        for (std::string w; words >> w;)
+            args.push_back(w);
+        RenderOptions options;
+        std::string error;
+        ASSERT_TRUE(ParseRenderOptions(args, options, error)) << error;
+        CScena scene;
+        ASSERT_TRUE(LoadSceneFile(scene, options.scenePath));
+        ApplyRenderOptions(scene, options);
+        const QImage fast = RenderRaster(scene, options);
+        const QImage plain = RenderRaster(scene, options, true);
+        ASSERT_FALSE(fast.isNull());
+        ASSERT_TRUE(fast == plain) << f.scene << " " << f.args;
     }
 }
