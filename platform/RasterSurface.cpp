@@ -78,7 +78,7 @@ RasterSurface::Style RasterSurface::CurrentStyle() const {
 
 void RasterSurface::Flush() {
     Buffers& b = *m_buffers;
-    if (b.ops.empty())
+    if (b.ops.Empty())
         return;
     constexpr std::size_t kParallelFrom = 2000; // operations; fewer are not worth a thread
     auto runAll = [this, &b](Band band, std::vector<double>& kept) {
@@ -88,7 +88,7 @@ void RasterSurface::Flush() {
             Run(op, band, scratch);
         kept = std::move(scratch);
     };
-    if (b.ops.size() >= kParallelFrom && m_height >= 64 && !m_straightforward) {
+    if (b.ops.Size() >= kParallelFrom && m_height >= 64 && !m_straightforward) {
         const int middle = BalancedSplit();
         std::thread lower(runAll, Band{middle, m_height}, std::ref(b.crossings[1]));
         runAll(Band{0, middle}, b.crossings[0]);
@@ -96,8 +96,8 @@ void RasterSurface::Flush() {
     } else {
         runAll(Band{0, m_height}, b.crossings[0]);
     }
-    b.ops.clear();
-    b.points.clear();
+    b.ops.Clear();
+    b.points.Clear();
 }
 
 // The row that parts the operations into two halves of about equal work, judged by where
@@ -136,7 +136,7 @@ void RasterSurface::Run(const Op& op, const Band& band, std::vector<double>& scr
         const int reach = std::max(op.style.penWidth, 1);
         if (op.d + reach <= band.top || op.c - reach >= band.bottom)
             break;
-        FillPolygon(band, m_buffers->points.data() + op.a, op.b, op.style, scratch);
+        FillPolygon(band, m_buffers->points.Data() + op.a, op.b, op.style, scratch);
         break;
     }
     case Op::Rectangle:
@@ -149,27 +149,28 @@ void RasterSurface::Run(const Op& op, const Band& band, std::vector<double>& scr
 }
 
 void RasterSurface::DoLineTo(int x0, int y0, int x1, int y1) {
-    m_buffers->ops.push_back(Op{Op::Line, CurrentStyle(), x0, y0, x1, y1});
+    m_buffers->ops.Append(Op{Op::Line, CurrentStyle(), x0, y0, x1, y1});
 }
 
 void RasterSurface::DoPolygon(const CPoint* points, int count) {
-    std::vector<CPoint>& all = m_buffers->points;
-    int top = count > 0 ? points[0].y : 0, bottom = top;
-    for (int i = 1; i < count; ++i) {
+    PlainBuffer<CPoint>& all = m_buffers->points;
+    const auto first = static_cast<int>(all.Size());
+    CPoint* copy = all.Extend(static_cast<std::size_t>(count));
+    int top = points[0].y, bottom = top;
+    for (int i = 0; i < count; ++i) {
+        copy[i] = points[i];
         top = std::min(top, points[i].y);
         bottom = std::max(bottom, points[i].y);
     }
-    m_buffers->ops.push_back(
-        Op{Op::Polygon, CurrentStyle(), static_cast<int>(all.size()), count, top, bottom});
-    all.insert(all.end(), points, points + count);
+    m_buffers->ops.Append(Op{Op::Polygon, CurrentStyle(), first, count, top, bottom});
 }
 
 void RasterSurface::DoRectangle(int left, int top, int right, int bottom) {
-    m_buffers->ops.push_back(Op{Op::Rectangle, CurrentStyle(), left, top, right, bottom});
+    m_buffers->ops.Append(Op{Op::Rectangle, CurrentStyle(), left, top, right, bottom});
 }
 
 void RasterSurface::DoEllipse(int left, int top, int right, int bottom) {
-    m_buffers->ops.push_back(Op{Op::Ellipse, CurrentStyle(), left, top, right, bottom});
+    m_buffers->ops.Append(Op{Op::Ellipse, CurrentStyle(), left, top, right, bottom});
 }
 
 void RasterSurface::ThinLine(const Band& band, int x0, int y0, int x1, int y1, bool lastPixel,

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/DrawingSurface.h"
+#include "platform/PlainBuffer.h"
 
 #include <QImage>
 
@@ -82,8 +83,8 @@ private:
     // The collected operations. Their storage outlives the surface and serves the next one,
     // so drawing a frame does not go to the system for fresh memory.
     struct Buffers {
-        std::vector<Op> ops;
-        std::vector<CPoint> points;       // the polygons' points
+        PlainBuffer<Op> ops;
+        PlainBuffer<CPoint> points;       // the polygons' points
         std::vector<double> crossings[2]; // scratch of the polygon fill, per pass
         std::vector<double> rowWork;      // where the work lies, for parting it
     };

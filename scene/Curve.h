@@ -1,6 +1,7 @@
 // Chains of points along a projected edge, refined where the projection bends the edge.
 #pragma once
 
+#include "platform/PlainBuffer.h"
 #include "scene/Scena.h"
 
 #include <algorithm>
@@ -58,36 +59,6 @@ public:
              std::vector<CPoint>& out, std::uint32_t* counts);
 
 private:
-    // A growing array of plain records: room is made before a pass, so adding one is a store.
-    template <class T> class Buffer {
-    public:
-        void Clear() { m_size = 0; }
-        void Reserve(std::size_t extra) {
-            if (m_size + extra <= m_capacity)
-                return;
-            const std::size_t capacity = std::max(m_size + extra, 2 * m_capacity);
-            auto data = std::make_unique<T[]>(capacity);
-            std::copy(m_data.get(), m_data.get() + m_size, data.get());
-            m_data = std::move(data);
-            m_capacity = capacity;
-        }
-        void Push(const T& v) { m_data[m_size++] = v; }
-        void Pop() { --m_size; }
-        T& operator[](std::size_t i) { return m_data[i]; }
-        T& Back() { return m_data[m_size - 1]; }
-        T* Data() { return m_data.get(); }
-        std::size_t Size() const { return m_size; }
-        bool Empty() const { return m_size == 0; }
-        void Swap(Buffer& other) {
-            std::swap(m_data, other.m_data);
-            std::swap(m_size, other.m_size);
-            std::swap(m_capacity, other.m_capacity);
-        }
-
-    private:
-        std::unique_ptr<T[]> m_data;
-        std::size_t m_size = 0, m_capacity = 0;
-    };
     struct Point {
         int x, y, z;
         int sx, sy;
@@ -97,11 +68,11 @@ private:
         std::uint32_t mid;           // point, when split
         std::uint32_t halves;        // first of the two halves' intervals, 0 when not split
     };
-    Buffer<Point> m_points;
-    Buffer<Interval> m_intervals;
-    Buffer<std::uint32_t> m_level, m_nextLevel, m_stack;
+    PlainBuffer<Point> m_points;
+    PlainBuffer<Interval> m_intervals;
+    PlainBuffer<std::uint32_t> m_level, m_nextLevel, m_stack;
     // The level's midpoints and their intervals' ends, coordinate by coordinate.
-    Buffer<int> m_midX, m_midY, m_midZ, m_midSx, m_midSy;
-    Buffer<int> m_firstSx, m_firstSy, m_secondSx, m_secondSy;
-    Buffer<bool> m_midInFront;
+    PlainBuffer<int> m_midX, m_midY, m_midZ, m_midSx, m_midSy;
+    PlainBuffer<int> m_firstSx, m_firstSy, m_secondSx, m_secondSy;
+    PlainBuffer<bool> m_midInFront;
 };
