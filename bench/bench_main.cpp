@@ -96,13 +96,16 @@ BENCHMARK(BM_DrawFrame)
     ->ArgNames({"projection", "model"})
     ->Unit(benchmark::kMillisecond);
 
-// Frame time against triangle count, surface mode: linear and equidistant fisheye.
+// Frame time against triangle count: surface mode in linear and equidistant fisheye, and wire
+// mode in the fisheye.
 void BM_FrameScaling(benchmark::State& state) {
-    DrawFrames(state, static_cast<int>(state.range(1)), static_cast<int>(state.range(0)), 2);
+    DrawFrames(state, static_cast<int>(state.range(1)), static_cast<int>(state.range(0)),
+               static_cast<int>(state.range(2)));
 }
 BENCHMARK(BM_FrameScaling)
-    ->ArgsProduct({{PK_LINEAR, PK_SPH_EQUIDISTANT}, {10000, 30000, 100000, 300000, 1000000}})
-    ->ArgNames({"projection", "triangles"})
+    ->ArgsProduct({{PK_LINEAR, PK_SPH_EQUIDISTANT}, {10000, 30000, 100000, 300000, 1000000}, {2}})
+    ->ArgsProduct({{PK_SPH_EQUIDISTANT}, {10000, 30000, 100000, 300000, 1000000}, {1}})
+    ->ArgNames({"projection", "triangles", "model"})
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

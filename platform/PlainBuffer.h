@@ -3,6 +3,8 @@
 // array is emptied, so the next frame reuses it.
 #pragma once
 
+#include "platform/HugePages.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <memory>
@@ -55,6 +57,7 @@ private:
     void Grow(std::size_t needed) {
         const std::size_t capacity = std::max(needed, 2 * m_capacity);
         auto data = std::make_unique_for_overwrite<T[]>(capacity);
+        AdviseHugePages(data.get(), capacity * sizeof(T));
         std::copy(m_data.get(), m_data.get() + m_size, data.get());
         m_data = std::move(data);
         m_capacity = capacity;

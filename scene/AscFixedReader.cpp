@@ -1,5 +1,6 @@
 // The 3D Studio ASCII reader for the fixed layout: the header on line 4, the vertex lines from
 // line 6, one line after each face, read through a 200-character line buffer.
+#include "platform/HugePages.h"
 #include "scene/SceneData.h"
 #include "scene/TextScan.h"
 
@@ -93,10 +94,10 @@ bool AscParser::Parse(ModelData& data, LoadError& err) {
 
     // As many vertex lines (at least 16 characters each) and faces (at least 12) as the file
     // can hold, never what an untrusted count claims.
-    data.coords.reserve(
-        3 * std::min<std::size_t>(static_cast<std::size_t>(nVertices), m_text.size() / 16));
-    data.corners.reserve(
-        4 * std::min<std::size_t>(static_cast<std::size_t>(nFaces), m_text.size() / 12));
+    ReserveHuge(data.coords,
+                3 * std::min<std::size_t>(static_cast<std::size_t>(nVertices), m_text.size() / 16));
+    ReserveHuge(data.corners,
+                4 * std::min<std::size_t>(static_cast<std::size_t>(nFaces), m_text.size() / 12));
 
     float max = 0.0f;
     const char* const vertexShape = "riadok vrcholu v tvare „Vertex 0: X: 1.5 Y: -2 Z: 0.25“";

@@ -1,4 +1,5 @@
 #include "scene/CurveCache.h"
+#include "platform/HugePages.h"
 
 #include "scene/Curve.h"
 
@@ -29,7 +30,7 @@ void CurveCache::Build(const CScena& scene) {
             std::uint32_t low, high;
         };
         std::vector<Side> sides;
-        sides.reserve(static_cast<std::size_t>(scene.m_nFaces) * 4);
+        ReserveHuge(sides, static_cast<std::size_t>(scene.m_nFaces) * 4);
         for (const Face* f = scene.m_pFaces; f; f = f->pNext) {
             const Vertex* corners[5] = {f->pV0, f->pV1, f->pV2, f->pV3 ? f->pV3 : f->pV0, f->pV0};
             const int count = f->pV3 ? 4 : 3;
@@ -50,10 +51,14 @@ void CurveCache::Build(const CScena& scene) {
         for (std::size_t v = 0; v < nVertices; ++v)
             first[v + 1] += first[v];
         std::vector<std::uint32_t> fill(first.begin(), first.end() - 1);
-        std::vector<std::uint32_t> bucket(first.back()); // side indices, by lower vertex
+        std::vector<std::uint32_t> bucket; // side indices, by lower vertex
+        ReserveHuge(bucket, first.back());
+        bucket.resize(first.back());
+        ReserveHuge(m_ends, first.back());
         for (std::uint32_t i = 0; i < sides.size(); ++i)
             if (sides[i].low != kNoSide)
                 bucket[fill[sides[i].low]++] = i;
+        ReserveHuge(m_faceSides, sides.size());
         m_faceSides.assign(sides.size(), kNoSide);
         for (std::size_t v = 0; v < nVertices; ++v) {
             for (std::uint32_t p = first[v]; p < first[v + 1]; ++p) {
@@ -79,7 +84,9 @@ void CurveCache::Build(const CScena& scene) {
                     m_faceSides[i] |= kReversed;
         }
     }
+    ReserveHuge(m_stamp, m_ends.size());
     m_stamp.assign(m_ends.size(), 0);
+    ReserveHuge(m_chains, m_ends.size());
     m_chains.assign(m_ends.size(), Chain{});
     m_frame = 0;
 }
@@ -196,6 +203,7 @@ int CurveCache::FacePoints(const CScena& scene, const Face& face, CPoint* buffer
 }
 
 void CurveCache::AssembleFaces(const CScena& scene, int capacity) {
+    ReserveHuge(m_polygons, m_faces.size());
     m_polygons.resize(m_faces.size());
     std::size_t used[2] = {0, 0};
     ShareOut(m_faces.size(), [&](std::uint32_t part, std::size_t from, std::size_t to) {
@@ -237,7 +245,9 @@ void CurveCache::AssembleFaces(const CScena& scene, int capacity) {
 
 void CurveCache::AssembleCorners() {
     constexpr std::size_t kCorners = 4;
+    ReserveHuge(m_polygons, m_faces.size());
     m_polygons.resize(m_faces.size());
+    ReserveHuge(m_polygonPoints[0], kCorners * m_faces.size());
     m_polygonPoints[0].resize(kCorners * m_faces.size());
     ShareOut(m_faces.size(), [&](std::uint32_t, std::size_t from, std::size_t to) {
         CPoint* const points = m_polygonPoints[0].data();

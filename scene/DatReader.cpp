@@ -1,5 +1,6 @@
 // The native .dat reader: "%i" integers, "%f" reals, faces one per line with an optional
 // fourth corner in the 19-character rest of the line.
+#include "platform/HugePages.h"
 #include "scene/SceneData.h"
 #include "scene/TextScan.h"
 
@@ -74,8 +75,10 @@ bool DatParser::Parse(ModelData& data, LoadError& err) {
     // Room for as many records as the file's size can hold (a vertex record takes at least
     // six characters), never for what an untrusted count claims.
     const std::size_t bytes = m_text.size();
-    data.coords.reserve(3 * std::min<std::size_t>(static_cast<std::size_t>(nVertices), bytes / 6));
-    data.corners.reserve(4 * std::min<std::size_t>(static_cast<std::size_t>(nRecords), bytes / 4));
+    ReserveHuge(data.coords,
+                3 * std::min<std::size_t>(static_cast<std::size_t>(nVertices), bytes / 6));
+    ReserveHuge(data.corners,
+                4 * std::min<std::size_t>(static_cast<std::size_t>(nRecords), bytes / 4));
 
     float max = 0.0f;
     static const char* const coordinate[3] = {"súradnica x vrcholu", "súradnica y vrcholu",

@@ -7,6 +7,7 @@
 // right after it ("S"), newest first, and the F entries stand newest first. Sorting by
 // (distance desc, owning F entry desc, F before S, arrival desc) gives the same list.
 #include "scene/DepthOrder.h"
+#include "platform/HugePages.h"
 
 #include <algorithm>
 #include <bit>
@@ -102,6 +103,7 @@ DepthEntry* LinkDepthOrder(DepthEntry* entries, std::size_t count,
         return nullptr;
     // Per entry: its arrival index, and the F entry it follows (itself for an F entry).
     constexpr std::uint32_t kSecond = 0x80000000u; // marks an S entry
+    ReserveHuge(scratch, 5 * count);
     scratch.resize(5 * count);
     std::uint32_t* const order = scratch.data();
     std::uint32_t* const owner = scratch.data() + count;

@@ -1,5 +1,6 @@
 // Drawing of a projected scene: edges, face outlines, or shaded faces far to near, with
 // curved sides under the non-linear projections.
+#include "platform/HugePages.h"
 #include "scene/Curve.h"
 #include "scene/CurveCache.h"
 #include "scene/Scena.h"
@@ -117,6 +118,9 @@ void CScena::DrawSceneImpl(CDC* dc, int type, const CViewTransform& transform, b
         std::vector<const Face*>& faces = m_curves->Faces();
         faces.clear();
         shades.clear();
+        const auto most = static_cast<std::size_t>(std::max(m_nFaces, 0));
+        ReserveHuge(faces, most);
+        ReserveHuge(shades, most);
         each([&](const Face* f, int shade) {
             if (linear || f->pV0->bInFront || f->pV1->bInFront || f->pV2->bInFront ||
                 (f->pV3 && f->pV3->bInFront)) {

@@ -1,5 +1,6 @@
 // Scale, normals, centre: what happens to every model once a reader has read it.
 #include "scene/SceneData.h"
+#include "platform/HugePages.h"
 
 #include "transform/Numeric.h"
 
@@ -73,6 +74,7 @@ void Install(CScena& scene, const ModelData& data) {
         data.corners.size() / static_cast<std::size_t>(data.cornersPerRecord);
     CScena::Storage storage;
     storage.vertices = std::make_unique_for_overwrite<Vertex[]>(nVertices);
+    AdviseHugePages(storage.vertices.get(), nVertices * sizeof(Vertex));
     Vertex* const vs = storage.vertices.get();
     for (std::size_t i = 0; i < nVertices; ++i) {
         vs[i] = MakeVertex(&data.coords[3 * i], data.scale);
@@ -81,11 +83,13 @@ void Install(CScena& scene, const ModelData& data) {
     const int* c = data.corners.data();
     if (data.surface == 0) {
         storage.edges = std::make_unique_for_overwrite<Edge[]>(nRecords);
+        AdviseHugePages(storage.edges.get(), nRecords * sizeof(Edge));
         Edge* const es = storage.edges.get();
         for (std::size_t i = 0; i < nRecords; ++i, c += 2)
             es[i] = Edge{&vs[c[0]], &vs[c[1]], i + 1 < nRecords ? &es[i + 1] : nullptr};
     } else {
         storage.faces = std::make_unique_for_overwrite<Face[]>(nRecords);
+        AdviseHugePages(storage.faces.get(), nRecords * sizeof(Face));
         Face* const fs = storage.faces.get();
         for (std::size_t i = 0; i < nRecords; ++i, c += 4) {
             Face& f = fs[i];

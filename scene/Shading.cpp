@@ -1,4 +1,5 @@
 // Per-frame projection of the scene, and the shaded faces in painter's order.
+#include "platform/HugePages.h"
 #include "scene/DepthOrder.h"
 #include "scene/Scena.h"
 
@@ -152,8 +153,10 @@ void CScena::BuildDepthList(int eyeX, int eyeY, int eyeZ) {
     m_pDepthList = nullptr;
     const std::size_t faces = static_cast<std::size_t>(std::max(m_nFaces, 0));
     // The pool keeps room for every face, so a frame writes entries without growing it.
-    if (m_depthPool.size() < faces)
+    if (m_depthPool.size() < faces) {
+        ReserveHuge(m_depthPool, faces);
         m_depthPool.resize(faces);
+    }
     DepthEntry* const pool = m_depthPool.data();
     std::size_t count = 0;
 
