@@ -99,7 +99,9 @@ void CScena::DrawSceneImpl(CDC* dc, int type, const CViewTransform& transform, b
     const bool linear = transform.m_nKind == PK_LINEAR;
     const bool shared = shareSides && !linear && (m_pFaces || m_pEdges);
     // The faces' polygons made beforehand, all at once and on two threads where that pays.
-    const bool gathered = shareSides && m_pFaces && (type == DT_OUTLINES || type == DT_FILLED);
+    // (Linear outlines come in list order, where the straightforward walk is as fast.)
+    const bool gathered =
+        shareSides && m_pFaces && (type == DT_FILLED || (type == DT_OUTLINES && !linear));
     if (shared || gathered) {
         if (!m_curves)
             m_curves = std::make_unique<CurveCache>();
