@@ -8,6 +8,7 @@
 
 #include <QImage>
 
+#include <cstdint>
 #include <random>
 #include <sstream>
 #include <string>
@@ -164,8 +165,10 @@ TEST(RasterSurface, AgreesWithQtsPainterUpToEdgePixels) {
 // same operations give a few at a time, and the one the plain drawing gives.
 TEST(RasterSurface, TwoThreadsDrawWhatOneDoes) {
     std::mt19937 rng(11);
+    // A value in [-spread, spread).
     auto coordinate = [&](int spread) {
-        return static_cast<int>(rng() % static_cast<unsigned>(2 * spread)) - spread / 2;
+        return static_cast<int>(static_cast<std::int64_t>(rng() % (2 * std::uint64_t(spread))) -
+                                spread);
     };
     struct Shape {
         int kind, width;
@@ -179,10 +182,10 @@ TEST(RasterSurface, TwoThreadsDrawWhatOneDoes) {
                 RGB(0, rng() % 256, 0),      rng() % 5 == 0,      {}};
         // Mostly small shapes around one spot, so one part of the picture has most of the work;
         // some huge or far outside.
-        const int cx = i % 50 == 0 ? coordinate(2000000000) : 120 + coordinate(140);
-        const int cy = i % 50 == 0 ? coordinate(2000000000) : 60 + coordinate(90);
+        const int cx = i % 50 == 0 ? coordinate(1000000000) : 160 + coordinate(70);
+        const int cy = i % 50 == 0 ? coordinate(1000000000) : 100 + coordinate(45);
         const int n = s.kind == 0 ? 3 + static_cast<int>(rng() % 12) : 2;
-        const int reach = i % 3 == 0 ? 30 : 8; // many small polygons, as a mesh has
+        const int reach = i % 3 == 0 ? 15 : 4; // many small polygons, as a mesh has
         for (int k = 0; k < n; ++k)
             s.points.push_back(CPoint{cx + coordinate(reach), cy + coordinate(reach)});
         shapes.push_back(std::move(s));
