@@ -134,7 +134,7 @@ void RasterSurface::Run(const Op& op, const Band& band, std::vector<double>& scr
     case Op::Polygon: {
         // Nothing of the polygon, outline included, lies outside the rows of its points.
         const int reach = std::max(op.style.penWidth, 1);
-        if (op.d + reach <= band.top || op.c - reach >= band.bottom)
+        if (std::int64_t{op.d} + reach <= band.top || std::int64_t{op.c} - reach >= band.bottom)
             break;
         FillPolygon(band, m_buffers->points.Data() + op.a, op.b, op.style, scratch);
         break;

@@ -192,9 +192,11 @@ void LevelSubdivider::Run(const Ends* segments, std::size_t n, const CViewTransf
                         &m_secondSx, &m_secondSy}) {
             b->Clear();
             b->Reserve(count);
+            b->Resize(count);
         }
         m_midInFront.Clear();
         m_midInFront.Reserve(count);
+        m_midInFront.Resize(count);
         for (std::size_t k = 0; k < count; ++k) {
             const Interval& iv = m_intervals[m_level[k]];
             const Point& P = m_points[iv.first];

@@ -229,7 +229,7 @@ void CurveCache::AssembleFaces(const CScena& scene, int capacity) {
                     if (sides[j] != kNoSide)
                         __builtin_prefetch(&m_chains[sides[j] & ~kReversed]);
             }
-            // Room for a whole chain, grown rarely; never filled in just to be overwritten.
+            // Room for a whole chain, grown rarely.
             if (points.size() < end + static_cast<std::size_t>(capacity))
                 points.resize(
                     std::max(2 * points.size(), end + static_cast<std::size_t>(capacity)));

@@ -152,16 +152,90 @@ TEST(NonLinearProjection, TableOfWorkedExamples) {
     }
 }
 
+// Defined results for broken cameras, and the fast projections give the same ones: a NaN or
+// infinite turn, a matrix set by hand to huge values, a huge zoom and centre.
 TEST(NonLinearProjection, HugeAndNonFiniteInputsStayDefined) {
-    for (int kind = 0; kind <= 5; ++kind) {
-        CViewTransform t = Identity(kind);
-        t.RotateZ(NAN);
-        int sx, sy;
-        t.Project(1, 2, 3, sx, sy); // must not trap or be undefined
+    auto cameras = [](int kind) {
+        std::vector<CViewTransform> all;
+        for (float roll : {NAN, INFINITY, 0.3f}) {
+            CViewTransform t = Identity(kind);
+            t.RotateZ(0.4f);
+            t.RotateX(1.1f);
+            t.RotateZ(roll);
+            all.push_back(t);
+        }
         CViewTransform big = Identity(kind);
-        big.m_nZoom = 2000000000;
-        big.m_nCenterX = 2147483647;
-        big.Project(1000, -1000, 1000, sx, sy);
+        big.m_fMatrix[0][0] = big.m_fMatrix[1][1] = big.m_fMatrix[2][2] = 3e29f;
+        all.push_back(big);
+        big.m_fMatrix[0][0] = big.m_fMatrix[1][1] = big.m_fMatrix[2][2] = 3e37f;
+        all.push_back(big);
+        CViewTransform far = Identity(kind);
+        far.m_nZoom = 2000000000;
+        far.m_nCenterX = 2147483647;
+        all.push_back(far);
+        return all;
+    };
+    const int points[][3] = {{1, 2, 3}, {1000, -1000, 1000}, {-700, 5, -20}, {0, 0, -1000}};
+    for (int kind = 0; kind <= 5; ++kind) {
+        for (const CViewTransform& t : cameras(kind)) {
+            for (const auto& p : points) {
+                int sx, sy, fx, fy, mx, my;
+                bool front;
+                const bool literal = t.Project(p[0], p[1], p[2], sx, sy); // defined, no trap
+                ASSERT_EQ(t.ProjectFast(p[0], p[1], p[2], fx, fy), literal);
+                t.ProjectMany(&p[0], &p[1], &p[2], 1, &mx, &my, &front);
+                ASSERT_EQ(front, literal);
+                EXPECT_EQ(fx, sx) << "kind " << kind;
+                EXPECT_EQ(fy, sy) << "kind " << kind;
+                EXPECT_EQ(mx, sx) << "kind " << kind;
+                EXPECT_EQ(my, sy) << "kind " << kind;
+            }
+            // Four of the same point at a time as well.
+            const int xs[4] = {1000, 1000, 1000, 1000}, ys[4] = {-1000, -1000, -1000, -1000},
+                      zs[4] = {1000, 1000, 1000, 1000};
+            int mx[4], my[4], sx, sy;
+            bool front[4];
+            t.ProjectMany(xs, ys, zs, 4, mx, my, front);
+            const bool literal = t.Project(1000, -1000, 1000, sx, sy);
+            for (int i = 0; i < 4; ++i) {
+                ASSERT_EQ(front[i], literal);
+                EXPECT_EQ(mx[i], sx) << "kind " << kind;
+                EXPECT_EQ(my[i], sy) << "kind " << kind;
+            }
+        }
+    }
+}
+
+// Where the fast projection is closest to its margins: a large zoom, and points just beside
+// the axis on the far side (x < 0, y near 0), where Project's PROJ_PI falls short of pi.
+TEST(NonLinearProjection, FastPathAtLargeZoomBesideTheAxis) {
+    for (int kind = 1; kind <= 5; ++kind) {
+        for (int zoom : {20000, 73268, 300000, 1 << 20}) {
+            CViewTransform t = Identity(kind);
+            t.m_nZoom = zoom;
+            std::vector<int> xs, ys, zs;
+            for (int x = -3000; x <= 40; x += 1)
+                for (int y = -2; y <= 2; ++y)
+                    for (int z : {-999, -500, -37, 38, 600}) {
+                        xs.push_back(x);
+                        ys.push_back(y);
+                        zs.push_back(z);
+                    }
+            const std::size_t n = xs.size();
+            std::vector<int> mx(n), my(n);
+            auto front = std::make_unique<bool[]>(n);
+            t.ProjectMany(xs.data(), ys.data(), zs.data(), n, mx.data(), my.data(), front.get());
+            for (std::size_t i = 0; i < n; ++i) {
+                int sx, sy, fx, fy;
+                const bool literal = t.Project(xs[i], ys[i], zs[i], sx, sy);
+                ASSERT_EQ(t.ProjectFast(xs[i], ys[i], zs[i], fx, fy), literal);
+                ASSERT_EQ(front[i], literal);
+                ASSERT_TRUE(fx == sx && fy == sy && mx[i] == sx && my[i] == sy)
+                    << "kind " << kind << " zoom " << zoom << " point " << xs[i] << "," << ys[i]
+                    << "," << zs[i] << ": " << sx << "," << sy << " fast " << fx << "," << fy
+                    << " four at a time " << mx[i] << "," << my[i];
+            }
+        }
     }
 }
 

@@ -122,6 +122,12 @@ AVX2 void ProjectManyAvx2(const CViewTransform& t, const int* x, const int* y, c
         const __m256d Y = Row(x0, y0, z0, m01, m11, m21, m31);
         const __m256d Z = StoreF4(_mm256_add_pd(distance, Row(x0, y0, z0, m02, m12, m22, m32)));
 
+        // As in ProjectFast: only finite coordinates of moderate size.
+        const __m256d huge = Set(1e30);
+        const __m256d moderate =
+            _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(Abs(X), huge, _CMP_LT_OQ),
+                                        _mm256_cmp_pd(Abs(Y), huge, _CMP_LT_OQ)),
+                          _mm256_cmp_pd(Abs(Z), huge, _CMP_LT_OQ));
         __m256d sure;
         __m128i ox, oy;
         if (cylinder) {
@@ -170,6 +176,7 @@ AVX2 void ProjectManyAvx2(const CViewTransform& t, const int* x, const int* y, c
             sure = _mm256_and_pd(sure, SureTrunc4(_mm256_mul_pd(X, scale), sphereMargin, ox));
             sure = _mm256_and_pd(sure, SureTrunc4(_mm256_mul_pd(Y, scale), sphereMargin, oy));
         }
+        sure = _mm256_and_pd(sure, moderate);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(sx + i), _mm_add_epi32(centreX, ox));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(sy + i), _mm_sub_epi32(centreY, oy));
         const int sureLanes = _mm256_movemask_pd(sure);

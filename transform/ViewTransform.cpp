@@ -245,6 +245,11 @@ bool CViewTransform::ProjectFast(int x, int y, int z, int& sx, int& sy) const {
     Z = StoreF(static_cast<double>(m_nDistance) + static_cast<double>(Z));
     const double zoom = static_cast<double>(m_nZoom);
     const double X_ = X, Y_ = Y, Z_ = Z;
+    // NaN, infinite or huge coordinates (a camera turned by NaN, a matrix set by hand) meet
+    // Project's special cases, which only Project itself reproduces.
+    constexpr double kHuge = 1e30;
+    if (!(std::fabs(X_) < kHuge && std::fabs(Y_) < kHuge && std::fabs(Z_) < kHuge))
+        return Project(x, y, z, sx, sy);
     std::int32_t ox, oy;
     switch (m_nKind) {
     case PK_CYL_HORIZONTAL:
@@ -253,7 +258,7 @@ bool CViewTransform::ProjectFast(int x, int y, int z, int& sx, int& sy) const {
         const double across = horizontal ? X_ : Y_;
         const double along = horizontal ? Y_ : X_;
         // In front only, and away from the axis, where the ratios stay moderate.
-        if (!(Z_ > 0.0) || std::fabs(across) > 1e6 * Z_ || std::fabs(along) > 1e6 * Z_)
+        if (!(Z_ > 0.0 && std::fabs(across) <= 1e6 * Z_ && std::fabs(along) <= 1e6 * Z_))
             break;
         const double r = std::sqrt(across * across + Z_ * Z_);
         const double angle = across >= 0.0 ? AtanQuick(across / Z_) : -AtanQuick(-across / Z_);
