@@ -1,8 +1,11 @@
-// Clipping of segments to a box, shared by the raster backends: the projections can put
-// points anywhere in the 32-bit range, far beyond what a pixel walk or a painter can take.
+// Clipping of segments to a box, and the pixel walk of thin lines, shared by the raster
+// backends: the projections can put points anywhere in the 32-bit range, far beyond what a
+// pixel walk or a painter can take.
 #pragma once
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 struct ClipBox {
     double x0, y0, x1, y1;
@@ -34,4 +37,50 @@ inline bool ClipSegment(const ClipBox& box, double& ax, double& ay, double& bx, 
     ax = nax;
     ay = nay;
     return true;
+}
+
+// The pixels of a one-pixel line from (x0, y0) to (x1, y1) as the device paints them: its end
+// pixel only when `lastPixel` or when the end was cut off. A line that leaves `box` is clipped
+// to it first, so the walk never goes far outside; a line with no row in [rowTop, rowBottom)
+// is not walked. `plot(x, y)` gets every pixel and checks its bounds itself.
+template <class Plot>
+void WalkThinLine(const ClipBox& box, int x0, int y0, int x1, int y1, bool lastPixel, int rowTop,
+                  int rowBottom, Plot&& plot) {
+    int cx = x0, cy = y0, ex = x1, ey = y1;
+    bool endClipped = false;
+    const auto outside = [&](int x, int y) {
+        return x < box.x0 || y < box.y0 || x > box.x1 || y > box.y1;
+    };
+    if (outside(x0, y0) || outside(x1, y1)) {
+        double ax = x0, ay = y0, bx = x1, by = y1;
+        if (!ClipSegment(box, ax, ay, bx, by))
+            return;
+        endClipped = (bx != x1 || by != y1);
+        cx = static_cast<int>(std::lround(ax));
+        cy = static_cast<int>(std::lround(ay));
+        ex = static_cast<int>(std::lround(bx));
+        ey = static_cast<int>(std::lround(by));
+    }
+    if (std::max(cy, ey) < rowTop || std::min(cy, ey) >= rowBottom)
+        return;
+    const int dx = std::abs(ex - cx), dy = -std::abs(ey - cy);
+    const int stepX = cx < ex ? 1 : -1, stepY = cy < ey ? 1 : -1;
+    int err = dx + dy;
+    for (;;) {
+        const bool atEnd = cx == ex && cy == ey;
+        if (atEnd && !lastPixel && !endClipped)
+            break;
+        plot(cx, cy);
+        if (atEnd)
+            break;
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            cx += stepX;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            cy += stepY;
+        }
+    }
 }

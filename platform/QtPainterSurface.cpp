@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -73,36 +74,14 @@ QtPainterSurface::QtPainterSurface(QImage& image) : m_image(image) {}
 
 void QtPainterSurface::ThinLine(int x0, int y0, int x1, int y1, bool lastPixel, unsigned rgb) {
     const int w = m_image.width(), h = m_image.height();
-    const Box box{-kMargin, -kMargin, w + kMargin, h + kMargin};
-    double ax = x0, ay = y0, bx = x1, by = y1;
-    if (!ClipSegment(box, ax, ay, bx, by))
-        return;
-    const bool endClipped = (bx != x1 || by != y1);
-    int cx = static_cast<int>(std::lround(ax)), cy = static_cast<int>(std::lround(ay));
-    const int ex = static_cast<int>(std::lround(bx)), ey = static_cast<int>(std::lround(by));
-    const int dx = std::abs(ex - cx), dy = -std::abs(ey - cy);
-    const int stepX = cx < ex ? 1 : -1, stepY = cy < ey ? 1 : -1;
-    int err = dx + dy;
     auto* bits = reinterpret_cast<std::uint32_t*>(m_image.bits());
     const qsizetype stride = m_image.bytesPerLine() / 4;
-    for (;;) {
-        const bool atEnd = cx == ex && cy == ey;
-        if (atEnd && !lastPixel && !endClipped)
-            break;
-        if (cx >= 0 && cy >= 0 && cx < w && cy < h)
-            bits[cy * stride + cx] = rgb;
-        if (atEnd)
-            break;
-        const int e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            cx += stepX;
-        }
-        if (e2 <= dx) {
-            err += dx;
-            cy += stepY;
-        }
-    }
+    WalkThinLine({-kMargin, -kMargin, w + kMargin, h + kMargin}, x0, y0, x1, y1, lastPixel,
+                 std::numeric_limits<int>::min(), std::numeric_limits<int>::max(),
+                 [&](int x, int y) {
+                     if (x >= 0 && y >= 0 && x < w && y < h)
+                         bits[y * stride + x] = rgb;
+                 });
 }
 
 void QtPainterSurface::WideLine(double x0, double y0, double x1, double y1) {

@@ -37,8 +37,7 @@ void DrawImageText(QImage& image, int x, int y, const std::string& utf8Text, COL
 
 namespace {
 
-constexpr int kMarginPixels = 8; // pixels beyond the image that clipped lines may reach
-constexpr double kMargin = kMarginPixels;
+constexpr double kMargin = 8.0; // pixels beyond the image that clipped lines may reach
 
 } // namespace
 
@@ -136,7 +135,7 @@ void RasterSurface::Run(const Op& op, const Band& band, std::vector<double>& scr
         const int reach = std::max(op.style.penWidth, 1);
         if (std::int64_t{op.d} + reach <= band.top || std::int64_t{op.c} - reach >= band.bottom)
             break;
-        FillPolygon(band, m_buffers->points.Data() + op.a, op.b, op.style, scratch);
+        FillPolygon(band, m_buffers->points.Data() + op.a, op.b, op.c, op.d, op.style, scratch);
         break;
     }
     case Op::Rectangle:
@@ -175,46 +174,8 @@ void RasterSurface::DoEllipse(int left, int top, int right, int bottom) {
 
 void RasterSurface::ThinLine(const Band& band, int x0, int y0, int x1, int y1, bool lastPixel,
                              std::uint32_t rgb) {
-    int cx = x0, cy = y0, ex = x1, ey = y1;
-    bool endClipped = false;
-    // A line that leaves the image is clipped first, so the walk never goes far outside it.
-    const auto outside = [&](int x, int y) {
-        return x < -kMarginPixels || y < -kMarginPixels || x > m_width + kMarginPixels ||
-               y > m_height + kMarginPixels;
-    };
-    if (outside(x0, y0) || outside(x1, y1)) {
-        double ax = x0, ay = y0, bx = x1, by = y1;
-        if (!ClipSegment({-kMargin, -kMargin, m_width + kMargin, m_height + kMargin}, ax, ay, bx,
-                         by))
-            return;
-        endClipped = (bx != x1 || by != y1);
-        cx = static_cast<int>(std::lround(ax));
-        cy = static_cast<int>(std::lround(ay));
-        ex = static_cast<int>(std::lround(bx));
-        ey = static_cast<int>(std::lround(by));
-    }
-    if (std::max(cy, ey) < band.top || std::min(cy, ey) >= band.bottom)
-        return;
-    const int dx = std::abs(ex - cx), dy = -std::abs(ey - cy);
-    const int stepX = cx < ex ? 1 : -1, stepY = cy < ey ? 1 : -1;
-    int err = dx + dy;
-    for (;;) {
-        const bool atEnd = cx == ex && cy == ey;
-        if (atEnd && !lastPixel && !endClipped)
-            break;
-        Plot(band, cx, cy, rgb);
-        if (atEnd)
-            break;
-        const int e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            cx += stepX;
-        }
-        if (e2 <= dx) {
-            err += dx;
-            cy += stepY;
-        }
-    }
+    WalkThinLine({-kMargin, -kMargin, m_width + kMargin, m_height + kMargin}, x0, y0, x1, y1,
+                 lastPixel, band.top, band.bottom, [&](int x, int y) { Plot(band, x, y, rgb); });
 }
 
 // Pixels whose centres lie within width / 2 of the segment: a round pen.
@@ -330,14 +291,9 @@ bool RasterSurface::FillSmallPolygon(const CPoint* points, int count, int rowFir
     return true;
 }
 
-void RasterSurface::FillPolygon(const Band& band, const CPoint* points, int count, const Style& s,
-                                std::vector<double>& crossings) {
+void RasterSurface::FillPolygon(const Band& band, const CPoint* points, int count, int ymin,
+                                int ymax, const Style& s, std::vector<double>& crossings) {
     if (s.fill && count >= 3) {
-        int ymin = points[0].y, ymax = points[0].y;
-        for (int i = 1; i < count; ++i) {
-            ymin = std::min(ymin, points[i].y);
-            ymax = std::max(ymax, points[i].y);
-        }
         // Rows whose centre line y + 0.5 lies strictly between the lowest and highest corner.
         const int rowFirst = std::max(ymin, band.top);
         const int rowLast = std::min(ymax, band.bottom) - 1;

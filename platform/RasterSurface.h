@@ -65,8 +65,9 @@ private:
                   std::uint32_t rgb);
     void WideLine(const Band& band, double x0, double y0, double x1, double y1, int width,
                   std::uint32_t rgb);
-    void FillPolygon(const Band& band, const CPoint* points, int count, const Style& s,
-                     std::vector<double>& crossings);
+    // `ymin` and `ymax`: the lowest and highest row of the points.
+    void FillPolygon(const Band& band, const CPoint* points, int count, int ymin, int ymax,
+                     const Style& s, std::vector<double>& crossings);
     void FillRows(const CPoint* points, int count, int rowFirst, int rowLast, std::uint32_t rgb,
                   std::vector<double>& crossings);
     bool FillSmallPolygon(const CPoint* points, int count, int rowFirst, int rowLast,

@@ -113,33 +113,18 @@ bool KeepsMidpointFast(int d1x, int d1y, int d2x, int d2y) {
     return KeepsMidpointFastImpl(d1x, d1y, d2x, d2y);
 }
 
-namespace {
-
-template <bool kFast>
-bool Split(const Vertex& P, const Vertex& Q, const CViewTransform& transform, Vertex& mid) {
+bool SplitEdge(const Vertex& P, const Vertex& Q, const CViewTransform& transform, Vertex& mid) {
     // Model midpoint, halves truncated toward zero.
     const int mx = WrapAdd(P.x, Q.x) / 2;
     const int my = WrapAdd(P.y, Q.y) / 2;
     const int mz = WrapAdd(P.z, Q.z) / 2;
     int msx, msy; // screen pixels
-    const bool inFront = kFast ? transform.ProjectFast(mx, my, mz, msx, msy)
-                               : transform.Project(mx, my, mz, msx, msy);
-    const int d1x = WrapSub(msx, P.sx), d1y = WrapSub(msy, P.sy);
-    const int d2x = WrapSub(Q.sx, msx), d2y = WrapSub(Q.sy, msy);
-    if (!(kFast ? KeepsMidpointFast(d1x, d1y, d2x, d2y) : KeepsMidpoint(d1x, d1y, d2x, d2y)))
+    const bool inFront = transform.Project(mx, my, mz, msx, msy);
+    if (!KeepsMidpoint(WrapSub(msx, P.sx), WrapSub(msy, P.sy), WrapSub(Q.sx, msx),
+                       WrapSub(Q.sy, msy)))
         return false;
     mid = Vertex{mx, my, mz, msx, msy, inFront, nullptr};
     return true;
-}
-
-} // namespace
-
-bool SplitEdge(const Vertex& P, const Vertex& Q, const CViewTransform& transform, Vertex& mid) {
-    return Split<false>(P, Q, transform, mid);
-}
-
-bool SplitEdgeFast(const Vertex& P, const Vertex& Q, const CViewTransform& transform, Vertex& mid) {
-    return Split<true>(P, Q, transform, mid);
 }
 
 void SubdivideEdge(Vertex* first, Vertex* second) {
@@ -152,16 +137,6 @@ void SubdivideEdge(Vertex* first, Vertex* second) {
     first->pNext = m;
     SubdivideEdge(first, m);
     SubdivideEdge(m, second);
-}
-
-void SubdivideInto(const Vertex& first, const Vertex& second, const CViewTransform& transform,
-                   std::vector<CPoint>& out) {
-    Vertex mid;
-    if (!SplitEdgeFast(first, second, transform, mid))
-        return;
-    SubdivideInto(first, mid, transform, out);
-    out.push_back(CPoint{mid.sx, mid.sy});
-    SubdivideInto(mid, second, transform, out);
 }
 
 void FreeChain(Vertex* head) {

@@ -30,25 +30,18 @@ void FreeChain(Vertex* head);
 // `mid`. Depends on nothing but its arguments, so chains can be made on several threads.
 bool SplitEdge(const Vertex& P, const Vertex& Q, const CViewTransform& transform, Vertex& mid);
 
-// SplitEdge's answer and midpoint by a faster route (the projection and the turn are decided
-// without the single-precision steps wherever those cannot change the outcome).
-bool SplitEdgeFast(const Vertex& P, const Vertex& Q, const CViewTransform& transform, Vertex& mid);
-
 // The turn test of SplitEdge on the two pixel steps P->M and M->Q: whether the halves are
 // both at least a pixel long and turn by at least CURVE_MIN_TURN. The literal computation,
 // and the same answer from exact integer geometry.
 bool KeepsMidpoint(int d1x, int d1y, int d2x, int d2y);
 bool KeepsMidpointFast(int d1x, int d1y, int d2x, int d2y);
 
-// The screen points SubdivideEdge would insert between `first` and `second`, in chain order.
-// The points between Q and P are those between P and Q in reverse order.
-void SubdivideInto(const Vertex& first, const Vertex& second, const CViewTransform& transform,
-                   std::vector<CPoint>& out);
-
 // Subdivides many segments at once, level by level: the midpoints of one level are projected
-// in one pass, independently of each other, and then decided. The points are those
-// SubdivideInto gives, segment after segment, appended to `out`; `counts[i]` is how many
-// segment i has. The buffers are kept for the next call.
+// in one pass, independently of each other, and then decided (by ProjectMany and
+// KeepsMidpointFast, which answer as Project and KeepsMidpoint do). The points are the screen
+// points SubdivideEdge would insert, in chain order, segment after segment, appended to `out`;
+// `counts[i]` is how many segment i has. The points between Q and P are those between P and Q
+// in reverse order. The buffers are kept for the next call.
 class alignas(64) LevelSubdivider { // one per thread, on cache lines of its own
 public:
     struct Ends {

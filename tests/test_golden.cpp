@@ -1,12 +1,12 @@
 // Whole frames of the shipped scenes as SVG, compared as text with the golden files beside
 // this test. A mismatch writes golden/<name>.out.svg; tests/accept-golden.sh accepts it.
+#include "FrameUtil.h"
 #include "TestUtil.h"
 
 #include "render/RenderJob.h"
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 
 namespace {
 
@@ -51,16 +51,9 @@ class GoldenFrame : public ::testing::TestWithParam<Golden> {};
 
 TEST_P(GoldenFrame, MatchesItsGoldenSvg) {
     const Golden& g = GetParam();
-    std::vector<std::string> args = {SourcePath(g.scene), "-o", "frame.svg"};
-    std::istringstream words(g.args);
-    for (std::string w; words >> w;)
-        args.push_back(w);
     RenderOptions options;
-    std::string error;
-    ASSERT_TRUE(ParseRenderOptions(args, options, error)) << error;
     CScena scene;
-    ASSERT_TRUE(LoadSceneFile(scene, options.scenePath));
-    ApplyRenderOptions(scene, options);
+    ASSERT_EQ(PrepareFrame(SourcePath(g.scene), g.args, "frame.svg", scene, options), "");
     const std::string svg = RenderSvg(scene, options);
 
     const std::string golden = std::string(VIDORAMA_TEST_DIR) + "/golden/" + g.name + ".svg";

@@ -1,4 +1,5 @@
 // Our raster surface: single pixels of tiny pictures, and agreement with Qt's own painter.
+#include "FrameUtil.h"
 #include "TestUtil.h"
 
 #include "platform/QtPainterSurface.h"
@@ -10,7 +11,6 @@
 
 #include <cstdint>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -256,16 +256,9 @@ TEST(RasterSurface, WholeFramesAreBitIdenticalToThePlainDrawing) {
                 frames.push_back({grid.Path(), "--projection " + std::to_string(kind) + " " + view +
                                                    " " + model + " --zoom 300"});
     for (const Frame& f : frames) {
-        std::vector<std::string> args = {f.scene, "-o", "frame.png"};
-        std::istringstream words(f.args);
-        for (std::string w; words >> w;)
-            args.push_back(w);
         RenderOptions options;
-        std::string error;
-        ASSERT_TRUE(ParseRenderOptions(args, options, error)) << error;
         CScena scene;
-        ASSERT_TRUE(LoadSceneFile(scene, options.scenePath));
-        ApplyRenderOptions(scene, options);
+        ASSERT_EQ(PrepareFrame(f.scene, f.args, "frame.png", scene, options), "");
         const QImage fast = RenderRaster(scene, options);
         const QImage plain = RenderRaster(scene, options, true);
         ASSERT_FALSE(fast.isNull());

@@ -30,6 +30,24 @@ struct P {
     int x, y;
 };
 
+// A camera moved and turned at random, centred on an 800 x 600 screen; the kind and zoom are
+// left to the caller.
+CViewTransform RandomCamera(std::mt19937& rng) {
+    std::uniform_real_distribution<float> angle(-7.0f, 7.0f);
+    std::uniform_int_distribution<int> coordinate(-3000, 3000);
+    CViewTransform t;
+    t.SetIdentity();
+    const int dx = coordinate(rng), dy = coordinate(rng), dz = coordinate(rng) / 10;
+    t.Translate(dx, dy, dz);
+    t.RotateZ(angle(rng));
+    t.RotateX(angle(rng));
+    t.RotateZ(angle(rng));
+    t.m_nCenterX = 400;
+    t.m_nCenterY = 300;
+    t.m_nDistance = std::uniform_int_distribution<int>(10, 4000)(rng);
+    return t;
+}
+
 } // namespace
 
 TEST(Constants, ProjPiAndStartPitchHaveTheirBitPatterns) {
@@ -243,21 +261,12 @@ TEST(NonLinearProjection, FastPathAtLargeZoomBesideTheAxis) {
 // near the viewing axis, beside and behind the eye, and on pixel boundaries.
 TEST(NonLinearProjection, FastPathGivesProjectsPixelsOnRandomCameras) {
     std::mt19937 rng(20261215);
-    std::uniform_real_distribution<float> angle(-7.0f, 7.0f);
     std::uniform_int_distribution<int> coordinate(-3000, 3000);
     std::uniform_int_distribution<int> small(-3, 3);
     const int zooms[] = {1, 37, 200, 1234, 40000, 1 << 20, (1 << 20) + 1, -5};
     long long points = 0;
     for (int camera = 0; camera < 400; ++camera) {
-        CViewTransform t;
-        t.SetIdentity();
-        t.Translate(coordinate(rng), coordinate(rng), coordinate(rng) / 10);
-        t.RotateZ(angle(rng));
-        t.RotateX(angle(rng));
-        t.RotateZ(angle(rng));
-        t.m_nCenterX = 400;
-        t.m_nCenterY = 300;
-        t.m_nDistance = std::uniform_int_distribution<int>(10, 4000)(rng);
+        CViewTransform t = RandomCamera(rng);
         t.m_nZoom = zooms[camera % std::size(zooms)];
         for (int kind = 0; kind <= 5; ++kind) {
             t.m_nKind = kind;
@@ -303,22 +312,13 @@ TEST(NonLinearProjection, FastPathOnPixelBoundaries) {
 // for every kind, with a remainder after the last whole step.
 TEST(NonLinearProjection, ManyAtOnceGiveProjectsPixels) {
     std::mt19937 rng(77);
-    std::uniform_real_distribution<float> angle(-7.0f, 7.0f);
     std::uniform_int_distribution<int> coordinate(-3000, 3000);
     std::uniform_int_distribution<int> small(-3, 3);
     constexpr std::size_t kPoints = 4003;
     std::vector<int> x(kPoints), y(kPoints), z(kPoints), sx(kPoints), sy(kPoints);
     auto front = std::make_unique<bool[]>(kPoints);
     for (int camera = 0; camera < 150; ++camera) {
-        CViewTransform t;
-        t.SetIdentity();
-        t.Translate(coordinate(rng), coordinate(rng), coordinate(rng) / 10);
-        t.RotateZ(angle(rng));
-        t.RotateX(angle(rng));
-        t.RotateZ(angle(rng));
-        t.m_nCenterX = 400;
-        t.m_nCenterY = 300;
-        t.m_nDistance = std::uniform_int_distribution<int>(10, 4000)(rng);
+        CViewTransform t = RandomCamera(rng);
         t.m_nZoom = std::uniform_int_distribution<int>(1, 3000)(rng);
         for (std::size_t i = 0; i < kPoints; ++i) {
             const bool nearAxis = i % 4 == 1;
