@@ -4,6 +4,7 @@
 #include "dialogs/Dlg_pomoc.h"
 #include "frame/MainFrm.h"
 #include "frame/Resource.h"
+#include "scene/SceneKind.h"
 #include "view/VIDORView.h"
 
 #include <QIcon>
@@ -17,6 +18,8 @@ CVIDORApp::CVIDORApp() {
 bool CVIDORApp::InitInstance() {
     SetRegistryKey(QStringLiteral("Local AppWizard-Generated Applications"));
     LoadStdProfileSettings(6);
+    m_openFilters.append(QStringLiteral("Scény a modely (*.dat *.asc %1)")
+                             .arg(QString::fromStdString(ImportedExtensionPatterns())));
     AddDocTemplate(new CSingleDocTemplate([] { return new CVIDORDoc; },
                                           [] { return new CMainFrame; },
                                           [] { return new CVIDORView; }));

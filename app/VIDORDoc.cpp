@@ -21,12 +21,14 @@ namespace {
 // Reads a large file on a worker thread into a scene of its own, behind a modal progress
 // dialog: the window keeps repainting, no command, drag or dialog click runs in the middle
 // of the load, and the scene shown is replaced only when the whole file has been read.
-bool LoadWithProgress(CScena& target, const QString& path, bool asc) {
+// "Zrušiť" stops the reading and keeps the scene shown.
+LoadOutcome LoadWithProgress(CScena& target, const QString& path, const LoadOptions& options,
+                             bool showAtOnce) {
     const std::string native = path.toStdString();
     CScena loaded;
     std::atomic<std::size_t> bytesRead{0};
-    std::atomic<bool> done{false};
-    bool ok = false;
+    std::atomic<bool> done{false}, cancel{false};
+    LoadOutcome outcome = LoadOutcome::Failed;
     std::mutex lock;
     std::vector<std::string> messages;
     const MessageHandler previous = SetMessageHandler([&](const std::string& text) {
@@ -34,24 +36,29 @@ bool LoadWithProgress(CScena& target, const QString& path, bool asc) {
         messages.push_back(text);
     });
     std::thread worker([&] {
-        const LoadProgressScope scope(bytesRead);
-        ok = asc ? loaded.LoadAsc(native.c_str()) : loaded.LoadDat(native.c_str());
+        const LoadProgressScope scope(bytesRead, &cancel);
+        outcome = LoadSceneFile(loaded, native, options);
         done = true;
     });
 
     const double total = std::max<double>(1.0, static_cast<double>(QFileInfo(path).size()));
     QProgressDialog progress(
-        QStringLiteral("Načítava sa scéna „%1“…").arg(QFileInfo(path).fileName()), QString(), 0,
-        1000, QApplication::activeWindow());
+        QStringLiteral("Načítava sa scéna „%1“…").arg(QFileInfo(path).fileName()),
+        QStringLiteral("Zrušiť"), 0, 1000, QApplication::activeWindow());
     progress.setWindowTitle(QStringLiteral("VIDORAMA"));
     progress.setWindowModality(Qt::ApplicationModal);
-    progress.setMinimumDuration(0);
+    // A small import is over before a dialog could be read; it appears only if it takes long.
+    progress.setMinimumDuration(showAtOnce ? 0 : 400);
     progress.setAutoClose(false);
     progress.setAutoReset(false);
-    progress.show();
+    QObject::connect(&progress, &QProgressDialog::canceled, [&] { cancel = true; });
+    if (showAtOnce)
+        progress.show();
     do {
         progress.setValue(static_cast<int>(1000.0 * static_cast<double>(bytesRead.load()) / total));
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        // Until the modal dialog is up, the window must not take clicks or keys.
+        QApplication::processEvents(
+            progress.isVisible() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents, 20);
         if (!done)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     } while (!done);
@@ -61,12 +68,14 @@ bool LoadWithProgress(CScena& target, const QString& path, bool asc) {
     SetMessageHandler(previous);
     for (const std::string& text : messages)
         AfxMessageBox(text);
-    if (ok)
+    if (outcome == LoadOutcome::Loaded)
         target.TakeModelFrom(loaded);
-    return ok;
+    return outcome;
 }
 
 } // namespace
+
+LoadOptions CVIDORDoc::s_loadOptions;
 
 bool CVIDORDoc::OnNewDocument() {
     return CDocument::OnNewDocument();
@@ -76,17 +85,17 @@ bool CVIDORDoc::OnOpenDocument(const QString& path) {
     if (!CDocument::OnOpenDocument(path))
         return false;
     const std::string native = path.toStdString();
-    const SceneKind kind = SceneKindOfPath(native);
-    if (kind == SceneKind::Unknown) {
+    if (SceneKindOfPath(native) == SceneKind::Unknown) {
         AfxMessageBox(kWrongInputFileText);
         return true;
     }
     if (!m_pScena)
         return false;
-    const bool asc = kind == SceneKind::Asc;
-    // A file the reader rejects leaves the scene as it was and is not taken as opened, so the
-    // title and the recent-file list stay too.
-    if (QFileInfo(path).size() >= s_progressFromBytes)
-        return LoadWithProgress(*m_pScena, path, asc);
-    return asc ? m_pScena->LoadAsc(native.c_str()) : m_pScena->LoadDat(native.c_str());
+    // A file the reader rejects, or whose loading the user stops, leaves the scene as it was
+    // and is not taken as opened, so the title and the recent-file list stay too. Imports
+    // always show the dialog: the importer runs apart and may take its time on any size.
+    const bool large = QFileInfo(path).size() >= s_progressFromBytes;
+    if (large || SceneKindOfPath(native) == SceneKind::Imported)
+        return LoadWithProgress(*m_pScena, path, s_loadOptions, large) == LoadOutcome::Loaded;
+    return LoadSceneFile(*m_pScena, native, s_loadOptions) == LoadOutcome::Loaded;
 }

@@ -3,6 +3,7 @@
 
 #include "platform/Afx.h"
 #include "scene/Scena.h"
+#include "scene/SceneFile.h"
 
 #include <cstdint>
 
@@ -15,4 +16,6 @@ public:
 
     // Files of at least this many bytes load behind a progress dialog.
     static std::int64_t s_progressFromBytes;
+    // How imported files are read (the up axis from the command line).
+    static LoadOptions s_loadOptions;
 };

@@ -1,5 +1,6 @@
 // Loading and drawing speed on generated tori. Run: build/bench/vidorama_bench
 #include "MeshGen.h"
+#include "scene/SceneFile.h"
 
 #include "platform/RasterSurface.h"
 #include "scene/Scena.h"
@@ -43,12 +44,11 @@ const std::string& MeshFile(int triangles, int format) {
 
 void BM_Load(benchmark::State& state) {
     const int format = static_cast<int>(state.range(1));
-    const bool asc = format != 0;
     const std::string& path = MeshFile(static_cast<int>(state.range(0)), format);
     const auto bytes = std::filesystem::file_size(path);
     for (auto _ : state) {
         CScena scene;
-        const bool ok = asc ? scene.LoadAsc(path.c_str()) : scene.LoadDat(path.c_str());
+        const bool ok = LoadSceneFile(scene, path) == LoadOutcome::Loaded;
         if (!ok)
             state.SkipWithError("load failed");
         benchmark::DoNotOptimize(scene.m_pFaces);

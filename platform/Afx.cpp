@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -13,10 +15,13 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
 #include <QSlider>
+#include <QTimer>
+#include <QUrl>
 
 #include <cmath>
 #include <cstdio>
@@ -90,7 +95,38 @@ bool CView::Create(QWidget* parent) {
 
 // ---------------------------------------------------------------------------------------
 
-CFrameWnd::CFrameWnd() = default;
+CFrameWnd::CFrameWnd() {
+    setAcceptDrops(true);
+}
+
+namespace {
+
+// The one local file a drag carries, or nothing.
+QString DroppedFile(const QMimeData* data) {
+    if (!data || !data->hasUrls() || data->urls().size() != 1 ||
+        !data->urls().first().isLocalFile())
+        return {};
+    return data->urls().first().toLocalFile();
+}
+
+} // namespace
+
+void CFrameWnd::dragEnterEvent(QDragEnterEvent* event) {
+    if (!DroppedFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void CFrameWnd::dropEvent(QDropEvent* event) {
+    const QString path = DroppedFile(event->mimeData());
+    if (path.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // Opened once the drop has finished, so the source program is not kept waiting.
+    QTimer::singleShot(0, this, [path] {
+        if (CWinApp* app = AfxGetApp())
+            app->OpenDocumentFile(path);
+    });
+}
 
 int CFrameWnd::OnCreate() {
     return 0;
@@ -283,7 +319,8 @@ void CWinApp::OnFileOpen() {
     QFileDialog dialog(m_pMainWnd, QStringLiteral("Open"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilter(QStringLiteral("All Files (*.*)"));
+    dialog.setNameFilters(m_openFilters);
+    dialog.selectNameFilter(m_openFilters.value(0));
     // "*.*" means every file where the filter comes from; here it would hide names without a dot.
     if (auto* model = dialog.findChild<QFileSystemModel*>())
         model->setNameFilters({QStringLiteral("*")});

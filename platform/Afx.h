@@ -113,6 +113,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    /// A file dropped on the window opens as if chosen in the Open dialog.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 };
 
 /// One document, one frame, one view, made together.
@@ -166,6 +169,8 @@ public:
     // The command line to process; empty means the process's own arguments.
     QStringList m_commandLine;
     const QString m_pszAppName = QStringLiteral("VIDORAMA");
+    /// The Open dialog's filters; the first is selected.
+    QStringList m_openFilters = {QStringLiteral("All Files (*.*)")};
 
     /// Called whenever the recent-file list changes (the frame refreshes its menu).
     std::function<void()> m_onRecentFilesChanged;

@@ -3,21 +3,7 @@
 #include "platform/MessageBox.h"
 #include "platform/RasterSurface.h"
 #include "platform/SvgSurface.h"
-#include "scene/SceneKind.h"
 #include "view/DrawFrame.h"
-
-bool LoadSceneFile(CScena& scene, const std::string& path) {
-    switch (SceneKindOfPath(path)) {
-    case SceneKind::Asc:
-        return scene.LoadAsc(path.c_str());
-    case SceneKind::Dat:
-        return scene.LoadDat(path.c_str());
-    case SceneKind::Unknown:
-        break;
-    }
-    AfxMessageBox(kWrongInputFileText);
-    return false;
-}
 
 void ApplyRenderOptions(CScena& scene, const RenderOptions& o) {
     scene.m_nLight = o.light;

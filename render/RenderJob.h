@@ -8,9 +8,6 @@
 
 #include <string>
 
-// Loads `path` with the reader its name selects. Problems go to the message box.
-bool LoadSceneFile(CScena& scene, const std::string& path);
-
 // Applies the display settings and aim point of `options` to a loaded scene, and the view size
 // to the frame globals.
 void ApplyRenderOptions(CScena& scene, const RenderOptions& options);

@@ -62,8 +62,13 @@ bool ParseTriple(const std::string& text, std::vector<int>& out) {
 const char* RenderUsage() {
     return "Použitie: vidorama-render SCÉNA -o VÝSTUP [voľby]\n"
            "\n"
-           "Vykreslí jeden obraz scény (.dat alebo .asc) do súboru PNG alebo SVG.\n"
-           "Čítačka sa vyberá podľa textu „.asc“ (prednostne) alebo „.dat“ kdekoľvek v ceste.\n"
+           "       vidorama-render --info SCÉNA [--up x|y|z]\n"
+           "\n"
+           "Vykreslí jeden obraz scény do súboru PNG alebo SVG. Čítačka sa vyberá podľa textu\n"
+           "„.asc“ (prednostne) alebo „.dat“ kdekoľvek v ceste; iné súbory (OBJ, STL, PLY, glTF,\n"
+           "GLB, 3DS, OFF, Collada, FBX a ďalšie) sa čítajú podľa prípony knižnicou Open Asset\n"
+           "Import Library. Importované modely sú zrkadlené v osi x, aby ich obraz zodpovedal\n"
+           "pravotočivej kamere, vycentrované a otočené tak, aby ich os hore bola +z.\n"
            "\n"
            "  -o VÝSTUP            výstupný súbor, končí na .png alebo .svg\n"
            "  --size ŠxV           použiteľná veľkosť obrazu v pixeloch (predvolené 801x601)\n"
@@ -82,6 +87,10 @@ const char* RenderUsage() {
            "  --overlay aim|readout|lens\n"
            "                       zapne osi a bod namierenia, údaje kamery alebo obrys\n"
            "                       objektívu; možno opakovať\n"
+           "  --up x|y|z           os importovaného modelu, ktorá smeruje hore (inak podľa\n"
+           "                       súboru: glTF y, Collada a FBX podľa údaja v súbore, inak z)\n"
+           "  --info               nevykreslí nič, len vypíše, čo sa zo súboru prečítalo:\n"
+           "                       formát, objekty, vrcholy, steny, čiary, rozmery, os hore\n"
            "  --help               vypíše tento text\n"
            "  --version            vypíše verziu\n"
            "\n"
@@ -111,14 +120,18 @@ bool ParseRenderOptions(const std::vector<std::string>& args, RenderOptions& o,
             o.version = true;
             continue;
         }
+        if (arg == "--info") {
+            o.info = true;
+            continue;
+        }
         if (arg.size() < 2 || arg[0] != '-') {
             positional.push_back(arg);
             continue;
         }
         static const char* const kWithValue[] = {
-            "-o",         "--size",       "--yaw",  "--pitch",  "--roll",
-            "--distance", "--projection", "--zoom", "--model",  "--light",
-            "--colour",   "--background", "--aim",  "--overlay"};
+            "-o",         "--size",       "--yaw",  "--pitch",   "--roll",
+            "--distance", "--projection", "--zoom", "--model",   "--light",
+            "--colour",   "--background", "--aim",  "--overlay", "--up"};
         bool known = false;
         for (const char* name : kWithValue)
             known = known || arg == name;
@@ -168,6 +181,11 @@ bool ParseRenderOptions(const std::vector<std::string>& args, RenderOptions& o,
             if (ok)
                 o.aim = aim;
             expected = "tri celé čísla X,Y,Z";
+        } else if (arg == "--up") {
+            ok = value.size() == 1 && (value == "x" || value == "y" || value == "z");
+            if (ok)
+                o.up = value[0];
+            expected = "x, y alebo z";
         } else if (arg == "--overlay") {
             if (value == "aim")
                 o.aimOverlay = true;
@@ -192,7 +210,7 @@ bool ParseRenderOptions(const std::vector<std::string>& args, RenderOptions& o,
         return false;
     }
     o.scenePath = positional[0];
-    if (o.outPath.empty()) {
+    if (o.outPath.empty() && !o.info) {
         error = "chýba výstupný súbor -o VÝSTUP.png alebo VÝSTUP.svg";
         return false;
     }

@@ -20,6 +20,8 @@ struct RenderOptions {
     bool aimOverlay = false;
     bool readout = false;
     bool lensOutline = false;
+    char up = 0;       // --up: the imported model's axis that becomes up; 0: the file's own
+    bool info = false; // --info: describe the scene file instead of drawing it
     bool help = false;
     bool version = false;
 };

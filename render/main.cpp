@@ -2,6 +2,7 @@
 #include "frame/Version.h"
 #include "platform/MessageBox.h"
 #include "render/RenderJob.h"
+#include "scene/SceneFile.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
@@ -67,6 +68,41 @@ bool WriteAtomically(const std::string& path, const char* bytes, std::size_t siz
     return true;
 }
 
+std::string Number(double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.9g", v);
+    return buf;
+}
+
+void PrintInfo(const std::string& path, const SceneInfo& i) {
+    std::printf("súbor: %s\n", path.c_str());
+    std::printf("formát: %s\n", i.format.c_str());
+    std::printf("objekty: %u\n", i.objects);
+    std::printf("vrcholy: %llu", static_cast<unsigned long long>(i.fileVertices));
+    if (i.sceneVertices != i.fileVertices)
+        std::printf(" (%llu po zlúčení rovnakých polôh)",
+                    static_cast<unsigned long long>(i.sceneVertices));
+    std::printf("\nsteny: %llu (trojuholníky %llu, štvoruholníky %llu)\n",
+                static_cast<unsigned long long>(i.triangles + i.quads),
+                static_cast<unsigned long long>(i.triangles),
+                static_cast<unsigned long long>(i.quads));
+    if (i.polygons)
+        std::printf("mnohouholníky s 5 a viac rohmi, rozdelené na trojuholníky: %llu\n",
+                    static_cast<unsigned long long>(i.polygons));
+    std::printf("čiary: %llu\n", static_cast<unsigned long long>(i.lines));
+    if (i.points)
+        std::printf("body (nekreslia sa): %llu\n", static_cast<unsigned long long>(i.points));
+    std::printf("rozmery pred zmenou mierky: x %s .. %s, y %s .. %s, z %s .. %s\n",
+                Number(i.min[0]).c_str(), Number(i.max[0]).c_str(), Number(i.min[1]).c_str(),
+                Number(i.max[1]).c_str(), Number(i.min[2]).c_str(), Number(i.max[2]).c_str());
+    if (i.unit > 0)
+        std::printf("jednotka súboru: %s m\n", Number(i.unit).c_str());
+    const char* declared = i.declaredUp ? "" : ", súbor ju neurčuje";
+    std::printf("os hore: %c (ako +z)%s\n", i.usedUp, i.mirrored ? declared : "");
+    std::printf("zrkadlenie: %s\n",
+                i.mirrored ? "x → −x (pravotočivý model ako v iných programoch)" : "žiadne");
+}
+
 void QuietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& msg) {
     if (type == QtFatalMsg || type == QtCriticalMsg)
         std::fprintf(stderr, "vidorama-render: %s\n", msg.toLocal8Bit().constData());
@@ -90,6 +126,15 @@ int main(int argc, char** argv) {
         std::fputs(kVersionText, stdout);
         return 0;
     }
+    if (o.info) {
+        SetMessageHandler([](const std::string& text) { Fail(text); });
+        CScena scene;
+        SceneInfo info;
+        if (LoadSceneFile(scene, o.scenePath, LoadOptions{o.up}, &info) != LoadOutcome::Loaded)
+            return 1;
+        PrintInfo(o.scenePath, info);
+        return 0;
+    }
     const bool png = EndsWithNoCase(o.outPath, ".png");
     if (!png && !EndsWithNoCase(o.outPath, ".svg")) {
         Fail("výstupný súbor musí končiť na .png alebo .svg: „" + o.outPath + "“");
@@ -102,7 +147,7 @@ int main(int argc, char** argv) {
 
     SetMessageHandler([](const std::string& text) { Fail(text); });
     CScena scene;
-    if (!LoadSceneFile(scene, o.scenePath))
+    if (LoadSceneFile(scene, o.scenePath, LoadOptions{o.up}) != LoadOutcome::Loaded)
         return 1;
     ApplyRenderOptions(scene, o);
 

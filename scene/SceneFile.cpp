@@ -4,6 +4,10 @@
 #include "scene/SceneFile.h"
 #include "scene/Scena.h"
 #include "scene/SceneData.h"
+#include "scene/SceneKind.h"
+
+#include "import/ImportProcess.h"
+#include "import/OwnReaders.h"
 
 #include "platform/MessageBox.h"
 
@@ -22,26 +26,32 @@
 namespace {
 
 thread_local std::atomic<std::size_t>* t_progress = nullptr;
+thread_local const std::atomic<bool>* t_cancel = nullptr;
+thread_local std::size_t t_fileSize = 0;
+
+// Thrown through a reader when the user stops the load; nothing is installed.
+struct LoadCancelled {};
 
 const char* const kCannotOpen = "Súbor sa nedá otvoriť!  (nesprávna cesta alebo meno)";
 
 // The bytes of a whole regular file, mapped into memory (read into a buffer where mapping is
-// not possible). Anything other than a regular file (a directory, a device, a pipe) cannot be
-// opened as a scene.
+// not possible). Anything other than a regular file (a directory, a device, a named pipe)
+// cannot be opened as a scene; opening does not wait for a pipe's writer.
 class FileBytes {
 public:
     ~FileBytes() {
         if (m_map)
             ::munmap(m_map, m_size);
     }
-    bool Open(const char* path) {
-        const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    enum class Result { Ok, CannotOpen, NotAFile };
+    Result Open(const char* path) {
+        const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0)
-            return false;
+            return Result::CannotOpen;
         struct stat st {};
         if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
             ::close(fd);
-            return false;
+            return S_ISDIR(st.st_mode) ? Result::CannotOpen : Result::NotAFile;
         }
         const auto size = static_cast<std::size_t>(st.st_size);
         if (size > 0) {
@@ -50,12 +60,12 @@ public:
                 m_map = map;
                 m_size = size;
                 ::close(fd);
-                return true;
+                return Result::Ok;
             }
         }
         const bool ok = ReadAll(fd);
         ::close(fd);
-        return ok;
+        return ok ? Result::Ok : Result::CannotOpen;
     }
     std::string_view Text() const {
         return m_map ? std::string_view(static_cast<const char*>(m_map), m_size) : m_buffer;
@@ -81,14 +91,16 @@ private:
     std::string m_buffer;
 };
 
-bool LoadDatText(CScena& scene, std::string_view text, const char* name) {
-    ModelData data;
+std::string NotAFileText(const char* path) {
+    return std::string("Súbor „") + path + "“ sa nedá otvoriť: nie je to obyčajný súbor.";
+}
+
+bool ReadDatText(std::string_view text, const char* name, ModelData& data) {
     LoadError err;
     if (!ParseDat(text, data, err)) {
         AfxMessageBox(Describe(name, err));
         return false;
     }
-    Install(scene, data);
     return true;
 }
 
@@ -104,28 +116,28 @@ bool ContainsNoCase(std::string_view text, std::string_view word) {
 // The fixed layout first: a file it reads whole, with no object after the one it read, gives
 // exactly its scene. Everything else is read by content, and then every mesh of the file is
 // shown, not just the first.
-bool LoadAscText(CScena& scene, std::string_view text, const char* name) {
+bool ReadAscText(std::string_view text, const char* name, ModelData& out, int& objects) {
     ModelData fixed;
     LoadError fixedErr; // the reading by content explains a failure better
     std::size_t end = 0;
     const bool fixedOk = ParseAscFixed(text, fixed, fixedErr, end);
+    objects = 1;
     if (fixedOk) {
         const std::string_view rest = text.substr(std::min(end, text.size()));
         if (!ContainsNoCase(rest, "named object") && !ContainsNoCase(rest, "tri-mesh")) {
-            Install(scene, fixed);
+            out = std::move(fixed);
             return true;
         }
     }
-    ModelData data;
     LoadError err;
     AscContentInfo info;
-    if (ParseAscContent(text, data, err, info)) {
-        Install(scene, data);
+    if (ParseAscContent(text, out, err, info)) {
+        objects = info.meshes;
         return true;
     }
     if (fixedOk) {
         // The first object was read; the rest of the file could not be.
-        Install(scene, fixed);
+        out = std::move(fixed);
         AfxMessageBox(Describe(name, err) + " Zobrazený je len prvý objekt súboru.");
         return true;
     }
@@ -139,13 +151,121 @@ bool LoadAscText(CScena& scene, std::string_view text, const char* name) {
     return false;
 }
 
-bool Load(CScena& scene, const char* path, bool asc) {
-    FileBytes file;
-    if (!file.Open(path)) {
-        AfxMessageBox(kCannotOpen);
+// What a native or 3D Studio file held, for --info.
+void DescribeModel(const ModelData& data, const char* format, int objects, SceneInfo& info) {
+    info = {};
+    info.format = format;
+    info.objects = static_cast<std::uint32_t>(objects);
+    const std::size_t n = data.coords.size() / 3;
+    info.fileVertices = info.sceneVertices = n;
+    for (std::size_t i = 0; i < n; ++i)
+        for (int k = 0; k < 3; ++k) {
+            const double c = data.coords[3 * i + k];
+            info.min[k] = i == 0 ? c : std::min(info.min[k], c);
+            info.max[k] = i == 0 ? c : std::max(info.max[k], c);
+        }
+    const std::size_t per = static_cast<std::size_t>(data.cornersPerRecord);
+    const std::size_t records = data.corners.size() / per;
+    if (data.surface == 0)
+        info.lines = records;
+    else
+        for (std::size_t r = 0; r < records; ++r)
+            (data.corners[r * per + 3] >= 0 ? info.quads : info.triangles)++;
+}
+
+bool ReadText(std::string_view text, const char* name, bool asc, ModelData& data, SceneInfo* info) {
+    int objects = 1;
+    if (!(asc ? ReadAscText(text, name, data, objects) : ReadDatText(text, name, data)))
         return false;
+    if (info)
+        DescribeModel(data, asc ? "3D Studio ASCII (.asc)" : "VIDORAMA (.dat)", objects, *info);
+    return true;
+}
+
+LoadOutcome LoadText(CScena& scene, const char* path, bool asc, SceneInfo* info) {
+    FileBytes file;
+    switch (file.Open(path)) {
+    case FileBytes::Result::Ok:
+        break;
+    case FileBytes::Result::CannotOpen:
+        AfxMessageBox(kCannotOpen);
+        return LoadOutcome::Failed;
+    case FileBytes::Result::NotAFile:
+        AfxMessageBox(NotAFileText(path));
+        return LoadOutcome::Failed;
     }
-    return asc ? LoadAscText(scene, file.Text(), path) : LoadDatText(scene, file.Text(), path);
+    t_fileSize = file.Text().size();
+    ModelData data;
+    try {
+        if (!ReadText(file.Text(), path, asc, data, info))
+            return LoadOutcome::Failed;
+    } catch (const LoadCancelled&) {
+        return LoadOutcome::Cancelled;
+    }
+    Install(scene, data);
+    return LoadOutcome::Loaded;
+}
+
+LoadOutcome Finish(CScena& scene, const std::string& path, ImportedMesh& mesh,
+                   const LoadOptions& options, SceneInfo* info) {
+    ModelData data;
+    SceneInfo local;
+    LoadError err;
+    if (!BuildImportedModel(mesh, options.up, data, info ? *info : local, err)) {
+        AfxMessageBox(Describe(path.c_str(), err));
+        return LoadOutcome::Failed;
+    }
+    mesh = {}; // its memory is not needed while the scene is built
+    Install(scene, data);
+    return LoadOutcome::Loaded;
+}
+
+LoadOutcome Import(CScena& scene, const std::string& path, const LoadOptions& options,
+                   SceneInfo* info) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        AfxMessageBox(kCannotOpen);
+        return LoadOutcome::Failed;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        AfxMessageBox(S_ISDIR(st.st_mode) ? std::string(kCannotOpen) : NotAFileText(path.c_str()));
+        return LoadOutcome::Failed;
+    }
+    t_fileSize = static_cast<std::size_t>(st.st_size);
+    ImportedMesh mesh;
+    if (const OwnReader read = OwnReaderFor(ExtensionOf(path))) {
+        FileBytes file;
+        if (const auto opened = file.Open(path.c_str()); opened != FileBytes::Result::Ok) {
+            AfxMessageBox(opened == FileBytes::Result::NotAFile ? NotAFileText(path.c_str())
+                                                                : std::string(kCannotOpen));
+            return LoadOutcome::Failed;
+        }
+        LoadError err;
+        try {
+            if (!read(file.Text(), mesh, err)) {
+                AfxMessageBox(Describe(path.c_str(), err));
+                return LoadOutcome::Failed;
+            }
+        } catch (const LoadCancelled&) {
+            return LoadOutcome::Cancelled;
+        } catch (const std::bad_alloc&) {
+            AfxMessageBox("Súbor „" + path + "“ sa nedá načítať: model sa nezmestí do pamäte.");
+            return LoadOutcome::Failed;
+        }
+        return Finish(scene, path, mesh, options, info);
+    }
+    std::string reason;
+    switch (RunImporter(path, ImportRun{}, mesh, reason)) {
+    case ImportStatus::Ok:
+        break;
+    case ImportStatus::Cancelled:
+        return LoadOutcome::Cancelled;
+    case ImportStatus::Failed:
+        AfxMessageBox("Súbor „" + path + "“ sa nedá načítať: " + reason +
+                      (reason.empty() || reason.back() == '.' ? "" : "."));
+        return LoadOutcome::Failed;
+    }
+    return Finish(scene, path, mesh, options, info);
 }
 
 } // namespace
@@ -153,24 +273,59 @@ bool Load(CScena& scene, const char* path, bool asc) {
 void ReportLoadProgress(std::size_t offset) {
     if (t_progress)
         t_progress->store(offset, std::memory_order_relaxed);
+    if (t_cancel && t_cancel->load(std::memory_order_relaxed))
+        throw LoadCancelled{};
 }
 
-LoadProgressScope::LoadProgressScope(std::atomic<std::size_t>& bytesRead) {
+void ReportLoadFraction(float fraction) {
+    if (t_progress)
+        t_progress->store(static_cast<std::size_t>(static_cast<double>(fraction) * t_fileSize),
+                          std::memory_order_relaxed);
+}
+
+bool LoadCancelRequested() {
+    return t_cancel && t_cancel->load(std::memory_order_relaxed);
+}
+
+LoadProgressScope::LoadProgressScope(std::atomic<std::size_t>& bytesRead,
+                                     const std::atomic<bool>* cancel) {
     t_progress = &bytesRead;
+    t_cancel = cancel;
 }
 
 LoadProgressScope::~LoadProgressScope() {
     t_progress = nullptr;
+    t_cancel = nullptr;
+}
+
+LoadOutcome LoadSceneFile(CScena& scene, const std::string& path, const LoadOptions& options,
+                          SceneInfo* info) {
+    switch (SceneKindOfPath(path)) {
+    case SceneKind::Asc:
+        return LoadText(scene, path.c_str(), true, info);
+    case SceneKind::Dat:
+        return LoadText(scene, path.c_str(), false, info);
+    case SceneKind::Imported:
+        return Import(scene, path, options, info);
+    case SceneKind::Unknown:
+        break;
+    }
+    AfxMessageBox(kWrongInputFileText);
+    return LoadOutcome::WrongKind;
 }
 
 bool LoadSceneText(CScena& scene, bool asc, std::string_view text, const char* name) {
-    return asc ? LoadAscText(scene, text, name) : LoadDatText(scene, text, name);
+    ModelData data;
+    if (!ReadText(text, name, asc, data, nullptr))
+        return false;
+    Install(scene, data);
+    return true;
 }
 
 bool CScena::LoadDat(const char* path) {
-    return Load(*this, path, false);
+    return LoadText(*this, path, false, nullptr) == LoadOutcome::Loaded;
 }
 
 bool CScena::LoadAsc(const char* path) {
-    return Load(*this, path, true);
+    return LoadText(*this, path, true, nullptr) == LoadOutcome::Loaded;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "render/RenderJob.h"
+#include "scene/SceneFile.h"
 
 #include <sstream>
 #include <string>
@@ -18,7 +19,7 @@ inline std::string PrepareFrame(const std::string& scenePath, const std::string&
     std::string error;
     if (!ParseRenderOptions(words, options, error))
         return error;
-    if (!LoadSceneFile(scene, options.scenePath))
+    if (LoadSceneFile(scene, options.scenePath) != LoadOutcome::Loaded)
         return "cannot load " + options.scenePath;
     ApplyRenderOptions(scene, options);
     return {};

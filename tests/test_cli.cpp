@@ -2,6 +2,7 @@
 #include "TestUtil.h"
 
 #include "render/RenderJob.h"
+#include "scene/SceneFile.h"
 
 #include <QImage>
 
@@ -99,7 +100,7 @@ TEST(Renderer, SvgEqualsTheInProcessFrame) {
     ASSERT_TRUE(ParseRenderOptions(args, o, error));
     EXPECT_EQ(o.camera.m_fYaw, 0.5f);
     CScena scene;
-    ASSERT_TRUE(LoadSceneFile(scene, o.scenePath));
+    ASSERT_TRUE(LoadSceneFile(scene, o.scenePath) == LoadOutcome::Loaded);
     ApplyRenderOptions(scene, o);
     EXPECT_EQ(ReadFile(out), RenderSvg(scene, o));
 }

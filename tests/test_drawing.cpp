@@ -1,5 +1,6 @@
 // Curved edge chains, scene drawing and frame composition on the recording surface.
 #include "TestUtil.h"
+#include "scene/SceneFile.h"
 
 #include "platform/RecordingSurface.h"
 #include "scene/Curve.h"
@@ -55,8 +56,7 @@ int CountPrefix(const std::vector<std::string>& ops, const std::string& prefix) 
 std::unique_ptr<CScena> SceneFrom(const std::string& name, const std::string& text) {
     auto s = std::make_unique<CScena>();
     TempFile f(name, text);
-    EXPECT_TRUE(name.find(".asc") != std::string::npos ? s->LoadAsc(f.c_str())
-                                                       : s->LoadDat(f.c_str()));
+    EXPECT_EQ(LoadSceneFile(*s, f.c_str()), LoadOutcome::Loaded);
     return s;
 }
 
@@ -317,8 +317,7 @@ TEST(DrawScene, SharedSidesGiveExactlyTheChainsOfEachFace) {
                                   SourcePath("data/kocka.asc")};
     for (const std::string& path : scenes) {
         CScena s;
-        ASSERT_TRUE(path.find(".asc") != std::string::npos ? s.LoadAsc(path.c_str())
-                                                           : s.LoadDat(path.c_str()));
+        ASSERT_EQ(LoadSceneFile(s, path), LoadOutcome::Loaded);
         for (int round = 0; round < 60; ++round) {
             CViewTransform t =
                 Camera(static_cast<int>(rng() % 6), 50 + static_cast<int>(rng() % 2000));

@@ -188,7 +188,7 @@ TEST(Valid, EdgeCasesOfTheFormats) {
 TEST(Unreadable, MissingFilesAndDirectoriesCannotBeOpened) {
     TempFile dir("x.dat", "");
     const std::string folder = dir.Path().substr(0, dir.Path().rfind('/'));
-    for (const std::string& path : {folder + "/missing.dat", folder, std::string("/dev/zero")}) {
+    for (const std::string& path : {folder + "/missing.dat", folder}) {
         CScena s;
         CapturedMessages messages;
         EXPECT_FALSE(s.LoadDat(path.c_str()));
@@ -196,6 +196,12 @@ TEST(Unreadable, MissingFilesAndDirectoriesCannotBeOpened) {
         ASSERT_EQ(messages.m_texts.size(), 2u);
         EXPECT_EQ(messages.m_texts[0], "Súbor sa nedá otvoriť!  (nesprávna cesta alebo meno)");
     }
+    // A device opens, but is no scene: the message names it.
+    CScena s;
+    CapturedMessages messages;
+    EXPECT_FALSE(s.LoadDat("/dev/zero"));
+    ASSERT_EQ(messages.m_texts.size(), 1u);
+    EXPECT_EQ(messages.m_texts[0], "Súbor „/dev/zero“ sa nedá otvoriť: nie je to obyčajný súbor.");
 }
 
 TEST(Unreadable, FileWithoutReadPermission) {

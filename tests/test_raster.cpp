@@ -5,6 +5,7 @@
 #include "platform/QtPainterSurface.h"
 #include "platform/RasterSurface.h"
 #include "render/RenderJob.h"
+#include "scene/SceneFile.h"
 #include "view/DrawFrame.h"
 
 #include <QImage>
@@ -131,7 +132,7 @@ TEST(RasterSurface, AgreesWithQtsPainterUpToEdgePixels) {
         o.camera.m_fPitch = 1.2f;
         o.lensOutline = f.lens;
         CScena scene;
-        ASSERT_TRUE(LoadSceneFile(scene, SourcePath(f.scene)));
+        ASSERT_TRUE(LoadSceneFile(scene, SourcePath(f.scene)) == LoadOutcome::Loaded);
         ApplyRenderOptions(scene, o);
         const QImage ours = RenderRaster(scene, o);
         QImage theirs(o.width, o.height, QImage::Format_RGB32);

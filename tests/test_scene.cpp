@@ -1,5 +1,6 @@
 // Scene records, vertex lookup, centre, and the two readers on valid files.
 #include "TestUtil.h"
+#include "scene/SceneFile.h"
 
 #include "scene/Scena.h"
 #include "scene/SceneKind.h"
@@ -38,7 +39,7 @@ int PositionOf(const CScena& s, const Vertex* target) {
 
 bool LoadText(CScena& s, const std::string& name, const std::string& text) {
     TempFile f(name, text);
-    return SceneKindOfPath(name) == SceneKind::Asc ? s.LoadAsc(f.c_str()) : s.LoadDat(f.c_str());
+    return LoadSceneFile(s, f.c_str()) == LoadOutcome::Loaded;
 }
 
 std::ostream& operator<<(std::ostream& os, const V3& v) {

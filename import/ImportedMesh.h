@@ -1,0 +1,56 @@
+// A model as an import reader hands it over: positions in the file's own axes with node
+// transforms applied, polygons and line segments in file order. Turning it into a scene model
+// (up axis, mirror, centring, scale) happens in one place, BuildImportedModel.
+#pragma once
+
+#include "scene/SceneData.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct ImportedMesh {
+    std::vector<float> positions;           // x, y, z per vertex, file units and axes
+    std::vector<std::uint32_t> faceSizes;   // corners of each polygon, in file order
+    std::vector<std::uint32_t> faceCorners; // vertex indices, faceSizes[i] of them per polygon
+    std::vector<std::uint32_t> lines;       // line segments, two vertex indices each
+    std::string format;                     // the reader's name for the file's format
+    std::uint32_t objects = 0;              // meshes read (one per mesh and node using it)
+    std::uint64_t points = 0;               // point primitives, which draw nothing
+    char declaredUp = 0;                    // 'x', 'y' or 'z' where the format says; else 0
+    double unit = 0.0;                      // metres per file unit where the file says; else 0
+};
+
+// What a load read, as `vidorama-render --info` reports it.
+struct SceneInfo {
+    std::string format;
+    std::uint32_t objects = 0;
+    std::uint64_t fileVertices = 0;  // as read, before identical positions are joined
+    std::uint64_t sceneVertices = 0; // after joining
+    std::uint64_t triangles = 0;     // faces of the scene with three corners
+    std::uint64_t quads = 0;         // faces of the scene with four corners
+    std::uint64_t polygons = 0;      // polygons of the file with five or more corners
+    std::uint64_t lines = 0;
+    std::uint64_t points = 0;
+    double min[3] = {0, 0, 0}, max[3] = {0, 0, 0}; // bounds before scaling, file axes
+    char declaredUp = 0;
+    char usedUp = 'z';
+    bool mirrored = false; // imported models are mirrored in x
+    double unit = 0.0;
+};
+
+// The axis that becomes +z: `overrideUp` when given ('x', 'y' or 'z'), else the format's.
+char UpAxisUsed(const ImportedMesh& mesh, char overrideUp);
+
+// Builds the scene model of an imported file. The model is turned so that its up axis is +z,
+// mirrored in x (the scene's picture is the mirror image of a right-handed camera's, so the
+// mirror shows imported models as other programs do), centred on the middle of its bounding
+// box and scaled so that its largest coordinate becomes 1000. Quadrilaterals stay one face;
+// larger polygons are triangulated. Fails with a message on anything the scene cannot hold.
+bool BuildImportedModel(const ImportedMesh& mesh, char overrideUp, ModelData& data,
+                        SceneInfo& summary, LoadError& err);
+
+// The mesh as bytes and back, for handing it from the import process to the program.
+void EncodeMesh(const ImportedMesh& mesh, std::string& out);
+// Never trusts the bytes: every count is checked against what is there.
+bool DecodeMesh(const char* bytes, std::size_t size, ImportedMesh& mesh);

@@ -1,0 +1,316 @@
+// From an imported mesh to the scene's model: turned, mirrored, centred, joined, scaled.
+#include "import/ImportedMesh.h"
+
+#include "platform/HugePages.h"
+#include "transform/Numeric.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+
+namespace {
+
+// Larger polygons are cut as a fan: clipping ears costs the square of the corner count.
+constexpr std::size_t kMaxEarClipCorners = 256;
+
+struct P2 {
+    double x, y;
+};
+
+double Cross2(const P2& a, const P2& b, const P2& c) {
+    return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+}
+
+bool InTriangle(const P2& p, const P2& a, const P2& b, const P2& c, double sign) {
+    return sign * Cross2(a, b, p) >= 0 && sign * Cross2(b, c, p) >= 0 &&
+           sign * Cross2(c, a, p) >= 0;
+}
+
+// Cuts one polygon (vertex indices `idx`, corner positions `pos`) into triangles that keep its
+// winding: ear clipping in the plane the polygon faces most, so concave outlines such as letters
+// come out right. A polygon with no ear left (self-crossing, or all on one line) is finished as a
+// fan.
+void Triangulate(const std::uint32_t* idx, std::size_t n, const std::vector<float>& pos,
+                 std::vector<std::uint32_t>& tris) {
+    if (n > kMaxEarClipCorners) {
+        for (std::size_t i = 1; i + 1 < n; ++i)
+            tris.insert(tris.end(), {idx[0], idx[i], idx[i + 1]});
+        return;
+    }
+    // Newell's normal picks the plane to flatten onto.
+    double nx = 0, ny = 0, nz = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const float* a = &pos[3 * i];
+        const float* b = &pos[3 * ((i + 1) % n)];
+        nx += (double(a[1]) - b[1]) * (double(a[2]) + b[2]);
+        ny += (double(a[2]) - b[2]) * (double(a[0]) + b[0]);
+        nz += (double(a[0]) - b[0]) * (double(a[1]) + b[1]);
+    }
+    const double ax = std::fabs(nx), ay = std::fabs(ny), az = std::fabs(nz);
+    const int drop = (ax >= ay && ax >= az) ? 0 : (ay >= az ? 1 : 2);
+    const int u = drop == 0 ? 1 : 0, v = drop == 2 ? 1 : 2;
+    std::vector<P2> p(n);
+    for (std::size_t i = 0; i < n; ++i)
+        p[i] = {pos[3 * i + u], pos[3 * i + v]};
+    double area = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        area += p[i].x * p[(i + 1) % n].y - p[(i + 1) % n].x * p[i].y;
+    const double sign = area < 0 ? -1.0 : 1.0;
+
+    std::vector<std::size_t> left(n);
+    for (std::size_t i = 0; i < n; ++i)
+        left[i] = i;
+    while (left.size() > 3) {
+        bool cut = false;
+        const std::size_t m = left.size();
+        for (std::size_t k = 0; k < m && !cut; ++k) {
+            const std::size_t a = left[(k + m - 1) % m], b = left[k], c = left[(k + 1) % m];
+            if (sign * Cross2(p[a], p[b], p[c]) <= 0)
+                continue; // a reflex or flat corner is no ear
+            bool empty = true;
+            for (std::size_t j = 0; j < m && empty; ++j) {
+                const std::size_t q = left[j];
+                if (q != a && q != b && q != c && InTriangle(p[q], p[a], p[b], p[c], sign))
+                    empty = false;
+            }
+            if (!empty)
+                continue;
+            tris.insert(tris.end(), {idx[a], idx[b], idx[c]});
+            left.erase(left.begin() + static_cast<std::ptrdiff_t>(k));
+            cut = true;
+        }
+        if (!cut)
+            break;
+    }
+    for (std::size_t i = 1; i + 1 < left.size(); ++i)
+        tris.insert(tris.end(), {idx[left[0]], idx[left[i]], idx[left[i + 1]]});
+}
+
+// The rotation that takes the file's up axis to +z, followed by the mirror in x. Proper
+// rotations only, so that the mirror alone turns the winding over.
+void Orient(char up, const double in[3], double out[3]) {
+    double r[3];
+    switch (up) {
+    case 'x': // x up: the cyclic turn y, z, x
+        r[0] = in[1], r[1] = in[2], r[2] = in[0];
+        break;
+    case 'y': // y up, z toward the viewer: a quarter turn about x, as modelling programs do
+        r[0] = in[0], r[1] = -in[2], r[2] = in[1];
+        break;
+    default:
+        r[0] = in[0], r[1] = in[1], r[2] = in[2];
+        break;
+    }
+    out[0] = -r[0];
+    out[1] = r[1];
+    out[2] = r[2];
+}
+
+// Joins vertices at the same position, so that neighbouring faces share their sides as in a
+// native scene (formats such as STL store every corner anew). The picture does not change.
+class PositionJoiner {
+public:
+    explicit PositionJoiner(std::size_t expected) {
+        std::size_t size = 16;
+        while (size < 2 * expected)
+            size *= 2;
+        m_slots = std::make_unique_for_overwrite<std::uint32_t[]>(size);
+        std::fill_n(m_slots.get(), size, kEmpty);
+        AdviseHugePages(m_slots.get(), size * sizeof(std::uint32_t));
+        m_mask = size - 1;
+    }
+    // The index in `kept` (three floats a vertex) of position `c`, added when new.
+    std::uint32_t Join(const float c[3], std::vector<float>& kept, std::uint32_t& count) {
+        std::uint32_t bits[3];
+        for (int k = 0; k < 3; ++k)
+            bits[k] = std::bit_cast<std::uint32_t>(c[k] == 0.0f ? 0.0f : c[k]);
+        std::uint64_t h = bits[0] * 0x9E3779B97F4A7C15ull;
+        h ^= (bits[1] + 0x632BE59BD9B4E019ull) * 0xC2B2AE3D27D4EB4Full;
+        h ^= (bits[2] + 0x165667B19E3779F9ull) * 0x27D4EB2F165667C5ull;
+        h ^= h >> 29;
+        for (std::size_t s = h & m_mask;; s = (s + 1) & m_mask) {
+            if (m_slots[s] == kEmpty) {
+                m_slots[s] = count;
+                kept.insert(kept.end(), c, c + 3);
+                return count++;
+            }
+            const float* o = kept.data() + 3 * std::size_t{m_slots[s]};
+            if (o[0] == c[0] && o[1] == c[1] && o[2] == c[2])
+                return m_slots[s];
+        }
+    }
+
+private:
+    static constexpr std::uint32_t kEmpty = std::numeric_limits<std::uint32_t>::max();
+    std::unique_ptr<std::uint32_t[]> m_slots;
+    std::size_t m_mask = 0;
+};
+
+} // namespace
+
+char UpAxisUsed(const ImportedMesh& mesh, char overrideUp) {
+    if (overrideUp == 'x' || overrideUp == 'y' || overrideUp == 'z')
+        return overrideUp;
+    return mesh.declaredUp ? mesh.declaredUp : 'z';
+}
+
+bool BuildImportedModel(const ImportedMesh& mesh, char overrideUp, ModelData& data, SceneInfo& s,
+                        LoadError& err) {
+    const std::size_t nIn = mesh.positions.size() / 3;
+    s = {};
+    s.format = mesh.format;
+    s.objects = mesh.objects;
+    s.fileVertices = nIn;
+    s.lines = mesh.lines.size() / 2;
+    s.points = mesh.points;
+    s.declaredUp = mesh.declaredUp;
+    s.usedUp = UpAxisUsed(mesh, overrideUp);
+    s.unit = mesh.unit;
+    s.mirrored = true;
+
+    // Polygons that are not whole (the reader guarantees this, the bytes may not).
+    std::size_t corners = 0;
+    for (const std::uint32_t n : mesh.faceSizes) {
+        if (n < 3 || corners + n > mesh.faceCorners.size()) {
+            err = {0, "model obsahuje neúplnú stenu"};
+            return false;
+        }
+        corners += n;
+    }
+    for (const std::uint32_t i : mesh.faceCorners)
+        if (i >= nIn) {
+            err = {0, "stena odkazuje na vrchol " + std::to_string(i + 1ull) +
+                          ", ale model má len " + std::to_string(nIn) + " vrcholov"};
+            return false;
+        }
+    for (const std::uint32_t i : mesh.lines)
+        if (i >= nIn) {
+            err = {0, "čiara odkazuje na vrchol " + std::to_string(i + 1ull) +
+                          ", ale model má len " + std::to_string(nIn) + " vrcholov"};
+            return false;
+        }
+    const bool surface = !mesh.faceSizes.empty();
+    if (!surface && mesh.lines.empty()) {
+        err = {0, nIn == 0 ? "súbor neobsahuje žiadny model"
+                  : mesh.points > 0
+                      ? "súbor obsahuje len body (" + std::to_string(nIn) +
+                            " vrcholov), žiadne steny ani čiary, ktoré by sa dali nakresliť"
+                      : "súbor obsahuje len vrcholy (" + std::to_string(nIn) +
+                            "), žiadne steny ani čiary, ktoré by sa dali nakresliť"};
+        return false;
+    }
+    if (nIn > static_cast<std::size_t>(std::numeric_limits<int>::max() / 2)) {
+        err = {0, "model má priveľa vrcholov"};
+        return false;
+    }
+
+    // Only vertices that something uses count for the bounds: a stray point far away would
+    // otherwise shrink the model to a dot.
+    std::vector<char> used(nIn, 0);
+    for (const std::uint32_t i : surface ? mesh.faceCorners : mesh.lines)
+        used[i] = 1;
+    double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+    for (std::size_t i = 0; i < nIn; ++i) {
+        if (!used[i])
+            continue;
+        for (int k = 0; k < 3; ++k) {
+            const double c = mesh.positions[3 * i + k];
+            if (!std::isfinite(c)) {
+                err = {0, "vrchol " + std::to_string(i + 1) +
+                              " má súradnicu, ktorá nie je konečné číslo"};
+                return false;
+            }
+            lo[k] = std::min(lo[k], c);
+            hi[k] = std::max(hi[k], c);
+        }
+    }
+    for (int k = 0; k < 3; ++k) {
+        s.min[k] = lo[k];
+        s.max[k] = hi[k];
+    }
+    const double mid[3] = {lo[0] / 2 + hi[0] / 2, lo[1] / 2 + hi[1] / 2, lo[2] / 2 + hi[2] / 2};
+
+    // Centred, turned and mirrored positions of the used vertices, joined where equal.
+    const auto place = [&](std::uint32_t i, float out[3]) {
+        const double c[3] = {mesh.positions[3 * i] - mid[0], mesh.positions[3 * i + 1] - mid[1],
+                             mesh.positions[3 * i + 2] - mid[2]};
+        double o[3];
+        Orient(s.usedUp, c, o);
+        for (int k = 0; k < 3; ++k)
+            out[k] = StoreF(o[k]);
+    };
+    data = {};
+    PositionJoiner joiner(nIn);
+    const auto joined = std::make_unique_for_overwrite<std::uint32_t[]>(nIn);
+    std::uint32_t count = 0;
+    float max = 0.0f;
+    for (std::size_t i = 0; i < nIn; ++i) {
+        if (!used[i])
+            continue;
+        float p[3];
+        place(static_cast<std::uint32_t>(i), p);
+        const std::uint32_t before = count;
+        joined[i] = joiner.Join(p, data.coords, count);
+        if (count != before)
+            for (int k = 0; k < 3; ++k)
+                TrackMax(max, p[k]);
+    }
+    s.sceneVertices = count;
+
+    if (!ComputeScale(max, data.scale, err))
+        return false;
+
+    // The mirror turns every polygon's corner order around; reversing it keeps the normals
+    // pointing out of the model.
+    if (surface) {
+        data.surface = 1;
+        data.cornersPerRecord = 4;
+        data.corners.reserve(4 * mesh.faceSizes.size());
+        std::vector<std::uint32_t> tris;
+        std::vector<float> polygon; // the corners' positions, as the scene has them
+        const std::uint32_t* f = mesh.faceCorners.data();
+        for (const std::uint32_t n : mesh.faceSizes) {
+            if (n == 3) {
+                data.corners.insert(data.corners.end(),
+                                    {static_cast<int>(joined[f[0]]), static_cast<int>(joined[f[2]]),
+                                     static_cast<int>(joined[f[1]]), -1});
+                ++s.triangles;
+            } else if (n == 4) {
+                data.corners.insert(data.corners.end(),
+                                    {static_cast<int>(joined[f[0]]), static_cast<int>(joined[f[3]]),
+                                     static_cast<int>(joined[f[2]]),
+                                     static_cast<int>(joined[f[1]])});
+                ++s.quads;
+            } else {
+                tris.clear();
+                polygon.resize(3 * std::size_t{n});
+                for (std::uint32_t k = 0; k < n; ++k)
+                    place(f[k], &polygon[3 * k]);
+                Triangulate(f, n, polygon, tris);
+                for (std::size_t t = 0; t < tris.size(); t += 3)
+                    data.corners.insert(data.corners.end(),
+                                        {static_cast<int>(joined[tris[t]]),
+                                         static_cast<int>(joined[tris[t + 2]]),
+                                         static_cast<int>(joined[tris[t + 1]]), -1});
+                s.triangles += tris.size() / 3;
+                ++s.polygons;
+            }
+            f += n;
+        }
+    } else {
+        data.surface = 0;
+        data.cornersPerRecord = 2;
+        data.corners.reserve(mesh.lines.size());
+        for (const std::uint32_t i : mesh.lines)
+            data.corners.push_back(static_cast<int>(joined[i]));
+    }
+    if (data.corners.size() / static_cast<std::size_t>(data.cornersPerRecord) >
+        static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+        err = {0, "model má priveľa stien"};
+        return false;
+    }
+    return true;
+}
