@@ -1,4 +1,5 @@
-// Readers of our own for the formats whose large files people open most (OBJ, STL, PLY).
+// Readers of our own for the formats whose large files people open most (OBJ, STL, PLY) and
+// for OFF, whose library reader puts another vertex in place of one a polygon names wrongly.
 // They read many times faster than the library and with a fraction of its memory, give the
 // same polygons in the file's order, and run in the program itself, since they are as
 // careful with hostile input as the native readers.
@@ -11,6 +12,7 @@
 bool ReadObj(std::string_view text, ImportedMesh& mesh, LoadError& err);
 bool ReadStl(std::string_view bytes, ImportedMesh& mesh, LoadError& err);
 bool ReadPly(std::string_view bytes, ImportedMesh& mesh, LoadError& err);
+bool ReadOff(std::string_view text, ImportedMesh& mesh, LoadError& err);
 
 using OwnReader = bool (*)(std::string_view, ImportedMesh&, LoadError&);
 // The reader of ours for a (lower-case) extension; null where the library reads it.

@@ -455,5 +455,7 @@ OwnReader OwnReaderFor(std::string_view extension) {
         return ReadStl;
     if (extension == "ply")
         return ReadPly;
+    if (extension == "off")
+        return ReadOff;
     return nullptr;
 }
