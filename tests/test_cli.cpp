@@ -1,4 +1,5 @@
 // The vidorama-render program as a user runs it: outputs, exit codes and messages.
+#include "ProcessUtil.h"
 #include "TestUtil.h"
 
 #include "render/RenderJob.h"
@@ -13,47 +14,6 @@
 #include <unistd.h>
 
 namespace {
-
-struct ProcessResult {
-    int status = -1;
-    std::string out, err;
-};
-
-ProcessResult RunRenderer(const std::vector<std::string>& args) {
-    int outPipe[2], errPipe[2];
-    EXPECT_EQ(::pipe(outPipe), 0);
-    EXPECT_EQ(::pipe(errPipe), 0);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(outPipe[1], 1);
-        ::dup2(errPipe[1], 2);
-        ::close(outPipe[0]);
-        ::close(errPipe[0]);
-        std::vector<char*> argv;
-        static std::string bin = VIDORAMA_RENDER_BIN;
-        argv.push_back(bin.data());
-        for (const auto& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(bin.c_str(), argv.data());
-        ::_exit(127);
-    }
-    ::close(outPipe[1]);
-    ::close(errPipe[1]);
-    ProcessResult r;
-    auto drain = [](int fd, std::string& into) {
-        char buf[4096];
-        for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;)
-            into.append(buf, static_cast<std::size_t>(n));
-        ::close(fd);
-    };
-    drain(outPipe[0], r.out);
-    drain(errPipe[0], r.err);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return r;
-}
 
 bool Exists(const std::string& path) {
     return ::access(path.c_str(), F_OK) == 0;

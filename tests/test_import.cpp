@@ -1,0 +1,572 @@
+// Models in the formats people have: the reader choice, what an imported model becomes, our
+// readers against the library, hostile files, and the import process.
+#include "ProcessUtil.h"
+#include "TestUtil.h"
+
+#include "import/AssimpReader.h"
+#include "import/ImportProcess.h"
+#include "import/OwnReaders.h"
+#include "render/RenderJob.h"
+#include "scene/SceneFile.h"
+#include "scene/SceneKind.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <sys/stat.h>
+#include <thread>
+
+namespace {
+
+std::string Fixture(const std::string& name) {
+    return std::string(VIDORAMA_TEST_DIR) + "/import/" + name;
+}
+
+// The scene's faces as corner coordinates, in list order.
+std::vector<std::vector<int>> FaceCoords(const CScena& s) {
+    std::vector<std::vector<int>> out;
+    for (const Face* f = s.m_pFaces; f; f = f->pNext) {
+        std::vector<int> c;
+        for (const Vertex* v : {f->pV0, f->pV1, f->pV2, f->pV3})
+            if (v)
+                c.insert(c.end(), {v->x, v->y, v->z});
+        out.push_back(c);
+    }
+    return out;
+}
+
+TEST(ReaderChoice, NativeNamesFirstThenTheImportersExtensions) {
+    const struct {
+        const char* path;
+        SceneKind kind;
+    } cases[] = {
+        {"HOUSE.ASC", SceneKind::Asc},
+        {"house.Dat", SceneKind::Dat},
+        {"scenes.dat/roof.asc", SceneKind::Asc},
+        {"scans.asc/part.obj", SceneKind::Asc}, // the text anywhere in the path wins
+        {"scan.data.obj", SceneKind::Dat},      // ".dat" anywhere, before the extension
+        {"model.obj", SceneKind::Imported},
+        {"PART.STL", SceneKind::Imported},
+        {"web/robot.glb", SceneKind::Imported},
+        {"a.mesh.xml", SceneKind::Imported},
+        {"model.txt", SceneKind::Unknown},
+        {"models.obj/readme", SceneKind::Unknown}, // the extension is the name's, not a folder's
+        {"obj", SceneKind::Unknown},
+        {".obj", SceneKind::Unknown},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SceneKindOfPath(c.path), c.kind) << c.path;
+}
+
+TEST(ReaderChoice, ModelTxtKeepsTheWrongFileMessageAndTheScene) {
+    CScena s;
+    ASSERT_EQ(LoadSceneFile(s, Fixture("quads.obj")), LoadOutcome::Loaded);
+    TempFile txt("model.txt", "v 0 0 0\n");
+    CapturedMessages messages;
+    EXPECT_EQ(LoadSceneFile(s, txt.Path()), LoadOutcome::WrongKind);
+    ASSERT_EQ(messages.m_texts.size(), 1u);
+    EXPECT_EQ(messages.m_texts[0], "Zadali ste nesprávny vstupný súbor !");
+    EXPECT_EQ(s.m_nFaces, 6);
+}
+
+// Every fixture of ours, as the scene holds it.
+TEST(ImportedModel, FixturesGiveTheirFacesLinesAndUpAxis) {
+    const struct {
+        const char* file;
+        int surface, triangles, quads, lines, vertices, objects;
+        char up;
+    } cases[] = {
+        {"quads.obj", 1, 0, 6, 0, 8, 1, 'z'},  // missing .mtl: geometry all the same
+        {"ngon.obj", 1, 16, 0, 0, 19, 1, 'z'}, // a 16-gon (14) and negative indices (2)
+        {"letter_f.obj", 1, 0, 18, 0, 23, 1, 'z'},
+        {"lines.obj", 0, 0, 0, 8, 5, 1, 'z'},        // only lines: a line model
+        {"solid_header.stl", 1, 4, 0, 0, 4, 1, 'z'}, // binary, though it starts with "solid"
+        {"two_solids.stl", 1, 8, 0, 0, 8, 2, 'z'},
+        {"bigendian.ply", 1, 4, 1, 0, 5, 1, 'z'},
+        {"tristrips.ply", 1, 6, 0, 0, 10, 1, 'z'},
+        {"off.off", 1, 1, 1, 0, 5, 1, 'z'},
+        {"multinode.gltf", 1, 6, 0, 0, 12, 3, 'y'}, // buffers in multinode.bin
+        {"multinode.glb", 1, 6, 0, 0, 12, 3, 'y'},
+        {"yup.dae", 1, 24, 0, 0, 16, 1, 'y'},
+        {"zup.dae", 1, 24, 0, 0, 16, 1, 'z'},
+        {"box.fbx", 1, 0, 6, 0, 8, 1, 'y'},
+        {"box_zup_m.fbx", 1, 0, 6, 0, 8, 1, 'z'},
+        {"box.3ds", 1, 12, 0, 0, 8, 1, 'y'},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        CScena s;
+        s.m_nColour = 3;
+        SceneInfo info;
+        CapturedMessages messages;
+        ASSERT_EQ(LoadSceneFile(s, Fixture(c.file), {}, &info), LoadOutcome::Loaded);
+        EXPECT_TRUE(messages.m_texts.empty());
+        EXPECT_EQ(s.m_bSurface != 0, c.surface != 0);
+        EXPECT_EQ(s.m_nFaces, c.triangles + c.quads);
+        EXPECT_EQ(s.m_nEdges, c.lines);
+        EXPECT_EQ(s.m_nVertices, c.vertices);
+        EXPECT_EQ(info.triangles, static_cast<std::uint64_t>(c.triangles));
+        EXPECT_EQ(info.quads, static_cast<std::uint64_t>(c.quads));
+        EXPECT_EQ(info.objects, static_cast<std::uint32_t>(c.objects));
+        EXPECT_EQ(info.usedUp, c.up);
+        EXPECT_TRUE(info.mirrored);
+        EXPECT_EQ(s.m_nColour, 3); // display settings are the user's
+        int quads = 0, largest = 0;
+        for (const Face* f = s.m_pFaces; f; f = f->pNext)
+            quads += f->pV3 != nullptr;
+        for (const Vertex* v = s.m_pVertices; v; v = v->pNext)
+            largest = std::max({largest, std::abs(v->x), std::abs(v->y), std::abs(v->z)});
+        EXPECT_EQ(quads, c.quads); // a quad stays one face: its outline has no diagonal
+        EXPECT_GE(largest, 999);
+        EXPECT_LE(largest, 1000);
+    }
+}
+
+// The same object written with y up and with z up is the same scene once imported.
+TEST(ImportedModel, DeclaredUpAxesBringTheModelUpright) {
+    CScena y, z;
+    ASSERT_EQ(LoadSceneFile(y, Fixture("yup.dae")), LoadOutcome::Loaded);
+    ASSERT_EQ(LoadSceneFile(z, Fixture("zup.dae")), LoadOutcome::Loaded);
+    EXPECT_EQ(FaceCoords(y), FaceCoords(z));
+    // The object is three units tall: upright, z spans the whole scale.
+    int zmin = 0, zmax = 0;
+    for (const Vertex* v = y.m_pVertices; v; v = v->pNext)
+        zmin = std::min(zmin, v->z), zmax = std::max(zmax, v->z);
+    EXPECT_EQ(zmax - zmin, 2000);
+    // --up names the file's own axis: z up on the y-up file lays it down.
+    CScena lying;
+    ASSERT_EQ(LoadSceneFile(lying, Fixture("yup.dae"), LoadOptions{'z'}), LoadOutcome::Loaded);
+    EXPECT_NE(FaceCoords(lying), FaceCoords(y));
+    CScena back;
+    ASSERT_EQ(LoadSceneFile(back, Fixture("zup.dae"), LoadOptions{'z'}), LoadOutcome::Loaded);
+    EXPECT_EQ(FaceCoords(back), FaceCoords(z));
+}
+
+// What the conversion does, on meshes small enough to work out by hand.
+TEST(ImportedModel, CentredTurnedMirroredAndStillFacingOut) {
+    ImportedMesh m;
+    // A triangle far from the origin, counter-clockwise seen from +z (its normal is +z), and a
+    // stray vertex that no face uses.
+    m.positions = {1000, 2000, 5, 1004, 2000, 5, 1000, 2002, 5, -9e6f, 0, 0};
+    m.faceSizes = {3};
+    m.faceCorners = {0, 1, 2};
+    ModelData data;
+    SceneInfo info;
+    LoadError err;
+    ASSERT_TRUE(BuildImportedModel(m, 0, data, info, err)) << err.detail;
+    CScena s;
+    Install(s, data);
+    ASSERT_EQ(s.m_nVertices, 3); // the stray vertex is not part of the scene
+    // Centred on the middle of the box (1002, 2001, 5), scaled by 1000 / 2, x mirrored.
+    const Vertex* v = s.m_pVertices;
+    EXPECT_EQ((std::vector<int>{v->x, v->y, v->z}), (std::vector<int>{1000, -500, 0}));
+    const Face* f = s.m_pFaces;
+    EXPECT_EQ(f->nz, 1.0f); // the corner order is turned with the mirror: still facing +z
+    EXPECT_EQ(info.min[0], 1000);
+    EXPECT_EQ(info.max[1], 2002);
+
+    // y up: the file's +y becomes +z, its +z (toward the viewer) becomes -y.
+    m.positions = {0, 0, 0, 1, 0, 0, 0, 2, 0};
+    m.faceSizes = {3};
+    m.faceCorners = {0, 1, 2}; // faces +z in the file
+    ASSERT_TRUE(BuildImportedModel(m, 'y', data, info, err));
+    CScena turned;
+    Install(turned, data);
+    EXPECT_EQ(turned.m_pFaces->ny, -1.0f);
+    int top = -2000;
+    for (const Vertex* w = turned.m_pVertices; w; w = w->pNext)
+        top = std::max(top, w->z);
+    EXPECT_EQ(top, 1000); // the vertex at y = 2 is the highest
+}
+
+// A concave outline (an L) cut into triangles covers exactly the L, each facing as it does.
+TEST(ImportedModel, ConcavePolygonsAreCutIntoTrianglesThatCoverThem) {
+    ImportedMesh m;
+    m.positions = {0, 0, 0, 4, 0, 0, 4, 1, 0, 1, 1, 0, 1, 3, 0, 0, 3, 0};
+    m.faceSizes = {6};
+    m.faceCorners = {0, 1, 2, 3, 4, 5};
+    ModelData data;
+    SceneInfo info;
+    LoadError err;
+    ASSERT_TRUE(BuildImportedModel(m, 0, data, info, err));
+    CScena s;
+    Install(s, data);
+    ASSERT_EQ(s.m_nFaces, 4);
+    double area = 0;
+    for (const Face* f = s.m_pFaces; f; f = f->pNext) {
+        EXPECT_EQ(f->pV3, nullptr);
+        EXPECT_GT(f->nz, 0.0f);
+        area += 0.5 * ((f->pV1->x - f->pV0->x) * double(f->pV2->y - f->pV0->y) -
+                       (f->pV2->x - f->pV0->x) * double(f->pV1->y - f->pV0->y));
+    }
+    // The L is 4 x 1 plus 1 x 2 units, at 500 scene units a unit; the mirror turns the sign.
+    EXPECT_NEAR(std::fabs(area), 6.0 * 500 * 500, 1.0);
+}
+
+TEST(ImportedModel, WhatCannotBeDrawnIsRejectedWithAReason) {
+    const struct {
+        const char* what;
+        std::vector<float> positions;
+        std::vector<std::uint32_t> sizes, corners, lines;
+        std::uint64_t points;
+        const char* message;
+    } cases[] = {
+        {"index past the end", {0, 0, 0, 1, 0, 0, 0, 1, 0}, {3}, {0, 1, 3}, {}, 0, "vrchol 4"},
+        {"line past the end", {0, 0, 0, 1, 0, 0}, {}, {}, {0, 2}, 0, "čiara"},
+        {"NaN", {0, 0, 0, NAN, 0, 0, 0, 1, 0}, {3}, {0, 1, 2}, {}, 0, "vrchol 2"},
+        {"infinite", {0, 0, 0, 1, INFINITY, 0, 0, 1, 0}, {3}, {0, 1, 2}, {}, 0, "konečné"},
+        {"points only", {0, 0, 0, 1, 0, 0}, {}, {}, {}, 2, "len body"},
+        {"vertices only", {0, 0, 0, 1, 0, 0}, {}, {}, {}, 0, "len vrcholy"},
+        {"one point", {1, 1, 1, 1, 1, 1, 1, 1, 1}, {3}, {0, 1, 2}, {}, 0, "nulové"},
+        {"short polygon list", {0, 0, 0, 1, 0, 0, 0, 1, 0}, {4}, {0, 1, 2}, {}, 0, "neúplnú"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ImportedMesh m;
+        m.positions = c.positions;
+        m.faceSizes = c.sizes;
+        m.faceCorners = c.corners;
+        m.lines = c.lines;
+        m.points = c.points;
+        ModelData data;
+        SceneInfo info;
+        LoadError err;
+        EXPECT_FALSE(BuildImportedModel(m, 0, data, info, err));
+        EXPECT_NE(err.detail.find(c.message), std::string::npos) << err.detail;
+    }
+}
+
+// Seen by a right-handed camera, a letter F reads as an F from the side its face is on and
+// mirrored from behind: the picture must show that, not the mirror image.
+TEST(ImportedModel, TheLetterFReadsAsARightHandedCameraSeesIt) {
+    // The letter's face is toward -y, its arms toward +x, its stem up +z (see letter_f.obj).
+    for (const bool fromFront : {true, false}) {
+        SCOPED_TRACE(fromFront ? "from -y, the face" : "from +y, behind");
+        RenderOptions o;
+        o.scenePath = Fixture("letter_f.obj");
+        o.width = 120;
+        o.height = 120;
+        o.camera.m_nDistance = 6000;
+        o.camera.m_fYaw = fromFront ? 3.14159265f : 0.0f; // yaw 0 looks from +y
+        CScena s;
+        ASSERT_EQ(LoadSceneFile(s, o.scenePath), LoadOutcome::Loaded);
+        ApplyRenderOptions(s, o);
+        const QImage img = RenderRaster(s, o);
+        // Below the middle arm, only the stem's side of the letter is drawn.
+        int left = 0, right = 0;
+        for (int y = 90; y < 110; ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (qGreen(img.pixel(x, y)) > 60)
+                    (x < img.width() / 2 ? left : right)++;
+        EXPECT_GT(fromFront ? left : right, 100);
+        EXPECT_EQ(fromFront ? right : left, 0);
+    }
+}
+
+// Our readers give the library's polygons, in the library's order, for the same files. The
+// library's decimal numbers may be a unit in the last place off (ours are rounded correctly).
+void ExpectSamePolygons(const ImportedMesh& ours, const ImportedMesh& library) {
+    ASSERT_EQ(ours.faceSizes, library.faceSizes);
+    ASSERT_EQ(ours.faceCorners.size(), library.faceCorners.size());
+    for (std::size_t i = 0; i < ours.faceCorners.size(); ++i)
+        for (int k = 0; k < 3; ++k) {
+            const float a = ours.positions[3 * ours.faceCorners[i] + k];
+            const float b = library.positions[3 * library.faceCorners[i] + k];
+            ASSERT_LE(std::fabs(a - b), 2e-7f * std::max(std::fabs(a), std::fabs(b)))
+                << "corner " << i << ": " << a << " and " << b;
+        }
+    EXPECT_EQ(ours.lines.size(), library.lines.size());
+}
+
+ImportedMesh ReadOwn(const std::string& path) {
+    ImportedMesh m;
+    LoadError err;
+    const std::string bytes = ReadFile(path);
+    EXPECT_TRUE(OwnReaderFor(ExtensionOf(path))(bytes, m, err)) << err.detail;
+    return m;
+}
+
+ImportedMesh ReadLibrary(const std::string& path) {
+    ImportedMesh m;
+    std::string reason;
+    EXPECT_TRUE(ReadWithAssimp(path, m, reason, [](float) {})) << reason;
+    return m;
+}
+
+TEST(OwnReaders, GiveTheLibrarysPolygonsOnOurFixtures) {
+    // tristrips.ply is left out on purpose: the library reads its strips as one triangle.
+    for (const char* file : {"ngon.obj", "letter_f.obj", "solid_header.stl", "two_solids.stl",
+                             "bigendian.ply", "off.off"}) {
+        SCOPED_TRACE(file);
+        ExpectSamePolygons(ReadOwn(Fixture(file)), ReadLibrary(Fixture(file)));
+    }
+}
+
+TEST(OwnReaders, GiveTheLibrarysPolygonsOnRandomMeshes) {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> coord(-50.0f, 50.0f);
+    for (int round = 0; round < 6; ++round) {
+        const int nv = 5 + static_cast<int>(rng() % 60), nf = 1 + static_cast<int>(rng() % 80);
+        std::vector<float> p(3 * nv);
+        for (float& c : p)
+            c = std::round(coord(rng) * 64) / 64; // exact in decimal text
+        std::vector<std::vector<std::uint32_t>> faces(nf);
+        for (auto& f : faces) {
+            f.resize(3 + rng() % (round % 2 ? 6 : 2));
+            for (auto& i : f)
+                i = rng() % nv;
+        }
+        char num[64];
+        std::string obj, off = "OFF\n" + std::to_string(nv) + " " + std::to_string(nf) + " 0\n";
+        std::string ply =
+            "ply\nformat binary_big_endian 1.0\nelement vertex " + std::to_string(nv) +
+            "\nproperty float x\nproperty float y\nproperty float z\nelement face " +
+            std::to_string(nf) + "\nproperty list uchar int vertex_indices\nend_header\n";
+        const auto be = [&](const void* v, int n) {
+            for (int k = n - 1; k >= 0; --k)
+                ply += static_cast<const char*>(v)[k];
+        };
+        for (int i = 0; i < nv; ++i) {
+            std::snprintf(num, sizeof num, "%.9g %.9g %.9g\n", p[3 * i], p[3 * i + 1],
+                          p[3 * i + 2]);
+            obj += std::string("v ") + num;
+            off += num;
+            for (int k = 0; k < 3; ++k)
+                be(&p[3 * i + k], 4);
+        }
+        std::string stl(80, ' ');
+        std::uint32_t triangles = 0;
+        std::string facets;
+        for (const auto& f : faces) {
+            obj += "f";
+            off += std::to_string(f.size());
+            ply += static_cast<char>(f.size());
+            for (const std::uint32_t i : f) {
+                // Relative and absolute references alike.
+                obj += " " + (rng() % 2 ? std::to_string(i + 1) : std::to_string(int(i) - nv));
+                off += " " + std::to_string(i);
+                const std::int32_t index = static_cast<std::int32_t>(i);
+                be(&index, 4);
+            }
+            obj += "\n";
+            off += "\n";
+            if (f.size() == 3) {
+                ++triangles;
+                facets += std::string(12, '\0');
+                for (const std::uint32_t i : f)
+                    facets.append(reinterpret_cast<const char*>(&p[3 * i]), 12);
+                facets += std::string(2, '\0');
+            }
+        }
+        stl.append(reinterpret_cast<const char*>(&triangles), 4);
+        stl += facets;
+        for (const auto& [name, text] : {std::pair{"r.obj", obj}, std::pair{"r.off", off},
+                                         std::pair{"r.ply", ply}, std::pair{"r.stl", stl}}) {
+            SCOPED_TRACE(std::string(name) + " round " + std::to_string(round));
+            TempFile f(name, text);
+            ExpectSamePolygons(ReadOwn(f.Path()), ReadLibrary(f.Path()));
+        }
+    }
+}
+
+// Hostile and broken files: a clear message naming the file, the scene shown kept.
+TEST(HostileFiles, EndAsAMessageAndKeepTheScene) {
+    const struct {
+        const char* file;
+        const char* message;
+    } cases[] = {
+        {"bad/index_oob.obj", "na riadku 5: odkaz na vrchol 99"},
+        {"bad/index_oob.ply", "vrchol 8"},
+        {"bad/index_oob.off", "na riadku 6: stena odkazuje na vrchol 7"},
+        {"bad/count_2p31.stl", "2147483648 trojuholníkov"},
+        {"bad/count_ffffffff.stl", "4294967295 trojuholníkov"},
+        {"bad/vertex_count_2e9.ply", "2000000000 prvkov „vertex“"},
+        {"bad/vertex_count_2e9_bin.ply", "2000000000 prvkov „vertex“"},
+        {"bad/accessor_count_1e9.gltf", "out of range"},
+        {"bad/buffer_too_long.gltf", "byteLength"},
+        {"bad/chunk_overrun.glb", "hlási dĺžku 2147483632 bajtov"},
+        {"bad/truncated.glb", "súbor má len 540"},
+        {"bad/truncated.3ds", "sa nedá načítať"},
+        {"bad/truncated.dae", "malformed XML"},
+        {"bad/truncated.fbx", "FBX"},
+        {"bad/truncated_binary.ply", "príliš krátky"},
+        {"bad/truncated_binary.stl", "4 trojuholníkov"},
+        {"bad/nan_inf.obj", "nie je konečné číslo"},
+        {"bad/nan_inf.ply", "nie je konečné číslo"},
+        {"bad/billion_laughs.dae", "nulové"}, // the entities are never expanded
+        {"bad/verts_only.obj", "len vrcholy"},
+        {"points.obj", "len body"},
+        {"scan.ply", "len vrcholy (20)"},
+        {"meshopt.gltf", "rozšírenie glTF „EXT_meshopt_compression“"},
+        {"draco.gltf", "Draco"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        CScena s;
+        ASSERT_EQ(LoadSceneFile(s, SourcePath("data/dom.dat")), LoadOutcome::Loaded);
+        const int faces = s.m_nFaces;
+        const Vertex* first = s.m_pVertices;
+        CapturedMessages messages;
+        EXPECT_EQ(LoadSceneFile(s, Fixture(c.file)), LoadOutcome::Failed);
+        ASSERT_EQ(messages.m_texts.size(), 1u);
+        EXPECT_NE(messages.m_texts[0].find(Fixture(c.file)), std::string::npos)
+            << messages.m_texts[0];
+        EXPECT_NE(messages.m_texts[0].find(c.message), std::string::npos) << messages.m_texts[0];
+        EXPECT_EQ(s.m_nFaces, faces);
+        EXPECT_EQ(s.m_pVertices, first);
+    }
+}
+
+TEST(HostileFiles, EmptyAndGarbageFilesOfEveryFormat) {
+    for (const char* kind : {"empty", "garbage"})
+        for (const char* ext : {"obj", "stl", "ply", "off", "glb", "gltf", "dae", "fbx", "3ds"}) {
+            const std::string file = std::string("bad/") + kind + "." + ext;
+            if (::access(Fixture(file).c_str(), R_OK) != 0)
+                continue;
+            SCOPED_TRACE(file);
+            CScena s;
+            CapturedMessages messages;
+            EXPECT_EQ(LoadSceneFile(s, Fixture(file)), LoadOutcome::Failed);
+            ASSERT_EQ(messages.m_texts.size(), 1u);
+            EXPECT_NE(messages.m_texts[0].find(Fixture(file)), std::string::npos);
+            EXPECT_EQ(s.m_nVertices, 0);
+        }
+}
+
+// A named pipe would block a reader that opens it for ever; a directory is no model either.
+TEST(HostileFiles, NamedPipesAndDirectoriesGiveAMessageForEveryReader) {
+    TempFile dir("keep", "");
+    const std::string folder = dir.Path().substr(0, dir.Path().rfind('/'));
+    for (const char* name : {"pipe.dat", "pipe.asc", "pipe.obj", "pipe.ply", "pipe.glb"}) {
+        SCOPED_TRACE(name);
+        const std::string path = folder + "/" + name;
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        CScena s;
+        CapturedMessages messages;
+        EXPECT_EQ(LoadSceneFile(s, path), LoadOutcome::Failed);
+        ASSERT_EQ(messages.m_texts.size(), 1u);
+        EXPECT_NE(messages.m_texts[0].find("nie je to obyčajný súbor"), std::string::npos);
+        const std::string sub = folder + "/dir-" + name;
+        ASSERT_EQ(::mkdir(sub.c_str(), 0700), 0);
+        EXPECT_EQ(LoadSceneFile(s, sub), LoadOutcome::Failed);
+    }
+}
+
+// Whatever the importer process does, the program hears a reason and goes on.
+TEST(ImportProcess, CrashHangGarbageAndSilenceEndAsReasons) {
+    TempFile model("m.glb", "x");
+    const struct {
+        const char* what;
+        const char* script;
+        const char* reason;
+    } cases[] = {
+        {"crash", "kill -SEGV $$", "signál 11"},
+        {"abort", "kill -ABRT $$", "signál 6"},
+        {"hang", "exec sleep 30", "neodpovedala"},
+        {"garbage", "printf 'M\\001\\000\\000\\000\\000\\000\\000\\000x'", "poškodený model"},
+        {"half a message", "printf 'M\\377\\377\\377\\377\\000\\000\\000\\000abc'", "bez výsledku"},
+        {"exit without a word", "exit 3", "kód 3"},
+        {"its own reason", "printf 'E\\005\\000\\000\\000\\000\\000\\000\\000oops!'; exit 1",
+         "oops!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFile script("fake-import", std::string("#!/bin/sh\n") + c.script + "\n");
+        ::chmod(script.c_str(), 0755);
+        ImportedMesh mesh;
+        std::string reason;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(RunImporter(model.Path(), ImportRun{script.Path(), 500}, mesh, reason),
+                  ImportStatus::Failed);
+        EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    }
+}
+
+TEST(ImportProcess, CancellingStopsTheImporterAtOnce) {
+    TempFile model("m.glb", "x");
+    TempFile script("slow-import", "#!/bin/sh\nexec sleep 30\n");
+    ::chmod(script.c_str(), 0755);
+    std::atomic<std::size_t> bytes{0};
+    std::atomic<bool> cancel{false};
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        cancel = true;
+    });
+    const LoadProgressScope scope(bytes, &cancel);
+    ImportedMesh mesh;
+    std::string reason;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(RunImporter(model.Path(), ImportRun{script.Path(), 60000}, mesh, reason),
+              ImportStatus::Cancelled);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    stopper.join();
+}
+
+TEST(ImportProcess, ACrashingImporterLeavesTheRendererWithAMessage) {
+    TempFile script("crash-import", "#!/bin/sh\nkill -SEGV $$\n");
+    ::chmod(script.c_str(), 0755);
+    TempFile out("out.png", "");
+    const ProcessResult r = RunRenderer({Fixture("multinode.glb"), "-o", out.Path()},
+                                        {"VIDORAMA_IMPORT=" + script.Path()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("multinode.glb"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("zlyhala"), std::string::npos) << r.err;
+}
+
+TEST(ImportProcess, TheImporterCannotWriteFilesOrReachTheNetwork) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizers' runtime needs what the confinement takes away";
+#endif
+    const std::string importer = ImporterProgram();
+    FILE* p = ::popen((importer + " --check-confinement").c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char line[128] = {};
+    ASSERT_NE(std::fgets(line, sizeof line, p), nullptr);
+    ::pclose(p);
+    EXPECT_STREQ(line, "write denied, socket denied, read allowed\n");
+}
+
+TEST(ImportProcess, MeshBytesRoundTripAndTruncationsAreRefused) {
+    ImportedMesh m;
+    m.positions = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    m.faceSizes = {3};
+    m.faceCorners = {0, 1, 2};
+    m.lines = {0, 1};
+    m.format = "test";
+    m.declaredUp = 'y';
+    std::string bytes;
+    EncodeMesh(m, bytes);
+    ImportedMesh back;
+    ASSERT_TRUE(DecodeMesh(bytes.data(), bytes.size(), back));
+    EXPECT_EQ(back.positions, m.positions);
+    EXPECT_EQ(back.faceCorners, m.faceCorners);
+    EXPECT_EQ(back.lines, m.lines);
+    EXPECT_EQ(back.declaredUp, 'y');
+    for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
+        ImportedMesh part;
+        EXPECT_FALSE(DecodeMesh(bytes.data(), cut, part)) << cut;
+    }
+}
+
+TEST(RenderInfo, DescribesWhatWasReadAndTheAxes) {
+    const ProcessResult r = RunRenderer({"--info", Fixture("multinode.gltf")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const char* line : {"formát: glTF Importer", "objekty: 3", "vrcholy: 12",
+                             "steny: 6 (trojuholníky 6, štvoruholníky 0)", "čiary: 0",
+                             "os hore: y (ako +z)", "zrkadlenie: x → −x"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+    const ProcessResult up = RunRenderer({"--info", "--up", "x", Fixture("quads.obj")});
+    EXPECT_NE(up.out.find("os hore: x (ako +z)"), std::string::npos) << up.out;
+    const ProcessResult native = RunRenderer({"--info", SourcePath("data/dom.dat")});
+    EXPECT_NE(native.out.find("zrkadlenie: žiadne"), std::string::npos) << native.out;
+    const ProcessResult bad = RunRenderer({"--info", "--up", "w", Fixture("quads.obj")});
+    EXPECT_EQ(bad.status, 2);
+}
+
+} // namespace
