@@ -18,8 +18,9 @@ CVIDORApp::CVIDORApp() {
 bool CVIDORApp::InitInstance() {
     SetRegistryKey(QStringLiteral("Local AppWizard-Generated Applications"));
     LoadStdProfileSettings(6);
-    m_openFilters.append(QStringLiteral("Scény a modely (*.dat *.asc %1)")
-                             .arg(QString::fromStdString(ImportedExtensionPatterns())));
+    m_openFilters = {QStringLiteral("All Files (*.*)"),
+                     QStringLiteral("Scény a modely (*.dat *.asc %1)")
+                         .arg(QString::fromStdString(ImportedExtensionPatterns()))};
     AddDocTemplate(new CSingleDocTemplate([] { return new CVIDORDoc; },
                                           [] { return new CMainFrame; },
                                           [] { return new CVIDORView; }));

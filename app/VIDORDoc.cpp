@@ -59,6 +59,8 @@ LoadOutcome LoadWithProgress(CScena& target, const QString& path, const LoadOpti
         // Until the modal dialog is up, the window must not take clicks or keys.
         QApplication::processEvents(
             progress.isVisible() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents, 20);
+        if (progress.wasCanceled())
+            cancel = true;
         if (!done)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     } while (!done);

@@ -22,7 +22,8 @@ template <typename T> void Put(std::string& out, const T& v) {
 
 template <typename T> void PutArray(std::string& out, const std::vector<T>& v) {
     Put(out, static_cast<std::uint64_t>(v.size()));
-    out.append(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(T));
+    if (!v.empty())
+        out.append(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(T));
 }
 
 class Reader {
@@ -40,7 +41,8 @@ public:
         if (!Get(count) || count > (m_n - m_at) / sizeof(T))
             return false;
         v.resize(count);
-        std::memcpy(v.data(), m_p + m_at, count * sizeof(T));
+        if (count > 0)
+            std::memcpy(v.data(), m_p + m_at, count * sizeof(T));
         m_at += count * sizeof(T);
         return true;
     }

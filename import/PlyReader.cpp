@@ -329,7 +329,8 @@ private:
                     if ((m_b.size() - m_at) / 4 < n)
                         return Fail("súbor končí predčasne");
                     corners.resize(n);
-                    std::memcpy(corners.data(), m_b.data() + m_at, 4 * n);
+                    if (n > 0)
+                        std::memcpy(corners.data(), m_b.data() + m_at, 4 * n);
                     m_at += 4 * n;
                     const bool swap =
                         (m_format == Format::Big) == (std::endian::native == std::endian::little);

@@ -14,10 +14,13 @@
 #include "view/VIDORView.h"
 
 #include <QApplication>
+#include <QDropEvent>
+#include <QFileDialog>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -27,10 +30,12 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <chrono>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -579,6 +584,74 @@ TEST_F(Window, LargeFilesLoadBehindAProgressDialog) {
     EXPECT_EQ(View()->m_pScena->m_nVertices, 3);
     EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("big.asc - VIDORAMA"));
     CVIDORDoc::s_progressFromBytes = saved;
+}
+
+// Models in other formats open like scenes: from the program, by a drop, and a slow import
+// can be stopped without losing the scene shown.
+TEST_F(Window, ModelsOpenByNameAndByDropAndImportsCanBeCancelled) {
+    ASSERT_NE(theApp.OpenDocumentFile(SourcePath("tests/import/quads.obj").c_str()), nullptr);
+    EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("quads.obj - VIDORAMA"));
+    EXPECT_EQ(View()->m_pScena->m_nFaces, 6);
+
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(SourcePath("tests/import/off.off")))});
+    QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Frame(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Frame(), &drop);
+    QApplication::processEvents();
+    EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("off.off - VIDORAMA"));
+    EXPECT_EQ(View()->m_pScena->m_nFaces, 2);
+    EXPECT_EQ(theApp.RecentFiles().value(0).toStdString(), SourcePath("tests/import/off.off"));
+
+    // A broken model: the importer's reason with the file's name; scene and title stay.
+    ASSERT_EQ(theApp.OpenDocumentFile(SourcePath("tests/import/bad/garbage.glb").c_str()), nullptr);
+    ASSERT_EQ(m_messages.m_texts.size(), 1u);
+    EXPECT_NE(m_messages.m_texts[0].find("garbage.glb"), std::string::npos);
+    EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("off.off - VIDORAMA"));
+
+    // "Zrušiť" on an import that takes its time: nothing said, nothing changed.
+    const std::string slow = Write("slow-import", "#!/bin/sh\nexec sleep 30\n");
+    fs::permissions(slow, fs::perms::owner_all);
+    ::setenv("VIDORAMA_IMPORT", slow.c_str(), 1);
+    const auto saved = CVIDORDoc::s_progressFromBytes;
+    CVIDORDoc::s_progressFromBytes = 0;
+    QString button;
+    QTimer::singleShot(300, [&] {
+        if (auto* p = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget())) {
+            auto* cancel = p->findChild<QPushButton*>();
+            button = cancel->text();
+            cancel->click();
+        }
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(theApp.OpenDocumentFile(SourcePath("tests/import/multinode.glb").c_str()), nullptr);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    ::unsetenv("VIDORAMA_IMPORT");
+    CVIDORDoc::s_progressFromBytes = saved;
+    EXPECT_EQ(button, QStringLiteral("Zrušiť"));
+    EXPECT_EQ(m_messages.m_texts.size(), 1u);
+    EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("off.off - VIDORAMA"));
+    EXPECT_EQ(View()->m_pScena->m_nFaces, 2);
+}
+
+TEST_F(Window, OpenDialogListsAllFilesFirstThenTheModels) {
+    QStringList filters;
+    QString selected;
+    QTimer::singleShot(0, [&] {
+        if (auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            filters = d->nameFilters();
+            selected = d->selectedNameFilter();
+            d->reject();
+        }
+    });
+    Send(ID_FILE_OPEN);
+    ASSERT_EQ(filters.size(), 2) << filters.join(QStringLiteral("|")).toStdString();
+    EXPECT_EQ(filters[0], QStringLiteral("All Files (*.*)"));
+    EXPECT_EQ(selected, filters[0]);
+    for (const char* ext : {"*.dat", "*.asc", "*.obj", "*.stl", "*.ply", "*.glb", "*.fbx"})
+        EXPECT_TRUE(filters[1].contains(QLatin1String(ext))) << ext;
 }
 
 TEST_F(Window, RecentFilesHoldSixAndOutliveTheRun) {
