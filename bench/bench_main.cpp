@@ -2,6 +2,9 @@
 #include "MeshGen.h"
 #include "scene/SceneFile.h"
 
+#include "import/AssimpReader.h"
+#include "import/ImportProcess.h"
+
 #include "platform/RasterSurface.h"
 #include "scene/Scena.h"
 #include "view/DrawFrame.h"
@@ -59,6 +62,57 @@ BENCHMARK(BM_Load)
     ->ArgsProduct({{10000, 100000, 1000000}, {0, 1, 2}})
     ->ArgNames({"triangles", "format"})
     ->Unit(benchmark::kMillisecond);
+
+// The 1M-triangle torus in the formats of other programs (format: 0 OBJ, 1 STL, 2 PLY, 3 GLB),
+// imported as the programs import it: our readers in process, GLB through vidorama-import.
+const std::string& ModelFile(int triangles, int format) {
+    static std::map<int, std::string> prefixes;
+    auto& prefix = prefixes[triangles];
+    if (prefix.empty()) {
+        const auto [nu, nv] = Grid(triangles);
+        prefix = (std::filesystem::temp_directory_path() /
+                  ("vidorama-bench-torus-" + std::to_string(triangles)))
+                     .string();
+        WriteTorusModels(nu, nv, prefix);
+    }
+    static std::map<std::pair<int, int>, std::string> files;
+    auto& path = files[{triangles, format}];
+    if (path.empty())
+        path = prefix + (const char*[]){".obj", ".stl", ".ply", ".glb"}[format];
+    return path;
+}
+
+void BM_Import(benchmark::State& state) {
+    const std::string& path =
+        ModelFile(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    for (auto _ : state) {
+        CScena scene;
+        if (LoadSceneFile(scene, path) != LoadOutcome::Loaded)
+            state.SkipWithError("import failed");
+        benchmark::DoNotOptimize(scene.m_pFaces);
+    }
+}
+BENCHMARK(BM_Import)
+    ->ArgsProduct({{100000, 1000000}, {0, 1, 2, 3}})
+    ->ArgNames({"triangles", "format"})
+    ->Unit(benchmark::kMillisecond);
+
+// What the import process costs: the library reading the GLB in this process, against the
+// same reading in vidorama-import with the mesh handed back through the pipe.
+void BM_ImportIsolation(benchmark::State& state) {
+    const std::string& path = ModelFile(1000000, 3);
+    for (auto _ : state) {
+        ImportedMesh mesh;
+        std::string reason;
+        const bool ok = state.range(0) == 0
+                            ? ReadWithAssimp(path, mesh, reason, [](float) {})
+                            : RunImporter(path, ImportRun{}, mesh, reason) == ImportStatus::Ok;
+        if (!ok)
+            state.SkipWithError(reason.c_str());
+        benchmark::DoNotOptimize(mesh.positions.data());
+    }
+}
+BENCHMARK(BM_ImportIsolation)->Arg(0)->Arg(1)->ArgName("process")->Unit(benchmark::kMillisecond);
 
 // One frame of the torus of `triangles` triangles, loaded once per size.
 void DrawFrames(benchmark::State& state, int triangles, int projection, int model) {

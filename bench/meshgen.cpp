@@ -1,12 +1,16 @@
-// Writes the benchmark torus in our two formats and as Wavefront OBJ (for other viewers).
-// Usage: vidorama_meshgen TRIANGLES OUT_PREFIX   -> OUT_PREFIX.dat, .asc, .obj
+// Writes the benchmark torus in our two formats and in the formats other viewers read (Wavefront
+// OBJ, binary STL, binary PLY and GLB), all with the same triangles in the same order.
+// Usage: vidorama_meshgen TRIANGLES OUT_PREFIX   -> OUT_PREFIX.dat, .asc, .obj, .stl, .ply, .glb
 #include "MeshGen.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 int main(int argc, char** argv) {
     if (argc != 3) {
@@ -23,21 +27,6 @@ int main(int argc, char** argv) {
     const std::string prefix = argv[2];
     std::ofstream(prefix + ".dat", std::ios::binary) << TorusDat(nu, nv);
     std::ofstream(prefix + ".asc", std::ios::binary) << TorusAsc(nu, nv);
-    std::ofstream obj(prefix + ".obj", std::ios::binary);
-    char line[128];
-    for (int i = 0; i < nu; ++i)
-        for (int j = 0; j < nv; ++j) {
-            const double u = 2 * M_PI * i / nu, v = 2 * M_PI * j / nv;
-            std::snprintf(line, sizeof line, "v %.4f %.4f %.4f\n", (3 + std::cos(v)) * std::cos(u),
-                          (3 + std::cos(v)) * std::sin(u), std::sin(v));
-            obj << line;
-        }
-    for (int i = 0; i < nu; ++i)
-        for (int j = 0; j < nv; ++j) {
-            const int a = i * nv + j + 1, b = ((i + 1) % nu) * nv + j + 1;
-            const int c = ((i + 1) % nu) * nv + (j + 1) % nv + 1, d = i * nv + (j + 1) % nv + 1;
-            std::snprintf(line, sizeof line, "f %d %d %d\nf %d %d %d\n", a, b, c, a, c, d);
-            obj << line;
-        }
+    WriteTorusModels(nu, nv, prefix);
     return 0;
 }

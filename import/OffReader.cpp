@@ -8,9 +8,16 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 namespace {
+
+std::string IndexText(double v) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.17g", v);
+    return buf;
+}
 
 class OffParser {
 public:
@@ -48,7 +55,7 @@ public:
             i = 0;
         }
         // Each vertex line and each polygon line takes at least six characters.
-        const std::uint64_t left = m_t.size() - m_at;
+        const std::uint64_t left = m_at < m_t.size() ? m_t.size() - m_at : 0;
         if (counts[0] > left / 6 || counts[1] > left / 6 || counts[0] + counts[1] > left / 6)
             return Fail("hlavička hlási " + std::to_string(counts[0]) + " vrcholov a " +
                         std::to_string(counts[1]) + " stien, na ktoré je súbor príliš krátky");
@@ -82,8 +89,7 @@ public:
                 if (!Number(line, i, c) || c != std::floor(c))
                     return Fail("stena má menej rohov, ako hlási", m_line);
                 if (c < 0 || c >= static_cast<double>(counts[0]))
-                    return Fail("stena odkazuje na vrchol " +
-                                    std::to_string(static_cast<long long>(c)) +
+                    return Fail("stena odkazuje na vrchol " + IndexText(c) +
                                     ", ale súbor má vrcholy 0 až " +
                                     std::to_string(static_cast<long long>(counts[0]) - 1),
                                 m_line);

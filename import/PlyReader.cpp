@@ -311,7 +311,7 @@ private:
                             c[a] = static_cast<float>(v);
                     for (int a = 0; a < 2; ++a)
                         if (ends[a] == static_cast<int>(k))
-                            end[a] = static_cast<std::int64_t>(v);
+                            end[a] = v >= 0 && v < 4294967295.0 ? static_cast<std::int64_t>(v) : -1;
                     continue;
                 }
                 if (!Value(p.count, v))
@@ -347,9 +347,10 @@ private:
                     if (!Value(p.type, v))
                         return false;
                     if (keep)
-                        corners.push_back(v < 0               ? 0xFFFFFFFFu
-                                          : v >= 4294967295.0 ? 0xFFFFFFFEu
-                                                              : static_cast<std::uint32_t>(v));
+                        // -1 ends a strip; NaN and what no index can be name no vertex.
+                        corners.push_back(v < 0                 ? 0xFFFFFFFFu
+                                          : !(v < 4294967295.0) ? 0xFFFFFFFEu
+                                                                : static_cast<std::uint32_t>(v));
                 }
                 if (keep)
                     (strips ? AddStrips(corners) : AddPolygon(corners));

@@ -2,6 +2,7 @@
 // readers against the library, hostile files, and the import process.
 #include "ProcessUtil.h"
 #include "TestUtil.h"
+#include "bench/MeshGen.h"
 
 #include "import/AssimpReader.h"
 #include "import/ImportProcess.h"
@@ -265,6 +266,33 @@ TEST(ImportedModel, TheLetterFReadsAsARightHandedCameraSeesIt) {
                     (x < img.width() / 2 ? left : right)++;
         EXPECT_GT(fromFront ? left : right, 100);
         EXPECT_EQ(fromFront ? right : left, 0);
+    }
+}
+
+// The same torus written as OBJ, STL, PLY and GLB is the same scene, drawn the same to the
+// byte (GLB is y-up by definition, so its z is named up here).
+TEST(ImportedModel, OneMeshInFourFormatsDrawsOnePicture) {
+    TempFile dir("torus.dat", TorusDat(30, 20));
+    const std::string prefix = dir.Path().substr(0, dir.Path().size() - 4);
+    WriteTorusModels(30, 20, prefix);
+    std::string first;
+    for (const char* ext : {".obj", ".stl", ".ply", ".glb"}) {
+        SCOPED_TRACE(ext);
+        RenderOptions o;
+        o.scenePath = prefix + ext;
+        o.width = 200;
+        o.height = 150;
+        o.camera.m_nProjection = 3;
+        o.camera.m_fPitch = 1.1f;
+        CScena s;
+        ASSERT_EQ(LoadSceneFile(s, o.scenePath, LoadOptions{'z'}), LoadOutcome::Loaded);
+        EXPECT_EQ(s.m_nFaces, 1200);
+        EXPECT_EQ(s.m_nVertices, 600);
+        ApplyRenderOptions(s, o);
+        const std::string svg = RenderSvg(s, o);
+        if (first.empty())
+            first = svg;
+        EXPECT_TRUE(svg == first);
     }
 }
 
