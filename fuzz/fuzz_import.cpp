@@ -1,5 +1,5 @@
 // Fuzz target: the import path that runs in the program itself. The first byte picks our OBJ,
-// STL, PLY or OFF reader, or the decoder of what the import process hands back; whatever is
+// STL, PLY, OFF or glTF reader, or the decoder of what the import process hands back; whatever is
 // read then goes through the conversion to a scene and the installation. (The library runs
 // in its own process, where a crash ends as a message; its own fuzzing is its project's.)
 #include "import/ImportedMesh.h"
@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ImportedMesh mesh;
     LoadError err;
     bool ok = false;
-    switch (data[0] % 5) {
+    switch (data[0] % 6) {
     case 0:
         ok = ReadObj(bytes, mesh, err);
         break;
@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     ModelData model;
     SceneInfo info;
-    if (BuildImportedModel(mesh, "\0xyz"[data[0] / 5 % 4], model, info, err)) {
+    if (BuildImportedModel(mesh, "\0xyz"[data[0] / 6 % 4], model, info, err)) {
         CScena scene;
         Install(scene, model);
     }

@@ -1,7 +1,6 @@
 // From an imported mesh to the scene's model: turned, mirrored, centred, joined, scaled.
 #include "import/ImportedMesh.h"
 
-#include "platform/HugePages.h"
 #include "transform/Numeric.h"
 
 #include <algorithm>
@@ -111,27 +110,15 @@ void Orient(char up, const double in[3], double out[3]) {
 
 // Joins vertices at the same position, so that neighbouring faces share their sides as in a
 // native scene (formats such as STL store every corner anew). The picture does not change.
+// The table grows with the positions kept, not with the vertices read: an STL file repeats
+// each position about six times, and a table that fits the cache is several times faster.
 class PositionJoiner {
 public:
-    explicit PositionJoiner(std::size_t expected) {
-        std::size_t size = 16;
-        while (size < 2 * expected)
-            size *= 2;
-        m_slots = std::make_unique_for_overwrite<std::uint32_t[]>(size);
-        std::fill_n(m_slots.get(), size, kEmpty);
-        AdviseHugePages(m_slots.get(), size * sizeof(std::uint32_t));
-        m_mask = size - 1;
-    }
     // The index in `kept` (three floats a vertex) of position `c`, added when new.
     std::uint32_t Join(const float c[3], std::vector<float>& kept, std::uint32_t& count) {
-        std::uint32_t bits[3];
-        for (int k = 0; k < 3; ++k)
-            bits[k] = std::bit_cast<std::uint32_t>(c[k] == 0.0f ? 0.0f : c[k]);
-        std::uint64_t h = bits[0] * 0x9E3779B97F4A7C15ull;
-        h ^= (bits[1] + 0x632BE59BD9B4E019ull) * 0xC2B2AE3D27D4EB4Full;
-        h ^= (bits[2] + 0x165667B19E3779F9ull) * 0x27D4EB2F165667C5ull;
-        h ^= h >> 29;
-        for (std::size_t s = h & m_mask;; s = (s + 1) & m_mask) {
+        if (2 * (std::size_t{count} + 1) > m_size)
+            Grow(kept, count);
+        for (std::size_t s = Hash(c) & m_mask;; s = (s + 1) & m_mask) {
             if (m_slots[s] == kEmpty) {
                 m_slots[s] = count;
                 kept.insert(kept.end(), c, c + 3);
@@ -144,9 +131,31 @@ public:
     }
 
 private:
+    static std::uint64_t Hash(const float c[3]) {
+        std::uint32_t bits[3];
+        for (int k = 0; k < 3; ++k)
+            bits[k] = std::bit_cast<std::uint32_t>(c[k] == 0.0f ? 0.0f : c[k]);
+        std::uint64_t h = bits[0] * 0x9E3779B97F4A7C15ull;
+        h ^= (bits[1] + 0x632BE59BD9B4E019ull) * 0xC2B2AE3D27D4EB4Full;
+        h ^= (bits[2] + 0x165667B19E3779F9ull) * 0x27D4EB2F165667C5ull;
+        return h ^ (h >> 29);
+    }
+    void Grow(const std::vector<float>& kept, std::uint32_t count) {
+        m_size = m_size ? 2 * m_size : 1024;
+        m_mask = m_size - 1;
+        m_slots = std::make_unique_for_overwrite<std::uint32_t[]>(m_size);
+        std::fill_n(m_slots.get(), m_size, kEmpty);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            std::size_t s = Hash(&kept[3 * std::size_t{i}]) & m_mask;
+            while (m_slots[s] != kEmpty)
+                s = (s + 1) & m_mask;
+            m_slots[s] = i;
+        }
+    }
+
     static constexpr std::uint32_t kEmpty = std::numeric_limits<std::uint32_t>::max();
     std::unique_ptr<std::uint32_t[]> m_slots;
-    std::size_t m_mask = 0;
+    std::size_t m_size = 0, m_mask = 0;
 };
 
 } // namespace
@@ -243,7 +252,7 @@ bool BuildImportedModel(const ImportedMesh& mesh, char overrideUp, ModelData& da
             out[k] = StoreF(o[k]);
     };
     data = {};
-    PositionJoiner joiner(nIn);
+    PositionJoiner joiner;
     const auto joined = std::make_unique_for_overwrite<std::uint32_t[]>(nIn);
     std::uint32_t count = 0;
     float max = 0.0f;

@@ -1,5 +1,5 @@
-// Readers of our own for the formats whose large files people open most (OBJ, STL, PLY) and
-// for OFF, whose library reader puts another vertex in place of one a polygon names wrongly.
+// Readers of our own for the formats whose large files people open most (OBJ, STL, PLY, glTF)
+// and for OFF, whose library reader puts another vertex in place of one a polygon names wrongly.
 // They read many times faster than the library and with a fraction of its memory, give the
 // same polygons in the file's order, and run in the program itself, since they are as
 // careful with hostile input as the native readers.
@@ -7,12 +7,19 @@
 
 #include "import/ImportedMesh.h"
 
+#include <string>
 #include <string_view>
 
 bool ReadObj(std::string_view text, ImportedMesh& mesh, LoadError& err);
 bool ReadStl(std::string_view bytes, ImportedMesh& mesh, LoadError& err);
 bool ReadPly(std::string_view bytes, ImportedMesh& mesh, LoadError& err);
 bool ReadOff(std::string_view text, ImportedMesh& mesh, LoadError& err);
+
+// glTF 2.0 and GLB in their plain form, the form of nearly every large file: positions as floats,
+// indices, nodes with transforms. Buffers in other files are found beside `path`.
+enum class GltfResult { Read, Broken, ForTheLibrary };
+GltfResult ReadGltf(std::string_view bytes, const std::string& path, ImportedMesh& mesh,
+                    LoadError& err);
 
 using OwnReader = bool (*)(std::string_view, ImportedMesh&, LoadError&);
 // The reader of ours for a (lower-case) extension; null where the library reads it.

@@ -254,6 +254,26 @@ LoadOutcome Import(CScena& scene, const std::string& path, const LoadOptions& op
         }
         return Finish(scene, path, mesh, options, info);
     }
+    const std::string ext = ExtensionOf(path);
+    if (ext == "gltf" || ext == "glb") {
+        FileBytes file;
+        if (file.Open(path.c_str()) == FileBytes::Result::Ok) {
+            LoadError err;
+            GltfResult read = GltfResult::ForTheLibrary;
+            try {
+                read = ReadGltf(file.Text(), path, mesh, err);
+            } catch (const std::bad_alloc&) {
+                AfxMessageBox("Súbor „" + path + "“ sa nedá načítať: model sa nezmestí do pamäte.");
+                return LoadOutcome::Failed;
+            }
+            if (read == GltfResult::Broken) {
+                AfxMessageBox(Describe(path.c_str(), err));
+                return LoadOutcome::Failed;
+            }
+            if (read == GltfResult::Read)
+                return Finish(scene, path, mesh, options, info);
+        }
+    }
     std::string reason;
     switch (RunImporter(path, ImportRun{}, mesh, reason)) {
     case ImportStatus::Ok:

@@ -626,7 +626,7 @@ TEST_F(Window, ModelsOpenByNameAndByDropAndImportsCanBeCancelled) {
         }
     });
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(theApp.OpenDocumentFile(SourcePath("tests/import/multinode.glb").c_str()), nullptr);
+    EXPECT_EQ(theApp.OpenDocumentFile(SourcePath("tests/import/box.fbx").c_str()), nullptr);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     ::unsetenv("VIDORAMA_IMPORT");
     CVIDORDoc::s_progressFromBytes = saved;

@@ -297,7 +297,9 @@ TEST(ImportedModel, OneMeshInFourFormatsDrawsOnePicture) {
 }
 
 // Our readers give the library's polygons, in the library's order, for the same files. The
-// library's decimal numbers may be a unit in the last place off (ours are rounded correctly).
+// library's decimal numbers may be a unit in the last place off (ours are rounded correctly),
+// and it applies node transforms in single precision (ours in double), which leaves noise of
+// about 1e-9 where a turned coordinate should be 0.
 void ExpectSamePolygons(const ImportedMesh& ours, const ImportedMesh& library) {
     ASSERT_EQ(ours.faceSizes, library.faceSizes);
     ASSERT_EQ(ours.faceCorners.size(), library.faceCorners.size());
@@ -305,7 +307,7 @@ void ExpectSamePolygons(const ImportedMesh& ours, const ImportedMesh& library) {
         for (int k = 0; k < 3; ++k) {
             const float a = ours.positions[3 * ours.faceCorners[i] + k];
             const float b = library.positions[3 * library.faceCorners[i] + k];
-            ASSERT_LE(std::fabs(a - b), 2e-7f * std::max(std::fabs(a), std::fabs(b)))
+            ASSERT_LE(std::fabs(a - b), 2e-7f * std::max(std::fabs(a), std::fabs(b)) + 1e-6f)
                 << "corner " << i << ": " << a << " and " << b;
         }
     EXPECT_EQ(ours.lines.size(), library.lines.size());
@@ -315,7 +317,10 @@ ImportedMesh ReadOwn(const std::string& path) {
     ImportedMesh m;
     LoadError err;
     const std::string bytes = ReadFile(path);
-    EXPECT_TRUE(OwnReaderFor(ExtensionOf(path))(bytes, m, err)) << err.detail;
+    if (const OwnReader read = OwnReaderFor(ExtensionOf(path)))
+        EXPECT_TRUE(read(bytes, m, err)) << err.detail;
+    else
+        EXPECT_EQ(ReadGltf(bytes, path, m, err), GltfResult::Read) << err.detail;
     return m;
 }
 
@@ -329,7 +334,7 @@ ImportedMesh ReadLibrary(const std::string& path) {
 TEST(OwnReaders, GiveTheLibrarysPolygonsOnOurFixtures) {
     // tristrips.ply is left out on purpose: the library reads its strips as one triangle.
     for (const char* file : {"ngon.obj", "letter_f.obj", "solid_header.stl", "two_solids.stl",
-                             "bigendian.ply", "off.off"}) {
+                             "bigendian.ply", "off.off", "multinode.gltf", "multinode.glb"}) {
         SCOPED_TRACE(file);
         ExpectSamePolygons(ReadOwn(Fixture(file)), ReadLibrary(Fixture(file)));
     }
@@ -415,8 +420,8 @@ TEST(HostileFiles, EndAsAMessageAndKeepTheScene) {
         {"bad/count_ffffffff.stl", "4294967295 trojuholníkov"},
         {"bad/vertex_count_2e9.ply", "2000000000 prvkov „vertex“"},
         {"bad/vertex_count_2e9_bin.ply", "2000000000 prvkov „vertex“"},
-        {"bad/accessor_count_1e9.gltf", "out of range"},
-        {"bad/buffer_too_long.gltf", "byteLength"},
+        {"bad/accessor_count_1e9.gltf", "accessor 0 hlási 1000000000 prvkov"},
+        {"bad/buffer_too_long.gltf", "hlási 1000000 bajtov, súbor má len 36"},
         {"bad/chunk_overrun.glb", "hlási dĺžku 2147483632 bajtov"},
         {"bad/truncated.glb", "súbor má len 540"},
         {"bad/truncated.3ds", "sa nedá načítať"},
@@ -540,10 +545,10 @@ TEST(ImportProcess, ACrashingImporterLeavesTheRendererWithAMessage) {
     TempFile script("crash-import", "#!/bin/sh\nkill -SEGV $$\n");
     ::chmod(script.c_str(), 0755);
     TempFile out("out.png", "");
-    const ProcessResult r = RunRenderer({Fixture("multinode.glb"), "-o", out.Path()},
+    const ProcessResult r = RunRenderer({Fixture("box.fbx"), "-o", out.Path()},
                                         {"VIDORAMA_IMPORT=" + script.Path()});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("multinode.glb"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("box.fbx"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("zlyhala"), std::string::npos) << r.err;
 }
 
@@ -585,7 +590,7 @@ TEST(ImportProcess, MeshBytesRoundTripAndTruncationsAreRefused) {
 TEST(RenderInfo, DescribesWhatWasReadAndTheAxes) {
     const ProcessResult r = RunRenderer({"--info", Fixture("multinode.gltf")});
     EXPECT_EQ(r.status, 0) << r.err;
-    for (const char* line : {"formát: glTF Importer", "objekty: 3", "vrcholy: 12",
+    for (const char* line : {"formát: glTF 2.0", "objekty: 3", "vrcholy: 12",
                              "steny: 6 (trojuholníky 6, štvoruholníky 0)", "čiary: 0",
                              "os hore: y (ako +z)", "zrkadlenie: x → −x"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;

@@ -1,0 +1,412 @@
+// glTF 2.0 and GLB: the scene's node tree with its transforms, and of each mesh the positions
+// and the primitives' indices, read straight from the buffers. Files that need more than that
+// (compressed or sparse data, quantized positions, extensions) go to the library, which is
+// told so by `Unsupported`.
+#include "import/OwnReaders.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrl>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Unsupported {};
+
+struct Matrix {
+    double m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}; // column-major, as glTF
+
+    Matrix operator*(const Matrix& b) const {
+        Matrix r;
+        for (int c = 0; c < 4; ++c)
+            for (int row = 0; row < 4; ++row) {
+                double s = 0;
+                for (int k = 0; k < 4; ++k)
+                    s += m[k * 4 + row] * b.m[c * 4 + k];
+                r.m[c * 4 + row] = s;
+            }
+        return r;
+    }
+};
+
+class GltfParser {
+public:
+    GltfParser(std::string_view bytes, const std::string& path, ImportedMesh& mesh, LoadError& err)
+        : m_bytes(bytes), m_path(path), m_mesh(mesh), m_err(err) {}
+
+    // False with a message on a broken file; throws Unsupported for what only the library reads.
+    bool Parse() {
+        QByteArray json;
+        if (m_bytes.size() >= 4 && std::memcmp(m_bytes.data(), "glTF", 4) == 0) {
+            if (!Container(json))
+                return false;
+        } else if (m_path.size() >= 4 &&
+                   QString::fromStdString(m_path.substr(m_path.size() - 4))
+                           .compare(QLatin1String(".glb"), Qt::CaseInsensitive) == 0) {
+            return Fail("súbor nie je GLB (chýba značka „glTF“ na začiatku)");
+        } else {
+            json = QByteArray::fromRawData(m_bytes.data(), static_cast<qsizetype>(m_bytes.size()));
+        }
+        QJsonParseError parseError{};
+        const QJsonDocument doc = QJsonDocument::fromJson(json, &parseError);
+        if (!doc.isObject())
+            return Fail("JSON glTF sa nedá prečítať: " + parseError.errorString().toStdString() +
+                        " (bajt " + std::to_string(parseError.offset) + ")");
+        m_root = doc.object();
+        if (!m_root.value("asset").toObject().value("version").toString().startsWith('2'))
+            throw Unsupported{}; // glTF 1.0
+        if (m_root.contains("extensionsRequired"))
+            throw Unsupported{};
+        m_mesh.format = m_glb ? "glTF 2.0 (GLB)" : "glTF 2.0";
+        m_mesh.declaredUp = 'y';
+        m_mesh.unit = 1.0;
+
+        const QJsonArray scenes = m_root.value("scenes").toArray();
+        const QJsonArray nodes = m_root.value("nodes").toArray();
+        QJsonArray roots;
+        if (!scenes.isEmpty()) {
+            const int scene = m_root.value("scene").toInt(0);
+            if (scene < 0 || scene >= scenes.size())
+                return Fail("glTF nemá scénu " + std::to_string(scene));
+            roots = scenes[scene].toObject().value("nodes").toArray();
+        } else {
+            throw Unsupported{}; // no scene: which nodes to show is a matter of interpretation
+        }
+        m_visiting.assign(static_cast<std::size_t>(nodes.size()), 0);
+        for (const QJsonValue& r : roots)
+            if (!Node(nodes, r.toInt(-1), Matrix()))
+                return false;
+        return true;
+    }
+
+private:
+    bool Fail(std::string detail) {
+        m_err = {0, std::move(detail)};
+        return false;
+    }
+
+    // The GLB container: the JSON chunk and the binary chunk, every length checked.
+    bool Container(QByteArray& json) {
+        m_glb = true;
+        std::uint32_t h[3];
+        if (m_bytes.size() < 12)
+            return Fail("GLB je kratší ako jeho hlavička");
+        std::memcpy(h, m_bytes.data(), 12);
+        if (h[1] != 2)
+            throw Unsupported{};
+        if (h[2] > m_bytes.size())
+            return Fail("hlavička GLB hlási dĺžku " + std::to_string(h[2]) +
+                        " bajtov, súbor má len " + std::to_string(m_bytes.size()));
+        std::uint64_t at = 12;
+        int chunk = 0;
+        while (at + 8 <= h[2]) {
+            std::uint32_t c[2];
+            std::memcpy(c, m_bytes.data() + at, 8);
+            if (c[0] > h[2] - at - 8)
+                return Fail("časť GLB na bajte " + std::to_string(at) + " hlási dĺžku " +
+                            std::to_string(c[0]) + " bajtov, za ňou je len " +
+                            std::to_string(h[2] - at - 8));
+            const std::string_view body = m_bytes.substr(at + 8, c[0]);
+            if (chunk == 0 && c[1] == 0x4E4F534A)
+                json = QByteArray::fromRawData(body.data(), static_cast<qsizetype>(body.size()));
+            else if (chunk == 1 && c[1] == 0x004E4942)
+                m_bin = body;
+            at += 8 + c[0];
+            ++chunk;
+        }
+        if (json.isNull())
+            return Fail("GLB neobsahuje časť JSON");
+        return true;
+    }
+
+    // The bytes of buffer `i`: the GLB's binary chunk, a file beside the model, or a data URI.
+    bool Buffer(int i, std::string_view& out) {
+        const QJsonArray buffers = m_root.value("buffers").toArray();
+        if (i < 0 || i >= buffers.size())
+            return Fail("glTF nemá buffer " + std::to_string(i));
+        if (m_buffers.size() < static_cast<std::size_t>(buffers.size()))
+            m_buffers.resize(static_cast<std::size_t>(buffers.size()));
+        auto& held = m_buffers[static_cast<std::size_t>(i)];
+        const QJsonObject b = buffers[i].toObject();
+        const double length = b.value("byteLength").toDouble(-1);
+        if (!held.loaded) {
+            const QString uri = b.value("uri").toString();
+            if (uri.isEmpty()) {
+                if (!m_glb || i != 0)
+                    return Fail("buffer " + std::to_string(i) + " nemá údaje");
+                held.view = m_bin;
+            } else if (uri.startsWith(QLatin1String("data:"))) {
+                const int comma = static_cast<int>(uri.indexOf(','));
+                if (comma < 0 || !uri.left(comma).endsWith(QLatin1String(";base64")))
+                    throw Unsupported{};
+                held.data = QByteArray::fromBase64(uri.mid(comma + 1).toLatin1());
+                held.view = std::string_view(held.data.constData(),
+                                             static_cast<std::size_t>(held.data.size()));
+            } else {
+                // A model names the files that belong to it, beside it; never just any file.
+                const QString name = QUrl::fromPercentEncoding(uri.toUtf8());
+                if (QDir::isAbsolutePath(name) || uri.contains(QLatin1String("://")))
+                    return Fail("buffer „" + uri.toStdString() + "“ nie je súbor vedľa modelu");
+                const QString file = QFileInfo(QString::fromStdString(m_path))
+                                         .dir()
+                                         .filePath(QUrl::fromPercentEncoding(uri.toUtf8()));
+                QFile f(file);
+                if (!QFileInfo(file).isFile() || !f.open(QIODevice::ReadOnly))
+                    return Fail("buffer „" + uri.toStdString() + "“ sa nedá otvoriť");
+                if (!(length >= 0) || length > static_cast<double>(f.size()))
+                    return Fail("buffer „" + uri.toStdString() + "“ hlási " +
+                                std::to_string(std::llround(std::max(length, -1.0))) +
+                                " bajtov, súbor má len " + std::to_string(f.size()));
+                held.data = f.read(static_cast<qint64>(length));
+                held.view = std::string_view(held.data.constData(),
+                                             static_cast<std::size_t>(held.data.size()));
+            }
+            held.loaded = true;
+        }
+        if (!(length >= 0) || length > static_cast<double>(held.view.size()))
+            return Fail("buffer " + std::to_string(i) + " hlási " +
+                        std::to_string(std::llround(std::max(length, -1.0))) + " bajtov, má len " +
+                        std::to_string(held.view.size()));
+        out = held.view.substr(0, static_cast<std::size_t>(length));
+        return true;
+    }
+
+    // Accessor `i`: where its elements start, how far apart they are, how many there are.
+    struct Access {
+        const char* data = nullptr;
+        std::size_t stride = 0, count = 0;
+        int type = 0; // componentType
+    };
+    bool Accessor(int i, const char* wantType, int components, Access& a) {
+        const QJsonArray accessors = m_root.value("accessors").toArray();
+        if (i < 0 || i >= accessors.size())
+            return Fail("glTF nemá accessor " + std::to_string(i));
+        const QJsonObject o = accessors[i].toObject();
+        if (o.contains("sparse") || o.value("normalized").toBool())
+            throw Unsupported{};
+        if (o.value("type").toString() != QLatin1String(wantType))
+            return Fail("accessor " + std::to_string(i) + " nie je " + wantType);
+        a.type = o.value("componentType").toInt();
+        const std::size_t size = a.type == 5126 || a.type == 5125 ? 4
+                                 : a.type == 5123                 ? 2
+                                 : a.type == 5121                 ? 1
+                                                                  : 0;
+        if (size == 0)
+            throw Unsupported{};
+        const double count = o.value("count").toDouble(-1);
+        const double offset = o.value("byteOffset").toDouble(0);
+        if (!o.contains("bufferView"))
+            throw Unsupported{}; // all zeros: nothing anyone draws
+        const QJsonArray views = m_root.value("bufferViews").toArray();
+        const int v = o.value("bufferView").toInt(-1);
+        if (v < 0 || v >= views.size())
+            return Fail("glTF nemá bufferView " + std::to_string(v));
+        const QJsonObject view = views[v].toObject();
+        std::string_view buffer;
+        if (!Buffer(view.value("buffer").toInt(-1), buffer))
+            return false;
+        const double viewOffset = view.value("byteOffset").toDouble(0);
+        const double viewLength = view.value("byteLength").toDouble(-1);
+        const double stride = view.value("byteStride").toDouble(0);
+        const std::size_t element = size * static_cast<std::size_t>(components);
+        if (!(count >= 0) || !(offset >= 0) || !(viewOffset >= 0) || !(viewLength >= 0) ||
+            !(stride >= 0) || stride > 252 || viewOffset + viewLength > double(buffer.size()))
+            return Fail("accessor " + std::to_string(i) +
+                        " alebo jeho bufferView leží mimo buffera");
+        a.stride = stride > 0 ? static_cast<std::size_t>(stride) : element;
+        a.count = static_cast<std::size_t>(count);
+        if (a.count > 0 &&
+            offset + double(a.stride) * double(a.count - 1) + double(element) > viewLength)
+            return Fail("accessor " + std::to_string(i) + " hlási " + std::to_string(a.count) +
+                        " prvkov, jeho bufferView má len " +
+                        std::to_string(static_cast<std::uint64_t>(viewLength)) + " bajtov");
+        a.data =
+            buffer.data() + static_cast<std::size_t>(viewOffset) + static_cast<std::size_t>(offset);
+        return true;
+    }
+
+    static std::uint32_t Index(const Access& a, std::size_t k) {
+        const char* p = a.data + k * a.stride;
+        if (a.type == 5125) {
+            std::uint32_t v;
+            std::memcpy(&v, p, 4);
+            return v;
+        }
+        if (a.type == 5123) {
+            std::uint16_t v;
+            std::memcpy(&v, p, 2);
+            return v;
+        }
+        return static_cast<unsigned char>(*p);
+    }
+
+    bool Primitive(const QJsonObject& prim, const Matrix& world) {
+        if (prim.contains("extensions") || prim.contains("targets"))
+            throw Unsupported{}; // compressed geometry, morph targets
+        const int mode = prim.value("mode").toInt(4);
+        const int pos = prim.value("attributes").toObject().value("POSITION").toInt(-1);
+        if (pos < 0)
+            return true; // nothing to place
+        Access p;
+        if (!Accessor(pos, "VEC3", 3, p))
+            return false;
+        if (p.type != 5126)
+            throw Unsupported{};
+        const auto base = static_cast<std::uint32_t>(m_mesh.positions.size() / 3);
+        m_mesh.positions.reserve(m_mesh.positions.size() + 3 * p.count);
+        for (std::size_t k = 0; k < p.count; ++k) {
+            float c[3];
+            std::memcpy(c, p.data + k * p.stride, 12);
+            for (int r = 0; r < 3; ++r) {
+                const double v = world.m[r] * c[0] + world.m[4 + r] * c[1] + world.m[8 + r] * c[2] +
+                                 world.m[12 + r];
+                m_mesh.positions.push_back(static_cast<float>(v));
+            }
+        }
+        Access idx;
+        const bool indexed = prim.contains("indices");
+        if (indexed && !Accessor(prim.value("indices").toInt(-1), "SCALAR", 1, idx))
+            return false;
+        if (indexed && idx.type == 5126)
+            return Fail("indexy primitívu sú reálne čísla");
+        const std::size_t n = indexed ? idx.count : p.count;
+        const auto at = [&](std::size_t k) {
+            const std::uint32_t i = indexed ? Index(idx, k) : static_cast<std::uint32_t>(k);
+            return i < p.count ? base + i : 0xFFFFFFFFu; // checked again with all the others
+        };
+        const auto triangle = [&](std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+            m_mesh.faceSizes.push_back(3);
+            m_mesh.faceCorners.insert(m_mesh.faceCorners.end(), {a, b, c});
+        };
+        switch (mode) {
+        case 4:
+            for (std::size_t k = 0; k + 2 < n; k += 3)
+                triangle(at(k), at(k + 1), at(k + 2));
+            break;
+        case 5:
+            for (std::size_t k = 0; k + 2 < n; ++k)
+                k % 2 ? triangle(at(k), at(k + 2), at(k + 1))
+                      : triangle(at(k), at(k + 1), at(k + 2));
+            break;
+        case 6:
+            for (std::size_t k = 1; k + 1 < n; ++k)
+                triangle(at(0), at(k), at(k + 1));
+            break;
+        case 1:
+            for (std::size_t k = 0; k + 1 < n; k += 2)
+                m_mesh.lines.insert(m_mesh.lines.end(), {at(k), at(k + 1)});
+            break;
+        case 2:
+        case 3:
+            for (std::size_t k = 0; k + 1 < n; ++k)
+                m_mesh.lines.insert(m_mesh.lines.end(), {at(k), at(k + 1)});
+            if (mode == 2 && n > 2)
+                m_mesh.lines.insert(m_mesh.lines.end(), {at(n - 1), at(0)});
+            break;
+        case 0:
+            m_mesh.points += n;
+            break;
+        default:
+            return Fail("neznámy druh primitívu " + std::to_string(mode));
+        }
+        ++m_mesh.objects;
+        return true;
+    }
+
+    static Matrix Local(const QJsonObject& node) {
+        Matrix m;
+        const QJsonArray matrix = node.value("matrix").toArray();
+        if (matrix.size() == 16) {
+            for (int k = 0; k < 16; ++k)
+                m.m[k] = matrix[k].toDouble();
+            return m;
+        }
+        const QJsonArray t = node.value("translation").toArray();
+        const QJsonArray r = node.value("rotation").toArray();
+        const QJsonArray s = node.value("scale").toArray();
+        double x = 0, y = 0, z = 0, w = 1;
+        if (r.size() == 4)
+            x = r[0].toDouble(), y = r[1].toDouble(), z = r[2].toDouble(), w = r[3].toDouble();
+        const double sx = s.size() == 3 ? s[0].toDouble() : 1,
+                     sy = s.size() == 3 ? s[1].toDouble() : 1,
+                     sz = s.size() == 3 ? s[2].toDouble() : 1;
+        const double rot[9] = {
+            1 - 2 * (y * y + z * z), 2 * (x * y + z * w),     2 * (x * z - y * w),
+            2 * (x * y - z * w),     1 - 2 * (x * x + z * z), 2 * (y * z + x * w),
+            2 * (x * z + y * w),     2 * (y * z - x * w),     1 - 2 * (x * x + y * y)};
+        const double scale[3] = {sx, sy, sz};
+        for (int c = 0; c < 3; ++c)
+            for (int row = 0; row < 3; ++row)
+                m.m[c * 4 + row] = rot[c * 3 + row] * scale[c];
+        if (t.size() == 3)
+            for (int row = 0; row < 3; ++row)
+                m.m[12 + row] = t[row].toDouble();
+        return m;
+    }
+
+    // Nodes form trees: a node met a second time (a cycle, or a node with two parents, which
+    // could repeat the work without bound) is left to the library's judgement.
+    bool Node(const QJsonArray& nodes, int i, const Matrix& parent) {
+        if (i < 0 || i >= nodes.size())
+            return Fail("glTF nemá uzol " + std::to_string(i));
+        if (m_visiting[static_cast<std::size_t>(i)] || ++m_depth > 1000)
+            throw Unsupported{};
+        m_visiting[static_cast<std::size_t>(i)] = 1;
+        const QJsonObject node = nodes[i].toObject();
+        if (node.contains("extensions"))
+            throw Unsupported{}; // instancing and the like
+        const Matrix world = parent * Local(node);
+        if (node.contains("mesh")) {
+            const QJsonArray meshes = m_root.value("meshes").toArray();
+            const int m = node.value("mesh").toInt(-1);
+            if (m < 0 || m >= meshes.size())
+                return Fail("glTF nemá sieť " + std::to_string(m));
+            for (const QJsonValue& prim : meshes[m].toObject().value("primitives").toArray())
+                if (!Primitive(prim.toObject(), world))
+                    return false;
+        }
+        for (const QJsonValue& child : node.value("children").toArray())
+            if (!Node(nodes, child.toInt(-1), world))
+                return false;
+        --m_depth;
+        return true;
+    }
+
+    struct HeldBuffer {
+        bool loaded = false;
+        QByteArray data;
+        std::string_view view;
+    };
+
+    std::string_view m_bytes;
+    const std::string& m_path;
+    ImportedMesh& m_mesh;
+    LoadError& m_err;
+    bool m_glb = false;
+    std::string_view m_bin;
+    QJsonObject m_root;
+    std::vector<HeldBuffer> m_buffers;
+    std::vector<char> m_visiting; // nodes met so far
+    int m_depth = 0;
+};
+
+} // namespace
+
+GltfResult ReadGltf(std::string_view bytes, const std::string& path, ImportedMesh& mesh,
+                    LoadError& err) {
+    try {
+        return GltfParser(bytes, path, mesh, err).Parse() ? GltfResult::Read : GltfResult::Broken;
+    } catch (const Unsupported&) {
+        mesh = {};
+        return GltfResult::ForTheLibrary;
+    }
+}
