@@ -7,6 +7,7 @@
 #include <assimp/importerdesc.h>
 #include <assimp/scene.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -156,6 +157,17 @@ char ColladaUp(const std::string& path) {
     return c == 'x' || c == 'z' ? c : 'y';
 }
 
+// Metres per unit from <unit meter="..."/> (1 when the file says nothing, as the format says).
+double ColladaUnit(const std::string& path) {
+    const std::string head = Head(path, 1 << 16);
+    const std::size_t at = head.find("<unit");
+    const std::size_t m = at == std::string::npos ? at : head.find("meter=", at);
+    if (m == std::string::npos || m > head.find('>', at))
+        return 1.0;
+    const double v = std::strtod(head.c_str() + m + 7, nullptr);
+    return v > 0 && v < 1e9 ? v : 1.0;
+}
+
 void AddNode(const aiScene& scene, const aiNode& node, const aiMatrix4x4& parent,
              ImportedMesh& out) {
     const aiMatrix4x4 world = parent * node.mTransformation;
@@ -231,6 +243,7 @@ bool ReadWithAssimp(const std::string& path, ImportedMesh& mesh, std::string& re
         mesh.unit = 1.0;
     } else if (ext == "dae" || ext == "zae") {
         mesh.declaredUp = ColladaUp(path);
+        mesh.unit = ColladaUnit(path);
     } else if (ext == "3ds") {
         mesh.declaredUp = 'y'; // the library turns the file's z-up axes to y-up at the root
     } else if (ext == "fbx") {

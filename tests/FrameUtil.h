@@ -19,7 +19,7 @@ inline std::string PrepareFrame(const std::string& scenePath, const std::string&
     std::string error;
     if (!ParseRenderOptions(words, options, error))
         return error;
-    if (LoadSceneFile(scene, options.scenePath) != LoadOutcome::Loaded)
+    if (LoadSceneFile(scene, options.scenePath, LoadOptions{options.up}) != LoadOutcome::Loaded)
         return "cannot load " + options.scenePath;
     ApplyRenderOptions(scene, options);
     return {};

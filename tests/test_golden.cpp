@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace {
 
 struct Golden {
@@ -39,6 +38,21 @@ const Golden kGoldens[] = {
     {"dom_linear_light6_closeup",
      "--distance 300 --yaw -0.5 --pitch 1.3 --light 6 --colour 2 --overlay readout",
      "data/dom.dat"},
+    // Models of other programs: quads drawn without a diagonal, a 16-gon cut into triangles,
+    // a glTF node tree, a y-up Collada file standing up, a file of lines, the letter F as a
+    // right-handed camera sees it from its face.
+    {"quads_obj_wire", "--model 1 --yaw 0.5 --pitch 1.1 --distance 3000 --size 320x240",
+     "tests/import/quads.obj"},
+    {"ngon_obj_fisheye", "--projection 3 --pitch 0.9 --model 1 --size 320x240",
+     "tests/import/ngon.obj"},
+    {"multinode_gltf", "--model 1 --yaw 0.6 --pitch 1.2 --distance 2500 --zoom 1500 --size 320x240",
+     "tests/import/multinode.gltf"},
+    {"yup_dae_cylinder", "--projection 1 --yaw 0.8 --distance 2500 --size 320x240",
+     "tests/import/yup.dae"},
+    {"lines_obj_equal_area", "--projection 4 --distance 2500 --size 320x240",
+     "tests/import/lines.obj"},
+    {"letter_f_front", "--yaw 3.1415927 --distance 4000 --size 240x240",
+     "tests/import/letter_f.obj"},
 };
 
 void PrintTo(const Golden& g, std::ostream* os) {
