@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VIDORAMA"));
+    InstallSlovakToolkitTexts();
     InstallWindowMessageBox();
     if (!theApp.InitInstance()) {
         theApp.ExitInstance();

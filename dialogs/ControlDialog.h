@@ -12,6 +12,8 @@ class QButtonGroup;
 
 class CControlDialog : public CDialog {
 public:
+    CControlDialog() { m_bToolWindow = true; }
+
     CVIDORView* m_pView = nullptr; // not owned; set when the view first shows the dialog
 
     // "Zavrieť".
@@ -27,6 +29,11 @@ protected:
     void Redraw();
 
     void reject() override { OnZavriet(); }
+    // Minimising a control dialog closes it, as "Zavrieť" does.
+    void OnMinimised() override {
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+        OnZavriet();
+    }
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 

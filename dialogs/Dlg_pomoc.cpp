@@ -19,7 +19,9 @@ QIcon ApplicationIcon() {
     return icon;
 }
 
-CDlgPomoc::CDlgPomoc(QWidget* parent) : CDialog(&kDlgPomoc, parent) {}
+CDlgPomoc::CDlgPomoc(QWidget* parent) : CDialog(&kDlgPomoc, parent) {
+    m_bToolWindow = true;
+}
 
 QPixmap CDlgPomoc::Picture(const char* name) const {
     // Bitmaps 140..147 copy the toolbar images: lens, open, scene, camera, aim, help, i, exit.

@@ -99,6 +99,7 @@ int CMainFrame::OnCreate() {
         }
         QAction* a = m_toolBar->addAction(ToolbarImage(b.image),
                                           b.tooltip ? QString::fromUtf8(b.tooltip) : QString());
+        a->setData(b.command);
         connect(a, &QAction::triggered, this, [this, id = b.command] { SendCommand(id); });
     }
     addToolBar(Qt::TopToolBarArea, m_toolBar);

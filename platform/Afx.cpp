@@ -14,6 +14,8 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
@@ -21,10 +23,12 @@
 #include <QSettings>
 #include <QSlider>
 #include <QTimer>
+#include <QTranslator>
 #include <QUrl>
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 void TRACE(const char* text) {
     std::fputs(text, stderr);
@@ -382,7 +386,7 @@ CDialog::CDialog(const DlgTemplate* dlgTemplate, QWidget* parent)
 
 bool CDialog::Create(const DlgTemplate& dlgTemplate, QWidget* parent) {
     m_template = &dlgTemplate;
-    setParent(parent, windowFlags() | Qt::Dialog);
+    setParent(parent, windowFlags() | (m_bToolWindow ? Qt::Tool : Qt::Dialog));
     Build(dlgTemplate);
     return OnInitDialog();
 }
@@ -395,6 +399,23 @@ int CDialog::DoModal() {
         OnInitDialog();
     }
     return exec();
+}
+
+void CDialog::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || !m_bToolWindow || !isMinimized())
+        return;
+    // Handled once the window manager has finished minimising.
+    QTimer::singleShot(0, this, [this] {
+        if (QWidget* main = parentWidget() ? parentWidget()->window() : nullptr;
+            main && main->isMinimized())
+            main->showNormal();
+        OnMinimised();
+    });
+}
+
+void CDialog::OnMinimised() {
+    showNormal();
 }
 
 QWidget* CDialog::GetDlgItem(int id) const {
@@ -414,7 +435,8 @@ void CDialog::Build(const DlgTemplate& t) {
     m_built = true;
     setFont(DialogFont());
     setWindowTitle(QString::fromUtf8(t.caption));
-    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    Qt::WindowFlags flags =
+        (m_bToolWindow ? Qt::Tool : Qt::Dialog) | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (t.closeBox)
         flags |= Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint;
     setWindowFlags(flags);
@@ -500,4 +522,43 @@ void CDialog::Build(const DlgTemplate& t) {
         w->setGeometry(r);
         m_controls.push_back(w);
     }
+}
+
+namespace {
+
+// The few toolkit texts a user meets here that the toolkit's Slovak translation leaves out.
+class MissingSlovakTexts : public QTranslator {
+public:
+    QString translate(const char* context, const char* source, const char*, int) const override {
+        static const struct {
+            const char* context;
+            const char* source;
+            const char* text;
+        } kTexts[] = {
+            {"QPlatformTheme", "Cancel", "Zrušiť"},
+            {"QPlatformTheme", "&Yes", "Án&o"},
+            {"QPlatformTheme", "&No", "&Nie"},
+            {"QPlatformTheme", "Close", "Zavrieť"},
+            {"QAbstractFileIconProvider", "Folder", "Priečinok"},
+            {"QAbstractFileIconProvider", "Drive", "Jednotka"},
+            {"QAbstractFileIconProvider", "File", "Súbor"},
+        };
+        for (const auto& t : kTexts)
+            if (std::strcmp(context, t.context) == 0 && std::strcmp(source, t.source) == 0)
+                return QString::fromUtf8(t.text);
+        return {};
+    }
+    bool isEmpty() const override { return false; }
+};
+
+} // namespace
+
+bool InstallSlovakToolkitTexts() {
+    static MissingSlovakTexts missing;
+    QCoreApplication::installTranslator(&missing);
+    static QTranslator translator;
+    if (!translator.load(QLocale(QLocale::Slovak), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    return QCoreApplication::installTranslator(&translator);
 }

@@ -189,6 +189,11 @@ CWinApp* AfxGetApp();
 /// Shows message-box text in a box titled with the application title (OK button).
 void InstallWindowMessageBox();
 
+/// The toolkit's own texts (file dialog labels and buttons, standard buttons) in Slovak, from
+/// the toolkit's translations; false when they are not installed. Texts the program sets
+/// itself are not touched.
+bool InstallSlovakToolkitTexts();
+
 // Dialog templates: controls with positions and sizes in dialog units.
 enum class CtlKind {
     Static,
@@ -239,6 +244,14 @@ protected:
     // Pictures by resource name: toolbar images for the help dialog, the icon for About.
     virtual QPixmap Picture(const char* name) const;
     void Build(const DlgTemplate& dlgTemplate);
+
+    /// A tool window of the main window, kept above it. Some window managers offer a minimise
+    /// button all the same, and minimise the main window with it, leaving nothing to click
+    /// without a taskbar: a tool window is never left minimised (see OnMinimised).
+    bool m_bToolWindow = false;
+    /// A tool window was minimised: by default it comes back as it was.
+    virtual void OnMinimised();
+    void changeEvent(QEvent* event) override;
 
 private:
     const DlgTemplate* m_template = nullptr;

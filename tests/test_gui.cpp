@@ -27,6 +27,7 @@
 #include <QRadioButton>
 #include <QSettings>
 #include <QSlider>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -652,6 +653,103 @@ TEST_F(Window, OpenDialogListsAllFilesFirstThenTheModels) {
     EXPECT_EQ(selected, filters[0]);
     for (const char* ext : {"*.dat", "*.asc", "*.obj", "*.stl", "*.ply", "*.glb", "*.fbx"})
         EXPECT_TRUE(filters[1].contains(QLatin1String(ext))) << ext;
+}
+
+// The toolkit's own texts (file dialog labels, standard buttons) speak Slovak; what the
+// program names itself ("Open", "All Files (*.*)") stays as it is.
+TEST_F(Window, ToolkitTextsAreSlovak) {
+    ASSERT_TRUE(InstallSlovakToolkitTexts());
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Zrušiť"));
+    EXPECT_NE(QCoreApplication::translate("QFileDialog", "Files of type:"),
+              QStringLiteral("Files of type:"));
+    QString title, cancel;
+    QTimer::singleShot(0, [&] {
+        if (auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            title = d->windowTitle();
+            for (auto* b : d->findChildren<QPushButton*>())
+                if (b->text() == QStringLiteral("Zrušiť"))
+                    cancel = b->text();
+            d->reject();
+        }
+    });
+    Send(ID_FILE_OPEN);
+    EXPECT_EQ(title, QStringLiteral("Open"));
+    EXPECT_EQ(cancel, QStringLiteral("Zrušiť"));
+}
+
+// Control dialogs are tool windows of the main window; minimising one closes it, and the
+// main window is never left minimised with it.
+TEST_F(Window, MinimisingAControlDialogClosesItAndKeepsTheWindow) {
+    Send(ID_OBJEKTIV);
+    CDlgObjektiv* d = g_pDlgObjektiv;
+    ASSERT_TRUE(d->isVisible());
+    EXPECT_TRUE(d->windowFlags().testFlag(Qt::Tool));
+    d->showMinimized();
+    Frame()->showMinimized();
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_FALSE(Frame()->isMinimized());
+    Send(ID_OBJEKTIV); // and it opens again as before
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_FALSE(d->isMinimized());
+}
+
+// The keys and the toolbar reach the commands the menu does.
+TEST_F(Window, AcceleratorsAndToolbarReachTheirCommands) {
+    Frame()->activateWindow();
+    QApplication::setActiveWindow(Frame());
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+        if (auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            opened = true;
+            d->reject();
+        }
+    });
+    QTest::keyClick(Frame(), Qt::Key_O, Qt::ControlModifier);
+    EXPECT_TRUE(opened);
+
+    const std::string path = Write("keep.dat", kTriangle);
+    theApp.OpenDocumentFile(QString::fromStdString(path));
+    const auto stamp = fs::last_write_time(path);
+    QTest::keyClick(Frame(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(ReadFile(path), kTriangle);
+    EXPECT_EQ(fs::last_write_time(path), stamp);
+
+    // The toolbar's lens button opens the lens dialog.
+    EXPECT_FALSE(g_pDlgObjektiv->isVisible());
+    for (QAction* a : Frame()->m_toolBar->actions())
+        if (a->data().toUInt() == ID_OBJEKTIV) {
+            if (auto* b = qobject_cast<QToolButton*>(Frame()->m_toolBar->widgetForAction(a)))
+                QTest::mouseClick(b, Qt::LeftButton);
+            break;
+        }
+    EXPECT_TRUE(g_pDlgObjektiv->isVisible());
+}
+
+// The picture is drawn about the middle of the view, whatever its size.
+TEST_F(Window, ResizingMovesThePicturesCentre) {
+    for (const QSize size : {QSize(500, 400), QSize(901, 333)}) {
+        Frame()->resize(size);
+        QApplication::processEvents();
+        View()->repaint();
+        const Vertex& aim = View()->m_pScena->m_aim; // the start camera looks at the aim
+        EXPECT_EQ(aim.sx, g_nScreenWidth / 2);
+        EXPECT_EQ(aim.sy, g_nScreenHeight / 2);
+        EXPECT_EQ(g_nScreenWidth, View()->width());
+    }
+}
+
+// An "&" in a file's name is shown, not taken for an access letter.
+TEST_F(Window, AmpersandInARecentFileName) {
+    const std::string path = Write("a&b.dat", kTriangle);
+    ASSERT_NE(theApp.OpenDocumentFile(QString::fromStdString(path)), nullptr);
+    QMenu* popup = Frame()->menuBar()->actions()[0]->menu();
+    bool found = false;
+    for (QAction* a : popup->actions())
+        found = found || a->text().endsWith(QStringLiteral("a&&b.dat"));
+    EXPECT_TRUE(found);
+    EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("a&b.dat - VIDORAMA"));
 }
 
 TEST_F(Window, RecentFilesHoldSixAndOutliveTheRun) {
