@@ -1,5 +1,6 @@
 #!/bin/bash
-# Sets up, builds and runs every test: once in a normal build, once under AddressSanitizer and
+# Sets up, builds and runs every test: checks the formatting of the C++ files, runs the tests
+# in random order once in a normal build and once under AddressSanitizer and
 # UndefinedBehaviorSanitizer, then a short run of each fuzz target (VIDORAMA_FUZZ_SECONDS, 60 by
 # default; 0 skips it).
 set -euo pipefail
@@ -7,9 +8,16 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 jobs=$(nproc)
 
+# Formatting: every C++ file as the repository's .clang-format lays it out.
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1 &&
+    ! git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror; then
+    echo "formatting differs from .clang-format (clang-format -i FILE fixes it)"
+    exit 1
+fi
+
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIDORAMA_STRICT=ON >/dev/null
 cmake --build build/test -j "$jobs"
-(cd build/test && ctest --output-on-failure -j "$jobs")
+(cd build/test && ctest --output-on-failure --schedule-random -j "$jobs")
 
 cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVIDORAMA_SANITIZE=ON \
       -DVIDORAMA_STRICT=ON -DVIDORAMA_BUILD_BENCH=OFF >/dev/null
@@ -17,7 +25,7 @@ cmake --build build/sanitize -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=suppressions=$(pwd)/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-(cd build/sanitize && ctest --output-on-failure -j "$jobs")
+(cd build/sanitize && ctest --output-on-failure --schedule-random -j "$jobs")
 
 seconds=${VIDORAMA_FUZZ_SECONDS:-60}
 if [ "$seconds" -gt 0 ]; then

@@ -1,10 +1,12 @@
 // The vidorama-render program as a user runs it: outputs, exit codes and messages.
+#include "FrameUtil.h"
 #include "ProcessUtil.h"
 #include "TestUtil.h"
 
 #include "render/RenderJob.h"
 #include "scene/SceneFile.h"
 
+#include <QGuiApplication>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -141,25 +143,34 @@ TEST(Renderer, ExtremeCamerasStillGiveAPicture) {
         {"--aim", "-2147483648,2147483647,0", "--overlay", "aim", "--overlay", "readout"},
         {"--yaw", "3.4e38", "--pitch", "-3.4e38", "--roll", "1e-45"},
     };
+    // In process, every camera in every projection, to PNG and SVG alike.
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    int argc = 1;
+    char name[] = "test";
+    char* argv[] = {name, nullptr};
+    QGuiApplication app(argc, argv); // the overlays' text needs fonts
     for (int projection = 0; projection <= 5; ++projection) {
         for (const auto& camera : cameras) {
             for (const std::string& scene : {dom, drot}) {
-                const std::string out = dir.Path() + ".png";
-                std::vector<std::string> args = {scene,
-                                                 "-o",
-                                                 out,
-                                                 "--projection",
-                                                 std::to_string(projection),
-                                                 "--model",
-                                                 projection % 2 ? "1" : "2"};
-                args.insert(args.end(), camera.begin(), camera.end());
-                const ProcessResult r = RunRenderer(args);
-                ASSERT_EQ(r.status, 0) << r.err << " projection " << projection << " " << camera[0]
-                                       << " " << camera[1];
-                EXPECT_TRUE(Exists(out));
+                std::string args = "--projection " + std::to_string(projection) + " --model " +
+                                   (projection % 2 ? "1" : "2");
+                for (const std::string& word : camera)
+                    args += " " + word;
+                SCOPED_TRACE(scene + " " + args);
+                CScena s;
+                RenderOptions o;
+                ASSERT_EQ(PrepareFrame(scene, args, "frame.png", s, o), "");
+                EXPECT_FALSE(RenderRaster(s, o).isNull());
+                EXPECT_NE(RenderSvg(s, o).find("</svg>"), std::string::npos);
             }
         }
     }
+    // And once as a program, where a crash would end the process.
+    const std::string out = dir.Path() + ".png";
+    const ProcessResult r = RunRenderer({dom, "-o", out, "--projection", "3", "--distance", "0",
+                                         "--zoom", "100000", "--overlay", "lens"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(Exists(out));
     // A point exactly on the cylinder's axis through the eye: the aim at a vertex, the eye
     // level with it, distance so that another vertex sits at depth 0 on the axis.
     for (const char* projection : {"1", "2"}) {

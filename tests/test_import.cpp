@@ -545,8 +545,8 @@ TEST(ImportProcess, ACrashingImporterLeavesTheRendererWithAMessage) {
     TempFile script("crash-import", "#!/bin/sh\nkill -SEGV $$\n");
     ::chmod(script.c_str(), 0755);
     TempFile out("out.png", "");
-    const ProcessResult r = RunRenderer({Fixture("box.fbx"), "-o", out.Path()},
-                                        {"VIDORAMA_IMPORT=" + script.Path()});
+    const ProcessResult r =
+        RunRenderer({Fixture("box.fbx"), "-o", out.Path()}, {"VIDORAMA_IMPORT=" + script.Path()});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("box.fbx"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("zlyhala"), std::string::npos) << r.err;
