@@ -266,3 +266,51 @@ TEST(RasterSurface, WholeFramesAreBitIdenticalToThePlainDrawing) {
         ASSERT_TRUE(fast == plain) << f.scene << " " << f.args;
     }
 }
+
+// A fill that covers the picture reaches every pixel of it, the last column and row included,
+// on either background, in both the plain and the fast drawing.
+TEST(RasterSurface, FillsReachEveryEdgeOfThePicture) {
+    for (const bool straightforward : {true, false})
+        for (const QRgb background : {0xFF000000u, 0xFFFFFFFFu})
+            for (const QSize size : {QSize(1, 1), QSize(2, 3), QSize(7, 4), QSize(33, 9)}) {
+                SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()) +
+                             (straightforward ? " plain" : " fast"));
+                const int w = size.width(), h = size.height();
+                QImage image(w, h, QImage::Format_RGB32);
+                image.fill(background);
+                {
+                    RasterSurface dc(image, straightforward);
+                    CBrush green(RGB(0, 255, 0));
+                    CPen red(PS_SOLID, 1, RGB(255, 0, 0)); // its outline lies outside
+                    dc.SelectObject(&green);
+                    dc.SelectObject(&red);
+                    const CPoint all[4] = {{-3, -2}, {w + 4, -2}, {w + 4, h + 3}, {-3, h + 3}};
+                    dc.Polygon(all, 4);
+                    dc.Flush();
+                }
+                int missed = 0;
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x)
+                        missed += (image.pixel(x, y) & 0xFFFFFF) != 0x00FF00;
+                EXPECT_EQ(missed, 0);
+                // A polygon whose corners are the picture's corners covers every pixel
+                // centre, so it covers the picture too.
+                image.fill(background);
+                {
+                    RasterSurface dc(image, straightforward);
+                    CBrush blue(RGB(0, 0, 255));
+                    CBrush none;
+                    none.CreateStockObject(NULL_BRUSH);
+                    CPen bluePen(PS_SOLID, 1, RGB(0, 0, 255));
+                    dc.SelectObject(&blue);
+                    dc.SelectObject(&bluePen);
+                    const CPoint corners[4] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+                    dc.Polygon(corners, 4);
+                    dc.Flush();
+                }
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x)
+                        missed += (image.pixel(x, y) & 0xFFFFFF) != 0x0000FF;
+                EXPECT_EQ(missed, 0);
+            }
+}

@@ -1,6 +1,7 @@
 // Scene records, vertex lookup, centre, and the two readers on valid files.
 #include "TestUtil.h"
 #include "scene/SceneFile.h"
+#include "scene/TextScan.h"
 
 #include "scene/Scena.h"
 #include "scene/SceneKind.h"
@@ -321,6 +322,30 @@ TEST(DatReader, IndexedLookupEqualsListWalk) {
                 EXPECT_EQ(f->pV3, nullptr);
             }
             f = f->pNext;
+        }
+    }
+}
+
+// "%i" reads every 32-bit integer in each of its notations, the smallest included, and
+// nothing beyond them.
+TEST(TextScan, IntegersToTheEndsOfTheirRange) {
+    const struct {
+        const char* text;
+        ScanResult result;
+        std::int32_t value;
+    } cases[] = {
+        {"-2147483648", ScanResult::Ok, INT32_MIN},   {"2147483647", ScanResult::Ok, INT32_MAX},
+        {"-0x80000000", ScanResult::Ok, INT32_MIN},   {"0x7fffffff", ScanResult::Ok, INT32_MAX},
+        {"-020000000000", ScanResult::Ok, INT32_MIN}, {"+017777777777", ScanResult::Ok, INT32_MAX},
+        {"2147483648", ScanResult::OutOfRange, 0},    {"-2147483649", ScanResult::OutOfRange, 0},
+        {"0x80000000", ScanResult::OutOfRange, 0},    {"-", ScanResult::NoNumber, 0},
+    };
+    for (const auto& c : cases) {
+        TextCursor cur(c.text);
+        std::int32_t v = 0;
+        EXPECT_EQ(cur.ReadInt(v), c.result) << c.text;
+        if (c.result == ScanResult::Ok) {
+            EXPECT_EQ(v, c.value) << c.text;
         }
     }
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -337,4 +339,64 @@ TEST(NonLinearProjection, ManyAtOnceGiveProjectsPixels) {
             }
         }
     }
+}
+
+// The camera matrix, worked out here from its definition: each element a running sum in single
+// precision, rounded after every addition, for aim points away from the scene's centre where a
+// sum rounded once differs.
+TEST(ViewTransform, CameraMatrixRoundsAfterEveryAddition) {
+    using M = std::array<std::array<float, 4>, 4>;
+    const auto product = [](const M& a, const M& b) {
+        M r{};
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j) {
+                float sum = 0.0f;
+                for (int k = 0; k < 4; ++k)
+                    sum = static_cast<float>(static_cast<double>(sum) +
+                                             static_cast<double>(a[i][k]) * b[k][j]);
+                r[i][j] = sum;
+            }
+        return r;
+    };
+    const auto rotZ = [](float angle) {
+        const float s = static_cast<float>(std::sin(static_cast<double>(angle)));
+        const float c = static_cast<float>(std::cos(static_cast<double>(angle)));
+        return M{{{c, s, 0, 0}, {-s, c, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+    };
+    const auto rotX = [](float angle) {
+        const float s = static_cast<float>(std::sin(static_cast<double>(angle)));
+        const float c = static_cast<float>(std::cos(static_cast<double>(angle)));
+        return M{{{1, 0, 0, 0}, {0, c, s, 0}, {0, -s, c, 0}, {0, 0, 0, 1}}};
+    };
+    std::mt19937 rng(23);
+    std::uniform_real_distribution<float> angle(-7.0f, 7.0f);
+    std::uniform_int_distribution<int> coord(-1000, 1000);
+    int checked = 0;
+    for (int round = 0; round < 200; ++round) {
+        const int ax = coord(rng), ay = coord(rng), az = coord(rng);
+        const float yaw = angle(rng), pitch = angle(rng), roll = angle(rng);
+        M expected = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+        expected = product(expected, M{{{1, 0, 0, 0},
+                                        {0, 1, 0, 0},
+                                        {0, 0, 1, 0},
+                                        {static_cast<float>(-ax), static_cast<float>(-ay),
+                                         static_cast<float>(-az), 1}}});
+        expected = product(expected, rotZ(-yaw));
+        expected = product(expected, rotX(-pitch));
+        expected = product(expected, rotZ(-roll));
+        CViewTransform t;
+        t.SetIdentity();
+        t.Translate(-ax, -ay, -az);
+        t.RotateZ(-yaw);
+        t.RotateX(-pitch);
+        t.RotateZ(-roll);
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j) {
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(t.m_fMatrix[i][j]),
+                          std::bit_cast<std::uint32_t>(expected[i][j]))
+                    << "element " << i << "," << j << " aim " << ax << "," << ay << "," << az;
+                ++checked;
+            }
+    }
+    EXPECT_EQ(checked, 200 * 16);
 }
