@@ -1,44 +1,30 @@
 #include "dialogs/Dlg_kam_pol.h"
 
+#include "view/CameraMoves.h"
+
 #include "frame/Resource.h"
 #include "transform/Numeric.h"
 #include "view/VIDORView.h"
 
-namespace {
-constexpr float kAngleStep = 0.2f; // radians, 0.200000003 as a float
-} // namespace
+#include <functional>
 
 bool CDlgKamPol::OnInitDialog() {
-    auto step = [this](int id, float CameraState::*angle, float sign) {
-        OnClicked(id, [this, angle, sign] {
-            float& a = m_pView->m_camera.*angle;
-            a = StoreF(static_cast<double>(a) + sign * static_cast<double>(kAngleStep));
+    const auto act = [this](int id, std::function<void(CameraState&)> move) {
+        OnClicked(id, [this, move] {
+            move(m_pView->m_camera);
             Redraw();
         });
     };
-    step(IDC_1012, &CameraState::m_fPitch, +1.0f);
-    step(IDC_1013, &CameraState::m_fPitch, -1.0f);
-    step(IDC_1014, &CameraState::m_fYaw, +1.0f);
-    step(IDC_1015, &CameraState::m_fYaw, -1.0f);
-    step(IDC_1016, &CameraState::m_fRoll, +1.0f);
-    step(IDC_1017, &CameraState::m_fRoll, -1.0f);
-    OnClicked(IDC_1010, [this] {
-        m_pView->m_camera.m_nDistance = WrapSub(m_pView->m_camera.m_nDistance, 50);
-        Redraw();
-    });
-    OnClicked(IDC_1011, [this] {
-        m_pView->m_camera.m_nDistance = WrapAdd(m_pView->m_camera.m_nDistance, 50);
-        Redraw();
-    });
+    act(IDC_1012, [](CameraState& c) { StepAngle(c, CameraAngle::Pitch, +1); });
+    act(IDC_1013, [](CameraState& c) { StepAngle(c, CameraAngle::Pitch, -1); });
+    act(IDC_1014, [](CameraState& c) { StepAngle(c, CameraAngle::Yaw, +1); });
+    act(IDC_1015, [](CameraState& c) { StepAngle(c, CameraAngle::Yaw, -1); });
+    act(IDC_1016, [](CameraState& c) { StepAngle(c, CameraAngle::Roll, +1); });
+    act(IDC_1017, [](CameraState& c) { StepAngle(c, CameraAngle::Roll, -1); });
+    act(IDC_1010, [](CameraState& c) { StepDistance(c, -1); });
+    act(IDC_1011, [](CameraState& c) { StepDistance(c, +1); });
+    act(IDC_RESET, ResetPosition);
     OnClicked(IDC_ZAVRIET, [this] { OnZavriet(); });
-    OnClicked(IDC_RESET, [this] {
-        CameraState& c = m_pView->m_camera;
-        c.m_fYaw = 0.0f;
-        c.m_fPitch = StoreF(3.141592 / 2);
-        c.m_fRoll = 0.0f;
-        c.m_nDistance = 1000;
-        Redraw();
-    });
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "dialogs/Dlg_objektiv.h"
 
+#include "view/CameraMoves.h"
+
 #include "frame/Resource.h"
 #include "view/VIDORView.h"
 
@@ -18,7 +20,7 @@ bool CDlgObjektiv::OnInitDialog() {
     auto onScroll = [this] {
         if (!m_pView)
             return;
-        m_pView->m_camera.m_nZoom = m_sliderZoom->sliderPosition();
+        SetZoom(m_pView->m_camera, m_sliderZoom->sliderPosition());
         Redraw();
     };
     connect(m_sliderZoom, &QSlider::actionTriggered, this, onScroll);
@@ -33,12 +35,12 @@ bool CDlgObjektiv::OnInitDialog() {
                   {IDC_1006, PK_SPH_ORTHOGRAPHIC}, {IDC_1009, PK_LINEAR}};
     for (const auto& r : radios)
         OnClicked(r.id, [this, kind = r.kind] {
-            m_pView->m_camera.m_nProjection = kind;
+            ChooseProjection(m_pView->m_camera, kind);
             Redraw();
         });
     OnClicked(IDC_ZAVRIET, [this] { OnZavriet(); });
     OnClicked(IDC_RESET, [this] {
-        m_pView->m_camera.m_nProjection = PK_LINEAR;
+        ResetLens(m_pView->m_camera);
         Redraw();
     });
     return true;

@@ -1,7 +1,9 @@
 // Camera matrix and the six projections against worked examples.
+#include "scene/Scena.h"
 #include "transform/CameraState.h"
 #include "transform/Numeric.h"
 #include "transform/ViewTransform.h"
+#include "view/CameraMoves.h"
 
 #include <gtest/gtest.h>
 
@@ -399,4 +401,52 @@ TEST(ViewTransform, CameraMatrixRoundsAfterEveryAddition) {
             }
     }
     EXPECT_EQ(checked, 200 * 16);
+}
+
+// What the mouse and the dialog buttons do to the camera, worked out by hand: angles in
+// single precision after each step, integers wrapping at 32 bits.
+TEST(CameraMoves, DragsStepsAndResets) {
+    CameraState c;
+    EXPECT_EQ(c.m_fPitch, kStartPitch);
+    EXPECT_EQ(kStartPitch, static_cast<float>(3.141592 / 2)); // the float nearest 1.570796
+    DragOrbit(c, 40, -20); // 40 / 400 onto the yaw, -20 / 400 off the pitch
+    EXPECT_EQ(c.m_fYaw, 0.1f);
+    EXPECT_EQ(c.m_fPitch, static_cast<float>(static_cast<double>(kStartPitch) + 0.05));
+    DragDistance(c, -7);
+    EXPECT_EQ(c.m_nDistance, 986);
+    c.m_nDistance = 2147483600;
+    DragDistance(c, 100); // wraps as the 32-bit arithmetic does
+    EXPECT_EQ(c.m_nDistance, static_cast<int>(2147483600u + 200u));
+
+    c = CameraState{};
+    StepAngle(c, CameraAngle::Roll, -1);
+    EXPECT_EQ(c.m_fRoll, -0.2f);
+    StepAngle(c, CameraAngle::Yaw, +1);
+    StepAngle(c, CameraAngle::Yaw, +1);
+    EXPECT_EQ(c.m_fYaw, static_cast<float>(static_cast<double>(0.2f) + static_cast<double>(0.2f)));
+    StepDistance(c, -1);
+    EXPECT_EQ(c.m_nDistance, 950);
+    c.m_nProjection = PK_SPH_EQUAL_AREA;
+    c.m_nZoom = 250;
+    ResetPosition(c);
+    EXPECT_EQ(c.m_fYaw, 0.0f);
+    EXPECT_EQ(c.m_fRoll, 0.0f);
+    EXPECT_EQ(c.m_fPitch, kStartPitch);
+    EXPECT_EQ(c.m_nDistance, 1000);
+    EXPECT_EQ(c.m_nProjection, PK_SPH_EQUAL_AREA); // the lens is not the position's
+    EXPECT_EQ(c.m_nZoom, 250);
+    ResetLens(c);
+    EXPECT_EQ(c.m_nProjection, PK_LINEAR);
+    EXPECT_EQ(c.m_nZoom, 250);
+
+    CScena s;
+    s.m_center = Vertex{10, 20, 30, 0, 0, false, nullptr};
+    s.m_aim = s.m_center;
+    StepAim(s.m_aim, 0, -1);
+    StepAim(s.m_aim, 2, +1);
+    EXPECT_EQ(s.m_aim.x, -20);
+    EXPECT_EQ(s.m_aim.z, 60);
+    ResetAim(s);
+    EXPECT_EQ(s.m_aim.x, 10);
+    EXPECT_EQ(s.m_aim.z, 30);
 }

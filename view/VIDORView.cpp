@@ -1,6 +1,8 @@
 // The view: painting, mouse drags, and the commands that show the control and help dialogs.
 #include "view/VIDORView.h"
 
+#include "view/CameraMoves.h"
+
 #include "app/VIDORDoc.h"
 #include "dialogs/Dlg_kam_nam.h"
 #include "dialogs/Dlg_kam_pol.h"
@@ -191,12 +193,10 @@ void CVIDORView::mouseMoveEvent(QMouseEvent* event) {
     CView::mouseMoveEvent(event);
     event->accept();
     const QPoint p = event->position().toPoint();
-    if (g_bLeftDrag) {
-        m_camera.m_fYaw = StoreF(m_camera.m_fYaw + WrapSub(p.x(), g_nLastX) / 400.0);
-        m_camera.m_fPitch = StoreF(m_camera.m_fPitch - WrapSub(p.y(), g_nLastY) / 400.0);
-    }
+    if (g_bLeftDrag)
+        DragOrbit(m_camera, WrapSub(p.x(), g_nLastX), WrapSub(p.y(), g_nLastY));
     if (g_bRightDrag)
-        m_camera.m_nDistance = WrapAdd(m_camera.m_nDistance, WrapMul(2, WrapSub(p.y(), g_nLastY)));
+        DragDistance(m_camera, WrapSub(p.y(), g_nLastY));
     g_nLastX = p.x();
     g_nLastY = p.y();
     if (g_bLeftDrag || g_bRightDrag)
