@@ -1,6 +1,7 @@
 // Adaptive subdivision of edges under the non-linear projections. Chain records come from a
 // free list in blocks, so a frame does not go to the heap once per inserted point.
 #include "scene/Curve.h"
+#include "scene/Reference.h"
 
 #include "transform/Numeric.h"
 
@@ -57,6 +58,8 @@ Vertex* NewChainVertex(const Vertex& v) {
     return copy;
 }
 
+namespace reference {
+
 bool KeepsMidpoint(int d1xi, int d1yi, int d2xi, int d2yi) {
     const float d1x = static_cast<float>(d1xi);
     const float d1y = static_cast<float>(d1yi);
@@ -79,6 +82,8 @@ bool KeepsMidpoint(int d1xi, int d1yi, int d2xi, int d2yi) {
     return turn >= CURVE_MIN_TURN;
 }
 
+} // namespace reference
+
 // For steps shorter than 2^24 pixels the float steps are exact, a step is under a pixel only
 // when it is zero, and the stored turn lies within 1e-6 of the exact turn
 // |d2/|d2| - d1/|d1||, whose square is 2 - 2 cos(angle between the steps). Only turns within
@@ -87,7 +92,7 @@ bool KeepsMidpoint(int d1xi, int d1yi, int d2xi, int d2yi) {
     constexpr int kExact = 1 << 24;
     const auto big = [](int v) { return v >= kExact || v <= -kExact; };
     if (big(d1x) || big(d1y) || big(d2x) || big(d2y))
-        return KeepsMidpoint(d1x, d1y, d2x, d2y);
+        return reference::KeepsMidpoint(d1x, d1y, d2x, d2y);
     if ((d1x == 0 && d1y == 0) || (d2x == 0 && d2y == 0))
         return false;
     constexpr double kMargin = 4e-6;
@@ -106,12 +111,14 @@ bool KeepsMidpoint(int d1xi, int d1yi, int d2xi, int d2yi) {
         return false;
     if (cos2 < kBent * kBent)
         return true;
-    return KeepsMidpoint(d1x, d1y, d2x, d2y);
+    return reference::KeepsMidpoint(d1x, d1y, d2x, d2y);
 }
 
 bool KeepsMidpointFast(int d1x, int d1y, int d2x, int d2y) {
     return KeepsMidpointFastImpl(d1x, d1y, d2x, d2y);
 }
+
+namespace reference {
 
 bool SplitEdge(const Vertex& P, const Vertex& Q, const CViewTransform& transform, Vertex& mid) {
     // Model midpoint, halves truncated toward zero.
@@ -138,6 +145,8 @@ void SubdivideEdge(Vertex* first, Vertex* second) {
     SubdivideEdge(first, m);
     SubdivideEdge(m, second);
 }
+
+} // namespace reference
 
 void FreeChain(Vertex* head) {
     Pool().Give(head);

@@ -19,29 +19,19 @@ constexpr float CURVE_MIN_TURN = 0.1f; // length of the difference of two unit v
 // A chain record holding a copy of `v` (model point, screen point and flag), unlinked.
 Vertex* NewChainVertex(const Vertex& v);
 
-// Inserts projected midpoints between `first` and `second` (= first->pNext) while the two
-// halves are at least a pixel long and turn by at least CURVE_MIN_TURN.
-void SubdivideEdge(Vertex* first, Vertex* second);
-
 // Releases every record from `head` to the end of its chain.
 void FreeChain(Vertex* head);
 
-// The decision of one subdivision step: whether the segment P-Q gets its projected midpoint
-// `mid`. Depends on nothing but its arguments, so chains can be made on several threads.
-bool SplitEdge(const Vertex& P, const Vertex& Q, const CViewTransform& transform, Vertex& mid);
-
-// The turn test of SplitEdge on the two pixel steps P->M and M->Q: whether the halves are
-// both at least a pixel long and turn by at least CURVE_MIN_TURN. The literal computation,
-// and the same answer from exact integer geometry.
-bool KeepsMidpoint(int d1x, int d1y, int d2x, int d2y);
+// The turn test of reference::SplitEdge from exact integer geometry: the answer of
+// reference::KeepsMidpoint, which it falls back on where rounding could matter.
 bool KeepsMidpointFast(int d1x, int d1y, int d2x, int d2y);
 
 // Subdivides many segments at once, level by level: the midpoints of one level are projected
 // in one pass, independently of each other, and then decided (by ProjectMany and
 // KeepsMidpointFast, which answer as Project and KeepsMidpoint do). The points are the screen
-// points SubdivideEdge would insert, in chain order, segment after segment, appended to `out`;
-// `counts[i]` is how many segment i has. The points between Q and P are those between P and Q
-// in reverse order. The buffers are kept for the next call.
+// points reference::SubdivideEdge would insert, in chain order, segment after segment, appended to
+// `out`; `counts[i]` is how many segment i has. The points between Q and P are those between P and
+// Q in reverse order. The buffers are kept for the next call.
 class alignas(64) LevelSubdivider { // one per thread, on cache lines of its own
 public:
     struct Ends {

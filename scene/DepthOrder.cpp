@@ -8,9 +8,12 @@
 // (distance desc, owning F entry desc, F before S, arrival desc) gives the same list.
 #include "scene/DepthOrder.h"
 #include "platform/HugePages.h"
+#include "scene/Reference.h"
 
 #include <algorithm>
 #include <bit>
+
+namespace reference {
 
 DepthEntry* LinkDepthOrderByInsertion(DepthEntry* entries, std::size_t count) {
     DepthEntry* head = nullptr;
@@ -44,6 +47,8 @@ DepthEntry* LinkDepthOrderByInsertion(DepthEntry* entries, std::size_t count) {
     }
     return head;
 }
+
+} // namespace reference
 
 namespace {
 

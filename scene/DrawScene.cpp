@@ -3,6 +3,7 @@
 #include "platform/HugePages.h"
 #include "scene/Curve.h"
 #include "scene/CurveCache.h"
+#include "scene/Reference.h"
 #include "scene/Scena.h"
 
 #include <algorithm>
@@ -67,7 +68,7 @@ bool FaceChain(const Face& f, CPoint* buffer, int& count) {
     for (int i = 0; i + 1 < n; ++i)
         corners[i]->pNext = corners[i + 1];
     for (int i = 0; i + 1 < n; ++i)
-        SubdivideEdge(corners[i], corners[i + 1]);
+        reference::SubdivideEdge(corners[i], corners[i + 1]);
     count = 0;
     for (Vertex* v = corners[0]; v && count < kPointBuffer; v = v->pNext)
         buffer[count++] = CPoint{v->sx, v->sy};
@@ -171,7 +172,7 @@ void CScena::DrawSceneImpl(CDC* dc, int type, const CViewTransform& transform, b
             Vertex* b = NewChainVertex(*e->pV1);
             a->pNext = b;
             g_pCurveTransform = &transform;
-            SubdivideEdge(a, b);
+            reference::SubdivideEdge(a, b);
             dc->MoveTo(a->sx, a->sy);
             for (Vertex* v = a->pNext; v; v = v->pNext)
                 dc->LineTo(v->sx, v->sy);

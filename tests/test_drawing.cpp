@@ -1,5 +1,6 @@
 // Curved edge chains, scene drawing and frame composition on the recording surface.
 #include "TestUtil.h"
+#include "scene/Reference.h"
 #include "scene/SceneFile.h"
 
 #include "platform/RecordingSurface.h"
@@ -38,7 +39,7 @@ std::vector<std::pair<int, int>> Chain(const CViewTransform& t, Vertex a, Vertex
     Vertex* first = NewChainVertex(a);
     first->pNext = NewChainVertex(b);
     g_pCurveTransform = &t;
-    SubdivideEdge(first, first->pNext);
+    reference::SubdivideEdge(first, first->pNext);
     std::vector<std::pair<int, int>> points;
     for (Vertex* v = first; v; v = v->pNext)
         points.emplace_back(v->sx, v->sy);
@@ -134,7 +135,7 @@ TEST(DrawScene, LongChainsAreCutAtOneHundredPoints) {
         c[i]->pNext = c[i + 1];
     g_pCurveTransform = &t;
     for (int i = 0; i < 4; ++i)
-        SubdivideEdge(c[i], c[i + 1]);
+        reference::SubdivideEdge(c[i], c[i + 1]);
     std::string expected = "Polygon";
     int total = 0;
     for (Vertex* v = c[0]; v; v = v->pNext, ++total)
@@ -371,7 +372,7 @@ TEST(Subdivision, FastTurnTestMatchesTheLiteralOne) {
         for (int b = -6; b <= 6; ++b)
             for (int c = -6; c <= 6; ++c)
                 for (int d = -6; d <= 6; ++d)
-                    ASSERT_EQ(KeepsMidpoint(a, b, c, d), KeepsMidpointFast(a, b, c, d))
+                    ASSERT_EQ(reference::KeepsMidpoint(a, b, c, d), KeepsMidpointFast(a, b, c, d))
                         << a << "," << b << " " << c << "," << d;
     std::mt19937 rng(7);
     std::uniform_int_distribution<int> step(-3000, 3000);
@@ -379,9 +380,9 @@ TEST(Subdivision, FastTurnTestMatchesTheLiteralOne) {
     std::uniform_real_distribution<double> turn(0.0999, 0.1001);
     for (int i = 0; i < 200000; ++i) {
         const int a = step(rng), b = step(rng), c = step(rng), d = step(rng);
-        ASSERT_EQ(KeepsMidpoint(a, b, c, d), KeepsMidpointFast(a, b, c, d));
+        ASSERT_EQ(reference::KeepsMidpoint(a, b, c, d), KeepsMidpointFast(a, b, c, d));
         const int e = any(rng), f = any(rng), g = any(rng), h = any(rng);
-        ASSERT_EQ(KeepsMidpoint(e, f, g, h), KeepsMidpointFast(e, f, g, h));
+        ASSERT_EQ(reference::KeepsMidpoint(e, f, g, h), KeepsMidpointFast(e, f, g, h));
         // A second step turned from the first by an angle whose chord is near 0.1.
         const double angle = 2.0 * std::asin(turn(rng) / 2.0);
         const double len = std::uniform_real_distribution<double>(5.0, 5000.0)(rng);
@@ -390,7 +391,7 @@ TEST(Subdivision, FastTurnTestMatchesTheLiteralOne) {
         const int q = static_cast<int>(std::lround(len * std::sin(dir)));
         const int r = static_cast<int>(std::lround(len * std::cos(dir + angle)));
         const int s = static_cast<int>(std::lround(len * std::sin(dir + angle)));
-        ASSERT_EQ(KeepsMidpoint(p, q, r, s), KeepsMidpointFast(p, q, r, s))
+        ASSERT_EQ(reference::KeepsMidpoint(p, q, r, s), KeepsMidpointFast(p, q, r, s))
             << p << "," << q << " " << r << "," << s;
     }
 }
@@ -413,7 +414,7 @@ TEST(BuildDepthList, LargeMeshArrivesInFaceOrder) {
             arrivals[static_cast<std::size_t>(d - first)] = *d;
         for (std::size_t i = 1; i < arrivals.size(); ++i)
             ASSERT_LT(arrivals[i - 1].pFace, arrivals[i].pFace);
-        DepthEntry* head = LinkDepthOrderByInsertion(arrivals.data(), arrivals.size());
+        DepthEntry* head = reference::LinkDepthOrderByInsertion(arrivals.data(), arrivals.size());
         for (DepthEntry* d : listed) {
             ASSERT_EQ(head->pFace, d->pFace);
             ASSERT_EQ(head->nShade, d->nShade);

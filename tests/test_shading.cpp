@@ -2,6 +2,7 @@
 #include "TestUtil.h"
 
 #include "scene/DepthOrder.h"
+#include "scene/Reference.h"
 #include "scene/Scena.h"
 #include "transform/Numeric.h"
 
@@ -58,7 +59,8 @@ TEST(DepthOrder, TieExamples) {
     };
     for (const auto& c : cases) {
         auto slow = Entries(c.arrivals);
-        EXPECT_EQ(Arrivals(LinkDepthOrderByInsertion(slow.data(), slow.size())), c.order);
+        EXPECT_EQ(Arrivals(reference::LinkDepthOrderByInsertion(slow.data(), slow.size())),
+                  c.order);
         auto fast = Entries(c.arrivals);
         std::vector<std::uint32_t> scratch;
         EXPECT_EQ(Arrivals(LinkDepthOrder(fast.data(), fast.size(), scratch)), c.order);
@@ -76,7 +78,8 @@ TEST(DepthOrder, FastOrderEqualsInsertionOnRandomInputWithManyTies) {
             d.push_back(static_cast<float>(rng() % distinct) * 0.5f);
         auto slow = Entries(d);
         auto fast = Entries(d);
-        const auto expected = Arrivals(LinkDepthOrderByInsertion(slow.data(), slow.size()));
+        const auto expected =
+            Arrivals(reference::LinkDepthOrderByInsertion(slow.data(), slow.size()));
         ASSERT_EQ(Arrivals(LinkDepthOrder(fast.data(), fast.size(), scratch)), expected)
             << "round " << round;
     }
@@ -91,7 +94,7 @@ TEST(DepthOrder, FastOrderEqualsInsertionOnRandomInputWithManyTies) {
         auto slow = Entries(d);
         auto fast = Entries(d);
         ASSERT_EQ(Arrivals(LinkDepthOrder(fast.data(), fast.size(), scratch)),
-                  Arrivals(LinkDepthOrderByInsertion(slow.data(), slow.size())));
+                  Arrivals(reference::LinkDepthOrderByInsertion(slow.data(), slow.size())));
     }
     // Large lists with a spread of values as well.
     for (int round = 0; round < 5; ++round) {
@@ -101,7 +104,7 @@ TEST(DepthOrder, FastOrderEqualsInsertionOnRandomInputWithManyTies) {
         auto slow = Entries(d);
         auto fast = Entries(d);
         ASSERT_EQ(Arrivals(LinkDepthOrder(fast.data(), fast.size(), scratch)),
-                  Arrivals(LinkDepthOrderByInsertion(slow.data(), slow.size())));
+                  Arrivals(reference::LinkDepthOrderByInsertion(slow.data(), slow.size())));
     }
 }
 
