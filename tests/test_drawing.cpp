@@ -346,6 +346,7 @@ TEST(DrawScene, SharedSidesGiveExactlyTheChainsOfEachFace) {
 TEST(DrawScene, SharedSidesOnALargeMesh) {
     auto s = SceneFrom("big.dat", GridMesh(100)); // enough vertices to split the projection too
     for (int kind = 0; kind <= 5; ++kind) {
+        SCOPED_TRACE("projection " + std::to_string(kind));
         CViewTransform t = Camera(kind, 400);
         t.m_nDistance = 300;
         s->ProjectAll(t);

@@ -257,6 +257,7 @@ TEST(RasterSurface, WholeFramesAreBitIdenticalToThePlainDrawing) {
                 frames.push_back({grid.Path(), "--projection " + std::to_string(kind) + " " + view +
                                                    " " + model + " --zoom 300"});
     for (const Frame& f : frames) {
+        SCOPED_TRACE(f.scene + " " + f.args);
         RenderOptions options;
         CScena scene;
         ASSERT_EQ(PrepareFrame(f.scene, f.args, "frame.png", scene, options), "");

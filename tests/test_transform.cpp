@@ -174,172 +174,126 @@ TEST(NonLinearProjection, TableOfWorkedExamples) {
     }
 }
 
+// The fast projections must give Project's pixel and answer for every point, one at a time
+// (ProjectFast) and many at once (ProjectMany, four to a step where the processor can).
+::testing::AssertionResult FastPathsGiveProjectsPixels(const CViewTransform& t,
+                                                       const std::vector<int>& x,
+                                                       const std::vector<int>& y,
+                                                       const std::vector<int>& z) {
+    const std::size_t n = x.size();
+    std::vector<int> mx(n), my(n);
+    auto front = std::make_unique<bool[]>(n);
+    t.ProjectMany(x.data(), y.data(), z.data(), n, mx.data(), my.data(), front.get());
+    for (std::size_t i = 0; i < n; ++i) {
+        int sx = 0, sy = 0, fx = 1, fy = 1;
+        const bool literal = t.Project(x[i], y[i], z[i], sx, sy);
+        const bool fast = t.ProjectFast(x[i], y[i], z[i], fx, fy);
+        if (fast != literal || front[i] != literal || fx != sx || fy != sy || mx[i] != sx ||
+            my[i] != sy)
+            return ::testing::AssertionFailure()
+                   << "point " << i << " (" << x[i] << "," << y[i] << "," << z[i] << ") zoom "
+                   << t.m_nZoom << ": Project " << sx << "," << sy << (literal ? " in front" : "")
+                   << ", ProjectFast " << fx << "," << fy << (fast ? " in front" : "")
+                   << ", ProjectMany " << mx[i] << "," << my[i] << (front[i] ? " in front" : "");
+    }
+    return ::testing::AssertionSuccess();
+}
+
+class FastProjection : public ::testing::TestWithParam<int> {};
+
+const char* const kKindNames[] = {
+    "Linear",    "CylindricalHorizontal", "CylindricalVertical", "Equidistant",
+    "EqualArea", "Orthographic"};
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, FastProjection, ::testing::Range(0, 6),
+                         [](const auto& info) { return std::string(kKindNames[info.param]); });
+
 // Defined results for broken cameras, and the fast projections give the same ones: a NaN or
 // infinite turn, a matrix set by hand to huge values, a huge zoom and centre.
-TEST(NonLinearProjection, HugeAndNonFiniteInputsStayDefined) {
-    auto cameras = [](int kind) {
-        std::vector<CViewTransform> all;
-        for (float roll : {NAN, INFINITY, 0.3f}) {
-            CViewTransform t = Identity(kind);
-            t.RotateZ(0.4f);
-            t.RotateX(1.1f);
-            t.RotateZ(roll);
-            all.push_back(t);
-        }
-        CViewTransform big = Identity(kind);
-        big.m_fMatrix[0][0] = big.m_fMatrix[1][1] = big.m_fMatrix[2][2] = 3e29f;
-        all.push_back(big);
-        big.m_fMatrix[0][0] = big.m_fMatrix[1][1] = big.m_fMatrix[2][2] = 3e37f;
-        all.push_back(big);
-        CViewTransform far = Identity(kind);
-        far.m_nZoom = 2000000000;
-        far.m_nCenterX = 2147483647;
-        all.push_back(far);
-        return all;
-    };
-    const int points[][3] = {{1, 2, 3}, {1000, -1000, 1000}, {-700, 5, -20}, {0, 0, -1000}};
-    for (int kind = 0; kind <= 5; ++kind) {
-        for (const CViewTransform& t : cameras(kind)) {
-            for (const auto& p : points) {
-                int sx, sy, fx, fy, mx, my;
-                bool front;
-                const bool literal = t.Project(p[0], p[1], p[2], sx, sy); // defined, no trap
-                ASSERT_EQ(t.ProjectFast(p[0], p[1], p[2], fx, fy), literal);
-                t.ProjectMany(&p[0], &p[1], &p[2], 1, &mx, &my, &front);
-                ASSERT_EQ(front, literal);
-                EXPECT_EQ(fx, sx) << "kind " << kind;
-                EXPECT_EQ(fy, sy) << "kind " << kind;
-                EXPECT_EQ(mx, sx) << "kind " << kind;
-                EXPECT_EQ(my, sy) << "kind " << kind;
-            }
-            // Four of the same point at a time as well.
-            const int xs[4] = {1000, 1000, 1000, 1000}, ys[4] = {-1000, -1000, -1000, -1000},
-                      zs[4] = {1000, 1000, 1000, 1000};
-            int mx[4], my[4], sx, sy;
-            bool front[4];
-            t.ProjectMany(xs, ys, zs, 4, mx, my, front);
-            const bool literal = t.Project(1000, -1000, 1000, sx, sy);
-            for (int i = 0; i < 4; ++i) {
-                ASSERT_EQ(front[i], literal);
-                EXPECT_EQ(mx[i], sx) << "kind " << kind;
-                EXPECT_EQ(my[i], sy) << "kind " << kind;
-            }
-        }
+TEST_P(FastProjection, HugeAndNonFiniteInputsStayDefined) {
+    const int kind = GetParam();
+    std::vector<CViewTransform> cameras;
+    for (float roll : {NAN, INFINITY, 0.3f}) {
+        CViewTransform t = Identity(kind);
+        t.RotateZ(0.4f);
+        t.RotateX(1.1f);
+        t.RotateZ(roll);
+        cameras.push_back(t);
+    }
+    CViewTransform big = Identity(kind);
+    big.m_fMatrix[0][0] = big.m_fMatrix[1][1] = big.m_fMatrix[2][2] = 3e29f;
+    cameras.push_back(big);
+    big.m_fMatrix[0][0] = big.m_fMatrix[1][1] = big.m_fMatrix[2][2] = 3e37f;
+    cameras.push_back(big);
+    CViewTransform far = Identity(kind);
+    far.m_nZoom = 2000000000;
+    far.m_nCenterX = 2147483647;
+    cameras.push_back(far);
+    for (const CViewTransform& t : cameras) {
+        EXPECT_TRUE(FastPathsGiveProjectsPixels(t, {1, 1000, -700, 0}, {2, -1000, 5, 0},
+                                                {3, 1000, -20, -1000}));
+        // Four of the same point at a time as well.
+        EXPECT_TRUE(FastPathsGiveProjectsPixels(
+            t, {1000, 1000, 1000, 1000}, {-1000, -1000, -1000, -1000}, {1000, 1000, 1000, 1000}));
     }
 }
 
 // Where the fast projection is closest to its margins: a large zoom, and points just beside
 // the axis on the far side (x < 0, y near 0), where Project's PROJ_PI falls short of pi.
-TEST(NonLinearProjection, FastPathAtLargeZoomBesideTheAxis) {
-    for (int kind = 1; kind <= 5; ++kind) {
-        for (int zoom : {20000, 73268, 300000, 1 << 20}) {
-            CViewTransform t = Identity(kind);
-            t.m_nZoom = zoom;
-            std::vector<int> xs, ys, zs;
-            for (int x = -3000; x <= 40; x += 1)
-                for (int y = -2; y <= 2; ++y)
-                    for (int z : {-999, -500, -37, 38, 600}) {
-                        xs.push_back(x);
-                        ys.push_back(y);
-                        zs.push_back(z);
-                    }
-            const std::size_t n = xs.size();
-            std::vector<int> mx(n), my(n);
-            auto front = std::make_unique<bool[]>(n);
-            t.ProjectMany(xs.data(), ys.data(), zs.data(), n, mx.data(), my.data(), front.get());
-            for (std::size_t i = 0; i < n; ++i) {
-                int sx, sy, fx, fy;
-                const bool literal = t.Project(xs[i], ys[i], zs[i], sx, sy);
-                ASSERT_EQ(t.ProjectFast(xs[i], ys[i], zs[i], fx, fy), literal);
-                ASSERT_EQ(front[i], literal);
-                ASSERT_TRUE(fx == sx && fy == sy && mx[i] == sx && my[i] == sy)
-                    << "kind " << kind << " zoom " << zoom << " point " << xs[i] << "," << ys[i]
-                    << "," << zs[i] << ": " << sx << "," << sy << " fast " << fx << "," << fy
-                    << " four at a time " << mx[i] << "," << my[i];
-            }
-        }
+TEST_P(FastProjection, AtLargeZoomBesideTheAxis) {
+    for (int zoom : {20000, 73268, 300000, 1 << 20}) {
+        CViewTransform t = Identity(GetParam());
+        t.m_nZoom = zoom;
+        std::vector<int> xs, ys, zs;
+        for (int x = -3000; x <= 40; x += 1)
+            for (int y = -2; y <= 2; ++y)
+                for (int z : {-999, -500, -37, 38, 600}) {
+                    xs.push_back(x);
+                    ys.push_back(y);
+                    zs.push_back(z);
+                }
+        ASSERT_TRUE(FastPathsGiveProjectsPixels(t, xs, ys, zs));
     }
 }
 
-// The fast projection must give Project's pixel and answer for every point, including those
-// near the viewing axis, beside and behind the eye, and on pixel boundaries.
-TEST(NonLinearProjection, FastPathGivesProjectsPixelsOnRandomCameras) {
-    std::mt19937 rng(20261215);
+// Random cameras and zooms, with a quarter of the points right on or beside the camera's axis,
+// beside and behind the eye, and a remainder after the last step of four.
+TEST_P(FastProjection, OnRandomCameras) {
+    std::mt19937 rng(20261215 + GetParam());
     std::uniform_int_distribution<int> coordinate(-3000, 3000);
     std::uniform_int_distribution<int> small(-3, 3);
     const int zooms[] = {1, 37, 200, 1234, 40000, 1 << 20, (1 << 20) + 1, -5};
-    long long points = 0;
+    constexpr std::size_t kPoints = 4003;
+    std::vector<int> x(kPoints), y(kPoints), z(kPoints);
     for (int camera = 0; camera < 400; ++camera) {
         CViewTransform t = RandomCamera(rng);
-        t.m_nZoom = zooms[camera % std::size(zooms)];
-        for (int kind = 0; kind <= 5; ++kind) {
-            t.m_nKind = kind;
-            for (int i = 0; i < 2000; ++i, ++points) {
-                int x = coordinate(rng), y = coordinate(rng), z = coordinate(rng);
-                if (i % 4 == 0) { // right on or beside the camera's axis
-                    x = small(rng);
-                    y = small(rng);
-                }
-                int sx = 0, sy = 0, fx = 1, fy = 1;
-                const bool front = t.Project(x, y, z, sx, sy);
-                const bool fastFront = t.ProjectFast(x, y, z, fx, fy);
-                ASSERT_EQ(front, fastFront);
-                ASSERT_EQ(sx, fx) << "kind " << kind << " camera " << camera << " point " << x
-                                  << "," << y << "," << z;
-                ASSERT_EQ(sy, fy) << "kind " << kind << " camera " << camera << " point " << x
-                                  << "," << y << "," << z;
-            }
-        }
-    }
-    EXPECT_EQ(points, 400LL * 6 * 2000);
-}
-
-// A camera looking down the z axis, so points are placed by hand: the screen offsets of the
-// table are exact pixel boundaries or within a hair of them.
-TEST(NonLinearProjection, FastPathOnPixelBoundaries) {
-    for (int kind = 1; kind <= 5; ++kind) {
-        for (int zoom : {100, 200, 1000}) {
-            CViewTransform t = Identity(kind);
-            t.m_nZoom = zoom;
-            for (int x = -2000; x <= 2000; x += 1)
-                for (int y : {0, 1, -1, 7, 500, -999}) {
-                    int sx, sy, fx, fy;
-                    ASSERT_EQ(t.Project(x, y, 0, sx, sy), t.ProjectFast(x, y, 0, fx, fy));
-                    ASSERT_EQ(sx, fx) << kind << " " << zoom << " " << x << "," << y;
-                    ASSERT_EQ(sy, fy) << kind << " " << zoom << " " << x << "," << y;
-                }
-        }
-    }
-}
-
-// Many points at once, four to a step where the processor can: Project's pixels and answers,
-// for every kind, with a remainder after the last whole step.
-TEST(NonLinearProjection, ManyAtOnceGiveProjectsPixels) {
-    std::mt19937 rng(77);
-    std::uniform_int_distribution<int> coordinate(-3000, 3000);
-    std::uniform_int_distribution<int> small(-3, 3);
-    constexpr std::size_t kPoints = 4003;
-    std::vector<int> x(kPoints), y(kPoints), z(kPoints), sx(kPoints), sy(kPoints);
-    auto front = std::make_unique<bool[]>(kPoints);
-    for (int camera = 0; camera < 150; ++camera) {
-        CViewTransform t = RandomCamera(rng);
-        t.m_nZoom = std::uniform_int_distribution<int>(1, 3000)(rng);
+        t.m_nKind = GetParam();
+        t.m_nZoom = camera % 2 ? zooms[camera / 2 % std::size(zooms)]
+                               : std::uniform_int_distribution<int>(1, 3000)(rng);
         for (std::size_t i = 0; i < kPoints; ++i) {
             const bool nearAxis = i % 4 == 1;
             x[i] = nearAxis ? small(rng) : coordinate(rng);
             y[i] = nearAxis ? small(rng) : coordinate(rng);
             z[i] = coordinate(rng);
         }
-        for (int kind = 0; kind <= 5; ++kind) {
-            t.m_nKind = kind;
-            t.ProjectMany(x.data(), y.data(), z.data(), kPoints, sx.data(), sy.data(), front.get());
-            for (std::size_t i = 0; i < kPoints; ++i) {
-                int ex, ey;
-                ASSERT_EQ(t.Project(x[i], y[i], z[i], ex, ey), front[i]);
-                ASSERT_EQ(ex, sx[i]) << "kind " << kind << " camera " << camera << " point " << i;
-                ASSERT_EQ(ey, sy[i]) << "kind " << kind << " camera " << camera << " point " << i;
+        ASSERT_TRUE(FastPathsGiveProjectsPixels(t, x, y, z)) << "camera " << camera;
+    }
+}
+
+// A camera looking down the z axis, so points are placed by hand: the screen offsets of the
+// table are exact pixel boundaries or within a hair of them.
+TEST_P(FastProjection, OnPixelBoundaries) {
+    for (int zoom : {100, 200, 1000}) {
+        CViewTransform t = Identity(GetParam());
+        t.m_nZoom = zoom;
+        std::vector<int> xs, ys, zs;
+        for (int x = -2000; x <= 2000; x += 1)
+            for (int y : {0, 1, -1, 7, 500, -999}) {
+                xs.push_back(x);
+                ys.push_back(y);
+                zs.push_back(0);
             }
-        }
+        ASSERT_TRUE(FastPathsGiveProjectsPixels(t, xs, ys, zs));
     }
 }
 
