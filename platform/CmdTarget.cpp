@@ -1,0 +1,21 @@
+#include "platform/CmdTarget.h"
+
+#include "platform/Afx.h"
+
+#include <cstdio>
+
+void TRACE(const char* text) {
+    std::fputs(text, stderr);
+}
+
+bool CCmdTarget::OnCmdMsg(unsigned id) {
+    const auto it = m_messageMap.find(id);
+    if (it == m_messageMap.end())
+        return false;
+    it->second();
+    return true;
+}
+
+void CCmdTarget::OnCommand(unsigned id, std::function<void()> handler) {
+    m_messageMap[id] = std::move(handler);
+}
