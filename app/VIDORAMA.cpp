@@ -1,7 +1,7 @@
 #include "app/VIDORAMA.h"
 
 #include "app/VIDORDoc.h"
-#include "dialogs/Dlg_pomoc.h"
+#include "frame/Images.h"
 #include "frame/MainFrm.h"
 #include "frame/Resource.h"
 #include "scene/SceneKind.h"

@@ -1,23 +1,11 @@
 #include "dialogs/Dlg_pomoc.h"
 
+#include "frame/Images.h"
 #include "frame/Resource.h"
-#include "frame/ToolbarImages.h"
 
-#include <QIcon>
 #include <QPixmap>
 
 #include <cstring>
-
-QPixmap ToolbarImage(int index) {
-    return QPixmap(kToolbarImages[index]);
-}
-
-QIcon ApplicationIcon() {
-    QIcon icon;
-    icon.addPixmap(QPixmap(kAppIcon32));
-    icon.addPixmap(QPixmap(kAppIcon16));
-    return icon;
-}
 
 CDlgPomoc::CDlgPomoc(QWidget* parent) : CDialog(&kDlgPomoc, parent) {
     m_bToolWindow = true;

@@ -10,7 +10,3 @@ public:
 protected:
     QPixmap Picture(const char* name) const override;
 };
-
-// Toolbar image `index` (0..7) and the application icon, as pixmaps.
-QPixmap ToolbarImage(int index);
-QIcon ApplicationIcon();

@@ -1,6 +1,6 @@
 #include "frame/MainFrm.h"
 
-#include "dialogs/Dlg_pomoc.h"
+#include "frame/Images.h"
 #include "frame/Resource.h"
 
 #include <QFileInfo>

@@ -63,10 +63,6 @@ bool LensOutline() {
 
 CVIDORView::CVIDORView() : m_pScena(new CScena) {
     m_pScena->LoadDat(DefaultScenePath().c_str());
-    g_pBlackBrush = new CBrush;
-    g_pBlackBrush->CreateStockObject(BLACK_BRUSH);
-    g_pWhiteBrush = new CBrush;
-    g_pWhiteBrush->CreateStockObject(WHITE_BRUSH);
     g_pDlgScena = new CDlgScena;
     g_pDlgObjektiv = new CDlgObjektiv;
     g_pDlgKamPol = new CDlgKamPol;
@@ -83,10 +79,6 @@ CVIDORView::CVIDORView() : m_pScena(new CScena) {
 }
 
 CVIDORView::~CVIDORView() {
-    delete g_pBlackBrush;
-    g_pBlackBrush = nullptr;
-    delete g_pWhiteBrush;
-    g_pWhiteBrush = nullptr;
     delete m_pScena;
     m_pScena = nullptr;
     if (auto* doc = GetDocument())

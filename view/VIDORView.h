@@ -40,6 +40,7 @@ public:
 
     CameraState m_camera;
     CScena* m_pScena;
+    FrameBrushes m_brushes; // the two background brushes every frame paints with
     int m_nFramesDrawn = 0; // frames drawn since the view was made
 
 protected:
