@@ -57,44 +57,135 @@ bool ParseTriple(const std::string& text, std::vector<int>& out) {
     return true;
 }
 
+// Every option once: its name, the value it takes, its help, and what it does with the value.
+// The parser and --help follow this table (the README lists the same options).
+struct OptionSpec {
+    const char* name;
+    const char* value; // as --help shows it; null for an option without a value
+    const char* help;  // lines after the first are indented under it
+    const char* expected;
+    bool (*apply)(RenderOptions& o, const std::string& value);
+};
+
+const OptionSpec kOptions[] = {
+    {"-o", "VÝSTUP", "výstupný súbor, končí na .png alebo .svg", "názov výstupného súboru",
+     [](RenderOptions& o, const std::string& v) {
+         o.outPath = v;
+         return !v.empty();
+     }},
+    {"--size", "ŠxV", "použiteľná veľkosť obrazu v pixeloch (predvolené 801x601)",
+     "veľkosť v tvare ŠxV, napr. 801x601",
+     [](RenderOptions& o, const std::string& v) { return ParseSize(v, o.width, o.height); }},
+    {"--yaw", "F", "azimut kamery v radiánoch (predvolené 0)", "konečné reálne číslo",
+     [](RenderOptions& o, const std::string& v) { return ParseFloat(v, o.camera.m_fYaw); }},
+    {"--pitch", "F", "zenitový uhol kamery v radiánoch (predvolené 1.570796)",
+     "konečné reálne číslo",
+     [](RenderOptions& o, const std::string& v) { return ParseFloat(v, o.camera.m_fPitch); }},
+    {"--roll", "F", "natočenie kamery v radiánoch (predvolené 0)", "konečné reálne číslo",
+     [](RenderOptions& o, const std::string& v) { return ParseFloat(v, o.camera.m_fRoll); }},
+    {"--distance", "N", "vzdialenosť kamery od bodu namierenia (predvolené 1000)", "celé číslo",
+     [](RenderOptions& o, const std::string& v) { return ParseInt(v, o.camera.m_nDistance); }},
+    {"--projection", "K",
+     "0 lineárna, 1 cylindrická horizontálna, 2 cylindrická\n"
+     "vertikálna, 3 ekvidištantná, 4 ekvivalentná, 5 ortografická",
+     "celé číslo",
+     [](RenderOptions& o, const std::string& v) { return ParseInt(v, o.camera.m_nProjection); }},
+    {"--zoom", "N", "zväčšenie (predvolené 200)", "celé číslo",
+     [](RenderOptions& o, const std::string& v) { return ParseInt(v, o.camera.m_nZoom); }},
+    {"--model", "N", "1 drôtový model, 2 plochy (predvolené 2)", "celé číslo",
+     [](RenderOptions& o, const std::string& v) { return ParseInt(v, o.camera.m_nModel); }},
+    {"--light", "N", "osvetlenie 0 až 6 (predvolené 0, od kamery)", "celé číslo",
+     [](RenderOptions& o, const std::string& v) { return ParseInt(v, o.light); }},
+    {"--colour", "N", "farba 0 šedá, 1 zelená, 2 červená, 3 modrá (predvolené 1)", "celé číslo",
+     [](RenderOptions& o, const std::string& v) { return ParseInt(v, o.colour); }},
+    {"--background", "N", "pozadie 0 tmavé, 1 svetlé (predvolené 0)", "celé číslo",
+     [](RenderOptions& o, const std::string& v) { return ParseInt(v, o.background); }},
+    {"--aim", "X,Y,Z", "bod namierenia (predvolený je stred scény)", "tri celé čísla X,Y,Z",
+     [](RenderOptions& o, const std::string& v) {
+         std::vector<int> aim;
+         if (!ParseTriple(v, aim))
+             return false;
+         o.aim = aim;
+         return true;
+     }},
+    {"--overlay", "aim|readout|lens",
+     "zapne osi a bod namierenia, údaje kamery alebo obrys\nobjektívu; možno opakovať",
+     "aim, readout alebo lens",
+     [](RenderOptions& o, const std::string& v) {
+         bool* flag = v == "aim"       ? &o.aimOverlay
+                      : v == "readout" ? &o.readout
+                      : v == "lens"    ? &o.lensOutline
+                                       : nullptr;
+         if (flag)
+             *flag = true;
+         return flag != nullptr;
+     }},
+    {"--up", "x|y|z",
+     "os importovaného modelu, ktorá smeruje hore (inak podľa\n"
+     "súboru: glTF y, Collada a FBX podľa údaja v súbore, inak z)",
+     "x, y alebo z",
+     [](RenderOptions& o, const std::string& v) {
+         if (v != "x" && v != "y" && v != "z")
+             return false;
+         o.up = v[0];
+         return true;
+     }},
+    {"--info", nullptr,
+     "nevykreslí nič, len vypíše, čo sa zo súboru prečítalo:\n"
+     "formát, objekty, vrcholy, steny, čiary, rozmery, os hore",
+     nullptr, [](RenderOptions& o, const std::string&) { return o.info = true; }},
+    {"--help", nullptr, "vypíše tento text", nullptr,
+     [](RenderOptions& o, const std::string&) { return o.help = true; }},
+    {"--version", nullptr, "vypíše verziu", nullptr,
+     [](RenderOptions& o, const std::string&) { return o.version = true; }},
+};
+
+const OptionSpec* FindOption(const std::string& name) {
+    for (const OptionSpec& spec : kOptions)
+        if (name == spec.name || (name == "-h" && std::string(spec.name) == "--help"))
+            return &spec;
+    return nullptr;
+}
+
 } // namespace
 
 const char* RenderUsage() {
-    return "Použitie: vidorama-render SCÉNA -o VÝSTUP [voľby]\n"
-           "\n"
-           "       vidorama-render --info SCÉNA [--up x|y|z]\n"
-           "\n"
-           "Vykreslí jeden obraz scény do súboru PNG alebo SVG. Čítačka sa vyberá podľa textu\n"
-           "„.asc“ (prednostne) alebo „.dat“ kdekoľvek v ceste; iné súbory (OBJ, STL, PLY, glTF,\n"
-           "GLB, 3DS, OFF, Collada, FBX a ďalšie) sa čítajú podľa prípony knižnicou Open Asset\n"
-           "Import Library. Importované modely sú zrkadlené v osi x, aby ich obraz zodpovedal\n"
-           "pravotočivej kamere, vycentrované a otočené tak, aby ich os hore bola +z.\n"
-           "\n"
-           "  -o VÝSTUP            výstupný súbor, končí na .png alebo .svg\n"
-           "  --size ŠxV           použiteľná veľkosť obrazu v pixeloch (predvolené 801x601)\n"
-           "  --yaw F              azimut kamery v radiánoch (predvolené 0)\n"
-           "  --pitch F            zenitový uhol kamery v radiánoch (predvolené 1.570796)\n"
-           "  --roll F             natočenie kamery v radiánoch (predvolené 0)\n"
-           "  --distance N         vzdialenosť kamery od bodu namierenia (predvolené 1000)\n"
-           "  --projection K       0 lineárna, 1 cylindrická horizontálna, 2 cylindrická\n"
-           "                       vertikálna, 3 ekvidištantná, 4 ekvivalentná, 5 ortografická\n"
-           "  --zoom N             zväčšenie (predvolené 200)\n"
-           "  --model N            1 drôtový model, 2 plochy (predvolené 2)\n"
-           "  --light N            osvetlenie 0 až 6 (predvolené 0, od kamery)\n"
-           "  --colour N           farba 0 šedá, 1 zelená, 2 červená, 3 modrá (predvolené 1)\n"
-           "  --background N       pozadie 0 tmavé, 1 svetlé (predvolené 0)\n"
-           "  --aim X,Y,Z          bod namierenia (predvolený je stred scény)\n"
-           "  --overlay aim|readout|lens\n"
-           "                       zapne osi a bod namierenia, údaje kamery alebo obrys\n"
-           "                       objektívu; možno opakovať\n"
-           "  --up x|y|z           os importovaného modelu, ktorá smeruje hore (inak podľa\n"
-           "                       súboru: glTF y, Collada a FBX podľa údaja v súbore, inak z)\n"
-           "  --info               nevykreslí nič, len vypíše, čo sa zo súboru prečítalo:\n"
-           "                       formát, objekty, vrcholy, steny, čiary, rozmery, os hore\n"
-           "  --help               vypíše tento text\n"
-           "  --version            vypíše verziu\n"
-           "\n"
-           "Uhly sa čítajú v jednoduchej presnosti, celé čísla v rozsahu 32 bitov.\n";
+    static const std::string text = [] {
+        std::string out =
+            "Použitie: vidorama-render SCÉNA -o VÝSTUP [voľby]\n"
+            "          vidorama-render --info SCÉNA [--up x|y|z]\n"
+            "\n"
+            "Vykreslí jeden obraz scény do súboru PNG alebo SVG. Čítačka sa vyberá podľa textu\n"
+            "„.asc“ (prednostne) alebo „.dat“ kdekoľvek v ceste; iné súbory (OBJ, STL, PLY, glTF,\n"
+            "GLB, 3DS, OFF, Collada, FBX a ďalšie) sa čítajú podľa prípony knižnicou Open Asset\n"
+            "Import Library. Importované modely sú zrkadlené v osi x, aby ich obraz zodpovedal\n"
+            "pravotočivej kamere, vycentrované a otočené tak, aby ich os hore bola +z.\n"
+            "\n";
+        constexpr std::size_t kColumn = 23;
+        for (const OptionSpec& spec : kOptions) {
+            std::string head = std::string("  ") + spec.name;
+            if (spec.value)
+                head += std::string(" ") + spec.value;
+            // Columns count characters, not the bytes of their UTF-8 letters.
+            std::size_t width = 0;
+            for (const char c : head)
+                width += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+            out += head;
+            if (width + 1 > kColumn)
+                out += "\n" + std::string(kColumn, ' ');
+            else
+                out += std::string(kColumn - width, ' ');
+            for (const char c : std::string(spec.help)) {
+                out += c;
+                if (c == '\n')
+                    out += std::string(kColumn, ' ');
+            }
+            out += "\n";
+        }
+        out += "\nUhly sa čítajú v jednoduchej presnosti, celé čísla v rozsahu 32 bitov.\n";
+        return out;
+    }();
+    return text.c_str();
 }
 
 bool ParseRenderOptions(const std::vector<std::string>& args, RenderOptions& o,
@@ -112,32 +203,18 @@ bool ParseRenderOptions(const std::vector<std::string>& args, RenderOptions& o,
                 hasInlineValue = true;
             }
         }
-        if (arg == "--help" || arg == "-h") {
-            o.help = true;
-            continue;
-        }
-        if (arg == "--version") {
-            o.version = true;
-            continue;
-        }
-        if (arg == "--info") {
-            o.info = true;
-            continue;
-        }
         if (arg.size() < 2 || arg[0] != '-') {
             positional.push_back(arg);
             continue;
         }
-        static const char* const kWithValue[] = {
-            "-o",         "--size",       "--yaw",  "--pitch",   "--roll",
-            "--distance", "--projection", "--zoom", "--model",   "--light",
-            "--colour",   "--background", "--aim",  "--overlay", "--up"};
-        bool known = false;
-        for (const char* name : kWithValue)
-            known = known || arg == name;
-        if (!known) {
+        const OptionSpec* spec = FindOption(arg);
+        if (!spec) {
             error = "neznáma voľba " + arg + " (pozri --help)";
             return false;
+        }
+        if (!spec->value) {
+            spec->apply(o, value);
+            continue;
         }
         if (!hasInlineValue) {
             if (i + 1 >= args.size()) {
@@ -146,59 +223,9 @@ bool ParseRenderOptions(const std::vector<std::string>& args, RenderOptions& o,
             }
             value = args[++i];
         }
-        bool ok = true;
-        const char* expected = "celé číslo";
-        if (arg == "-o") {
-            o.outPath = value;
-            ok = !value.empty();
-            expected = "názov výstupného súboru";
-        } else if (arg == "--size") {
-            ok = ParseSize(value, o.width, o.height);
-            expected = "veľkosť v tvare ŠxV, napr. 801x601";
-        } else if (arg == "--yaw" || arg == "--pitch" || arg == "--roll") {
-            float* target = arg == "--yaw"     ? &o.camera.m_fYaw
-                            : arg == "--pitch" ? &o.camera.m_fPitch
-                                               : &o.camera.m_fRoll;
-            ok = ParseFloat(value, *target);
-            expected = "konečné reálne číslo";
-        } else if (arg == "--distance") {
-            ok = ParseInt(value, o.camera.m_nDistance);
-        } else if (arg == "--projection") {
-            ok = ParseInt(value, o.camera.m_nProjection);
-        } else if (arg == "--zoom") {
-            ok = ParseInt(value, o.camera.m_nZoom);
-        } else if (arg == "--model") {
-            ok = ParseInt(value, o.camera.m_nModel);
-        } else if (arg == "--light") {
-            ok = ParseInt(value, o.light);
-        } else if (arg == "--colour") {
-            ok = ParseInt(value, o.colour);
-        } else if (arg == "--background") {
-            ok = ParseInt(value, o.background);
-        } else if (arg == "--aim") {
-            std::vector<int> aim;
-            ok = ParseTriple(value, aim);
-            if (ok)
-                o.aim = aim;
-            expected = "tri celé čísla X,Y,Z";
-        } else if (arg == "--up") {
-            ok = value.size() == 1 && (value == "x" || value == "y" || value == "z");
-            if (ok)
-                o.up = value[0];
-            expected = "x, y alebo z";
-        } else if (arg == "--overlay") {
-            if (value == "aim")
-                o.aimOverlay = true;
-            else if (value == "readout")
-                o.readout = true;
-            else if (value == "lens")
-                o.lensOutline = true;
-            else
-                ok = false;
-            expected = "aim, readout alebo lens";
-        }
-        if (!ok) {
-            error = "nesprávna hodnota „" + value + "“ voľby " + arg + ", očakáva sa " + expected;
+        if (!spec->apply(o, value)) {
+            error =
+                "nesprávna hodnota „" + value + "“ voľby " + arg + ", očakáva sa " + spec->expected;
             return false;
         }
     }
