@@ -4,49 +4,32 @@
 #include "frame/Version.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 
 #include <cstdio>
 #include <cstring>
-#include <vector>
+
+namespace {
+
+const char* const kHelp =
+    "Použitie: vidorama [--up x|y|z] [SCÉNA]\n\n"
+    "Zobrazí scénu (.dat, .asc alebo model vo formáte OBJ, STL, PLY, glTF, 3DS, OFF,\n"
+    "Collada, FBX a ďalších) v okne; bez argumentu predvolenú scénu dom.dat.\n"
+    "  --up X      os modelu, ktorá smeruje hore (inak podľa súboru; z, ak ju neurčuje)\n"
+    "  --version   vypíše verziu\n"
+    "  --help      vypíše tento text";
+
+} // namespace
 
 int main(int argc, char** argv) {
-    // --up X is ours; everything else goes on to the framework's command line.
-    std::vector<char*> rest = {argv[0]};
-    for (int i = 1; i < argc; ++i) {
-        const char* value = nullptr;
-        if (std::strcmp(argv[i], "--up") == 0 && i + 1 < argc)
-            value = argv[++i];
-        else if (std::strncmp(argv[i], "--up=", 5) == 0)
-            value = argv[i] + 5;
-        else if (std::strcmp(argv[i], "--up") == 0)
-            value = "";
-        else {
-            rest.push_back(argv[i]);
-            continue;
-        }
-        if (std::strlen(value) != 1 || !std::strchr("xyz", value[0])) {
-            std::fprintf(stderr, "vidorama: voľba --up očakáva x, y alebo z\n");
-            return 2;
-        }
-        CVIDORDoc::s_loadOptions.up = value[0];
-    }
-    argc = static_cast<int>(rest.size());
-    rest.push_back(nullptr);
-    argv = rest.data();
+    // Help and version need no display, so they are answered before the toolkit starts.
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--version") == 0) {
             std::fputs(kVersionText, stdout);
             return 0;
         }
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::puts(
-                "Použitie: vidorama [--up x|y|z] [SCÉNA]\n\n"
-                "Zobrazí scénu (.dat, .asc alebo model vo formáte OBJ, STL, PLY, glTF, 3DS, OFF,\n"
-                "Collada, FBX a ďalších) v okne; bez argumentu predvolenú scénu dom.dat.\n"
-                "  --up X      os modelu, ktorá smeruje hore (inak podľa súboru; z, ak ju "
-                "neurčuje)\n"
-                "  --version   vypíše verziu\n"
-                "  --help      vypíše tento text");
+            std::puts(kHelp);
             return 0;
         }
     }
@@ -54,6 +37,34 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("VIDORAMA"));
     InstallSlovakToolkitTexts();
     InstallWindowMessageBox();
+
+    // The toolkit has taken its own options out; what is left is ours.
+    QCommandLineParser parser;
+    const QCommandLineOption up(QStringLiteral("up"), QString(), QStringLiteral("x|y|z"));
+    parser.addOption(up);
+    parser.addPositionalArgument(QStringLiteral("scene"), QString());
+    if (!parser.parse(QApplication::arguments())) {
+        std::fprintf(stderr, "vidorama: %s (pozri --help)\n",
+                     parser.unknownOptionNames().isEmpty()
+                         ? "voľbe --up chýba hodnota"
+                         : ("neznáma voľba " +
+                            QString(parser.unknownOptionNames().first().size() > 1 ? "--" : "-") +
+                            parser.unknownOptionNames().first())
+                               .toLocal8Bit()
+                               .constData());
+        return 2;
+    }
+    if (parser.isSet(up)) {
+        const QString axis = parser.value(up);
+        if (axis != QLatin1String("x") && axis != QLatin1String("y") &&
+            axis != QLatin1String("z")) {
+            std::fprintf(stderr, "vidorama: voľba --up očakáva x, y alebo z\n");
+            return 2;
+        }
+        CVIDORDoc::s_loadOptions.up = axis.toLatin1()[0];
+    }
+    theApp.m_commandLine =
+        QStringList{QApplication::arguments().value(0)} + parser.positionalArguments().mid(0, 1);
     if (!theApp.InitInstance()) {
         theApp.ExitInstance();
         return 1;
