@@ -38,6 +38,8 @@ LoadOutcome LoadWithProgress(CScena& target, const QString& path, const LoadOpti
     std::thread worker([&] {
         const LoadProgressScope scope(bytesRead, &cancel);
         outcome = LoadSceneFile(loaded, native, options);
+        if (outcome == LoadOutcome::Loaded)
+            loaded.PrepareSides(); // here rather than in the first curved frame
         done = true;
     });
 

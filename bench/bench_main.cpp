@@ -114,6 +114,30 @@ void BM_ImportIsolation(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportIsolation)->Arg(0)->Arg(1)->ArgName("process")->Unit(benchmark::kMillisecond);
 
+// The table of shared sides that the first curved frame after a load needs (built by the
+// window while it loads, see CScena::PrepareSides).
+void BM_SideTable(benchmark::State& state) {
+    const std::string& path = MeshFile(static_cast<int>(state.range(0)), 0);
+    std::vector<std::unique_ptr<CScena>> done; // released after the timing
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto scene = std::make_unique<CScena>();
+        if (LoadSceneFile(*scene, path) != LoadOutcome::Loaded)
+            state.SkipWithError("load failed");
+        state.ResumeTiming();
+        scene->PrepareSides();
+        state.PauseTiming();
+        done.push_back(std::move(scene));
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SideTable)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->ArgName("triangles")
+    ->Iterations(4)
+    ->Unit(benchmark::kMillisecond);
+
 // One frame of the torus of `triangles` triangles, loaded once per size.
 void DrawFrames(benchmark::State& state, int triangles, int projection, int model) {
     static std::map<int, std::unique_ptr<CScena>> scenes;

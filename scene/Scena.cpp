@@ -50,10 +50,24 @@ void CScena::TakeModelFrom(CScena& other) {
               faces = other.m_nFaces;
     const Vertex centre = other.m_center, aim = other.m_aim;
     Storage storage = std::move(other.m_storage);
+    // The side table points into the record blocks, which move without moving their records.
+    std::unique_ptr<CurveCache> curves = std::move(other.m_curves);
     other.Clear();
     Adopt(std::move(storage), surface, vertices, edges, faces);
+    m_curves = std::move(curves);
     m_center = centre;
     m_aim = aim;
+}
+
+void CScena::PrepareSides() {
+    if (!m_curves)
+        m_curves = std::make_unique<CurveCache>();
+    if (!m_curves->Built())
+        m_curves->Build(*this);
+}
+
+bool CScena::SidesPrepared() const {
+    return m_curves && m_curves->Built();
 }
 
 void CScena::ComputeCenter() {

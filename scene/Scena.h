@@ -102,6 +102,12 @@ public:
     // point), leaving `other` empty; the display settings stay this scene's.
     void TakeModelFrom(CScena& other);
 
+    // Builds the table of the sides faces share (or of the edges), which the first curved
+    // frame would otherwise build: a loader calls it on its own thread so that the first
+    // frame after a large load is as quick as the next. Kept by TakeModelFrom.
+    void PrepareSides();
+    bool SidesPrepared() const;
+
     // Installs a complete model (used by the readers once a file has been read in full).
     void Adopt(Storage storage, int surface, int vertices, int edges, int faces);
 

@@ -423,3 +423,31 @@ TEST(BuildDepthList, LargeMeshArrivesInFaceOrder) {
         }
     }
 }
+
+// A side table built while loading, in another scene object, and handed over with the model
+// draws what a table built by the first frame draws.
+TEST(DrawScene, SidesBuiltWhileLoadingDrawTheSame) {
+    for (const char* file : {"data/dom.dat", "data/dom-drot.dat"}) {
+        SCOPED_TRACE(file);
+        CScena fresh, shown, loaded;
+        ASSERT_EQ(LoadSceneFile(fresh, SourcePath(file)), LoadOutcome::Loaded);
+        ASSERT_EQ(LoadSceneFile(loaded, SourcePath(file)), LoadOutcome::Loaded);
+        loaded.PrepareSides();
+        ASSERT_EQ(LoadSceneFile(shown, SourcePath("data/kocka.asc")), LoadOutcome::Loaded);
+        shown.TakeModelFrom(loaded);
+        EXPECT_TRUE(shown.SidesPrepared());
+        for (int kind : {PK_CYL_VERTICAL, PK_SPH_EQUIDISTANT}) {
+            const CViewTransform t = Camera(kind, 200);
+            for (CScena* s : {&fresh, &shown}) {
+                s->ProjectAll(t);
+                s->BuildDepthList(0, 0, -1000);
+            }
+            for (int type : {DT_OUTLINES, DT_FILLED}) {
+                RecordingSurface a, b;
+                fresh.DrawScene(&a, fresh.m_bSurface ? type : DT_EDGES, t);
+                shown.DrawScene(&b, shown.m_bSurface ? type : DT_EDGES, t);
+                EXPECT_EQ(a.m_ops, b.m_ops) << "kind " << kind << " type " << type;
+            }
+        }
+    }
+}

@@ -574,6 +574,7 @@ TEST_F(Window, LargeFilesLoadBehindAProgressDialog) {
     const std::string good = Write("big.asc", kTriangleAsc);
     ASSERT_NE(theApp.OpenDocumentFile(QString::fromStdString(good)), nullptr);
     EXPECT_TRUE(sawProgress);
+    EXPECT_TRUE(View()->m_pScena->SidesPrepared()); // built while loading
     EXPECT_EQ(View()->m_pScena->m_nVertices, 3);
     EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("big.asc - VIDORAMA"));
     // A broken large file: its message, and the scene, title and list as they were.
