@@ -250,8 +250,10 @@ private:
     }
 
     bool Primitive(const QJsonObject& prim, const Matrix& world) {
-        if (prim.contains("extensions") || prim.contains("targets"))
-            throw Unsupported{}; // compressed geometry, morph targets
+        // Compressed geometry is the library's; morph targets keep their base positions, as
+        // there; material variants do not change the geometry.
+        if (prim.value("extensions").toObject().contains("KHR_draco_mesh_compression"))
+            throw Unsupported{};
         const int mode = prim.value("mode").toInt(4);
         const int pos = prim.value("attributes").toObject().value("POSITION").toInt(-1);
         if (pos < 0)
@@ -362,8 +364,9 @@ private:
             throw Unsupported{};
         m_visiting[static_cast<std::size_t>(i)] = 1;
         const QJsonObject node = nodes[i].toObject();
-        if (node.contains("extensions"))
-            throw Unsupported{}; // instancing and the like
+        // Lights and other node extensions place nothing; instances are the library's.
+        if (node.value("extensions").toObject().contains("EXT_mesh_gpu_instancing"))
+            throw Unsupported{};
         const Matrix world = parent * Local(node);
         if (node.contains("mesh")) {
             const QJsonArray meshes = m_root.value("meshes").toArray();

@@ -21,7 +21,8 @@ public:
 
     bool Parse() {
         m_mesh.format = "Wavefront OBJ";
-        std::size_t at = 0;
+        std::size_t at = m_text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0; // a UTF-8 mark
+
         std::string joined;
         while (at < m_text.size()) {
             ++m_line;
@@ -58,6 +59,12 @@ public:
         }
         if (m_mesh.objects == 0 && !m_mesh.positions.empty())
             m_mesh.objects = 1;
+        // Positive references may name vertices that come later in the file.
+        const auto count = static_cast<long long>(m_mesh.positions.size() / 3);
+        if (m_largest >= count)
+            return Fail(m_largestLine, "odkaz na vrchol " + std::to_string(m_largest + 1) +
+                                           ", ale súbor má len " + std::to_string(count) +
+                                           " vrcholov");
         return true;
     }
 
@@ -112,9 +119,13 @@ private:
             return Fail(line, "nesprávny odkaz na vrchol „" + std::string(tok) + "“");
         const long long count = static_cast<long long>(m_mesh.positions.size() / 3);
         const long long i = n < 0 ? count + n : n - 1; // negative: counted back from the last
-        if (n == 0 || i < 0 || i >= count)
+        if (n == 0 || i < 0 || (n < 0 && i >= count) || i >= 0xFFFFFFFFll)
             return Fail(line, "odkaz na vrchol " + std::to_string(n) + ", ale doteraz je " +
                                   std::to_string(count) + " vrcholov");
+        if (i >= count && i > m_largest) { // checked once the whole file is read
+            m_largest = i;
+            m_largestLine = line;
+        }
         index = static_cast<std::uint32_t>(i);
         return true;
     }
@@ -180,6 +191,8 @@ private:
     LoadError& m_err;
     int m_line = 0;
     std::vector<std::uint32_t> m_corners;
+    long long m_largest = -1; // the largest reference past the vertices read so far
+    int m_largestLine = 0;
 };
 
 } // namespace

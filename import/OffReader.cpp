@@ -27,6 +27,8 @@ public:
     bool Parse() {
         m_mesh.format = "OFF";
         m_mesh.objects = 1;
+        if (m_t.substr(0, 3) == "\xEF\xBB\xBF")
+            m_at = 3; // a UTF-8 mark
         std::string_view line;
         if (!NextLine(line))
             return Fail("súbor je prázdny");

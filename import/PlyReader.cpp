@@ -86,7 +86,7 @@ private:
     }
 
     bool Header() {
-        std::size_t at = 0;
+        std::size_t at = m_b.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0; // a UTF-8 mark
         int line = 0;
         bool formatSeen = false;
         for (;;) {

@@ -13,8 +13,20 @@ bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
 }
 
+// Keywords compared without regard to case: some writers shout them.
+bool Is(std::string_view word, std::string_view keyword) {
+    if (word.size() != keyword.size())
+        return false;
+    for (std::size_t k = 0; k < word.size(); ++k)
+        if ((word[k] | 0x20) != keyword[k])
+            return false;
+    return true;
+}
+
 bool LooksLikeText(std::string_view bytes) {
-    if (bytes.size() < 5 || bytes.substr(0, 5) != "solid")
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
+        bytes.remove_prefix(3);
+    if (bytes.size() < 5 || !Is(bytes.substr(0, 5), "solid"))
         return false;
     // Text exporters follow the header line with "facet" or, for an empty solid, "endsolid".
     const std::string_view head = bytes.substr(0, 1024);
@@ -22,8 +34,10 @@ bool LooksLikeText(std::string_view bytes) {
         if (static_cast<unsigned char>(c) < 9 ||
             (static_cast<unsigned char>(c) > 13 && static_cast<unsigned char>(c) < 32))
             return false;
-    return head.find("facet") != std::string_view::npos ||
-           head.find("endsolid") != std::string_view::npos;
+    std::string lower(head);
+    for (char& c : lower)
+        c = static_cast<char>(c | 0x20);
+    return lower.find("facet") != std::string::npos || lower.find("endsolid") != std::string::npos;
 }
 
 bool ReadBinary(std::string_view b, ImportedMesh& mesh, LoadError& err) {
@@ -75,17 +89,23 @@ bool ReadText(std::string_view s, ImportedMesh& mesh, LoadError& err) {
     while (word(w)) {
         if ((++words & 0xFFFFF) == 0)
             ReportLoadProgress(i);
-        if (w == "solid") {
+        if (Is(w, "solid")) {
             ++mesh.objects;
             // The rest of the line is the solid's name.
             while (i < s.size() && s[i] != '\n')
                 ++i;
-        } else if (w == "outer") {
+        } else if (Is(w, "facet") || Is(w, "outer")) {
+            // A facet's corners, with or without the "outer loop" around them.
+            if (!inLoop || Is(w, "facet"))
+                loopStart = static_cast<std::uint32_t>(mesh.positions.size() / 3);
             inLoop = true;
-            loopStart = static_cast<std::uint32_t>(mesh.positions.size() / 3);
-        } else if (w == "vertex") {
+            // "facet normal nx ny nz": the normal is not needed.
+            if (Is(w, "facet"))
+                while (i < s.size() && s[i] != '\n')
+                    ++i;
+        } else if (Is(w, "vertex")) {
             if (!inLoop) {
-                err = {line, "vrchol mimo „outer loop“"};
+                err = {line, "vrchol mimo steny („facet“)"};
                 return false;
             }
             for (int k = 0; k < 3; ++k) {
@@ -107,7 +127,7 @@ bool ReadText(std::string_view s, ImportedMesh& mesh, LoadError& err) {
                 }
                 mesh.positions.push_back(static_cast<float>(d));
             }
-        } else if (w == "endloop") {
+        } else if (Is(w, "endloop") || Is(w, "endfacet")) {
             const auto end = static_cast<std::uint32_t>(mesh.positions.size() / 3);
             if (inLoop && end - loopStart >= 3) {
                 mesh.faceSizes.push_back(end - loopStart);
@@ -131,7 +151,7 @@ bool ReadStl(std::string_view bytes, ImportedMesh& mesh, LoadError& err) {
             return ReadBinary(bytes, mesh, err);
     }
     if (LooksLikeText(bytes))
-        return ReadText(bytes, mesh, err);
+        return ReadText(bytes.substr(bytes.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0), mesh, err);
     if (bytes.empty()) {
         err = {0, "súbor je prázdny"};
         return false;

@@ -407,6 +407,78 @@ TEST(OwnReaders, GiveTheLibrarysPolygonsOnRandomMeshes) {
     }
 }
 
+// Quirks of files in the wild that our readers must take as the library does.
+TEST(OwnReaders, QuirksOfRealFiles) {
+    const std::string tri = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+    const struct {
+        const char* what;
+        const char* name;
+        std::string text;
+        int faces;           // -1: refused
+        const char* message; // when refused
+    } cases[] = {
+        {"faces before their vertices", "a.obj", "f 1 2 3\n" + tri, 1, ""},
+        {"a later vertex that never comes", "a.obj", "f 1 2 9\n" + tri, -1, "na riadku 1"},
+        {"a UTF-8 mark", "a.obj", "\xEF\xBB\xBF" + tri + "f 1 2 3\n", 1, ""},
+        {"colours after the coordinates, CRLF, tabs", "a.obj",
+         "v\t0 0 0 1 0 0\r\nv 1 0 0 0 1 0\r\nv 0 1 0 0 0 1\r\nf\t1/1/1 2/2/2 3/3/3\r\n", 1, ""},
+        {"a continued line", "a.obj", tri + "f 1 \\\n 2 3\n", 1, ""},
+        {"STL keywords in capitals", "a.stl",
+         "SOLID x\nFACET NORMAL 0 0 1\nOUTER LOOP\nVERTEX 0 0 0\nVERTEX 1 0 0\nVERTEX 0 1 0\n"
+         "ENDLOOP\nENDFACET\nENDSOLID x\n",
+         1, ""},
+        {"STL facets without outer loop", "a.stl",
+         "solid x\nfacet normal 0 0 1\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nendfacet\n"
+         "endsolid\n",
+         1, ""},
+        {"an OFF with a UTF-8 mark and colours", "a.off",
+         "\xEF\xBB\xBF"
+         "COFF\n3 1 0\n0 0 0 255 0 0 255\n1 0 0 0 255 0 255\n0 1 0 0 0 255 255\n3 0 1 2\n",
+         1, ""},
+        {"a PLY face list of 16-bit indices", "a.ply",
+         "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\n"
+         "property float z\nelement face 1\nproperty list uint8 uint16 vertex_index\nend_header\n"
+         "0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n",
+         1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFile f(c.name, c.text);
+        CScena scene;
+        CapturedMessages messages;
+        const LoadOutcome outcome = LoadSceneFile(scene, f.Path());
+        if (c.faces < 0) {
+            EXPECT_EQ(outcome, LoadOutcome::Failed);
+            ASSERT_EQ(messages.m_texts.size(), 1u);
+            EXPECT_NE(messages.m_texts[0].find(c.message), std::string::npos)
+                << messages.m_texts[0];
+        } else {
+            EXPECT_EQ(outcome, LoadOutcome::Loaded) << ::testing::PrintToString(messages.m_texts);
+            EXPECT_EQ(scene.m_nFaces, c.faces);
+        }
+    }
+}
+
+// A glTF with a light on a node and material variants is still read by our reader; what it
+// cannot read goes to the library, not to a wrong picture.
+TEST(OwnReaders, GltfExtensionsThatChangeNoGeometryStayOurs) {
+    std::string json = ReadFile(Fixture("multinode.gltf"));
+    const std::size_t nodes = json.find("\"name\": \"moved\"");
+    ASSERT_NE(nodes, std::string::npos);
+    json.insert(nodes, "\"extensions\": {\"KHR_lights_punctual\": {\"light\": 0}}, ");
+    TempFile f("lit.gltf", json);
+    std::filesystem::copy_file(Fixture("multinode.bin"),
+                               f.Path().substr(0, f.Path().rfind('/')) + "/multinode.bin");
+    ImportedMesh mesh;
+    LoadError err;
+    ASSERT_EQ(ReadGltf(json, f.Path(), mesh, err), GltfResult::Read) << err.detail;
+    EXPECT_EQ(mesh.faceSizes.size(), 6u);
+    std::string draco = json;
+    draco.insert(draco.find("\"attributes\""),
+                 "\"extensions\": {\"KHR_draco_mesh_compression\": {}}, ");
+    EXPECT_EQ(ReadGltf(draco, f.Path(), mesh, err), GltfResult::ForTheLibrary);
+}
+
 // Hostile and broken files: a clear message naming the file, the scene shown kept.
 TEST(HostileFiles, EndAsAMessageAndKeepTheScene) {
     const struct {
