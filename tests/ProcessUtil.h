@@ -13,9 +13,9 @@ struct ProcessResult {
     std::string out, err;
 };
 
-// Runs vidorama-render with `args`, and `env` (NAME=value) added to its environment.
-inline ProcessResult RunRenderer(const std::vector<std::string>& args,
-                                 const std::vector<std::string>& env = {}) {
+// Runs `program` with `args`, and `env` (NAME=value) added to its environment.
+inline ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                                const std::vector<std::string>& env = {}) {
     int outPipe[2], errPipe[2];
     EXPECT_EQ(::pipe(outPipe), 0);
     EXPECT_EQ(::pipe(errPipe), 0);
@@ -28,7 +28,7 @@ inline ProcessResult RunRenderer(const std::vector<std::string>& args,
         for (const std::string& e : env)
             ::putenv(const_cast<char*>(e.c_str()));
         std::vector<char*> argv;
-        static std::string bin = VIDORAMA_RENDER_BIN;
+        std::string bin = program;
         argv.push_back(bin.data());
         for (const auto& a : args)
             argv.push_back(const_cast<char*>(a.c_str()));
@@ -51,4 +51,9 @@ inline ProcessResult RunRenderer(const std::vector<std::string>& args,
     ::waitpid(pid, &status, 0);
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return r;
+}
+
+inline ProcessResult RunRenderer(const std::vector<std::string>& args,
+                                 const std::vector<std::string>& env = {}) {
+    return RunProgram(VIDORAMA_RENDER_BIN, args, env);
 }

@@ -204,3 +204,18 @@ TEST(Renderer, LargeGarbageIsRejectedQuickly) {
         EXPECT_FALSE(Exists(f.Path() + ".svg"));
     }
 }
+
+// The window program's own options: help without a display, and a clear refusal of what it
+// does not know.
+TEST(WindowCommandLine, HelpAndBadOptions) {
+    const ProcessResult help = RunProgram(VIDORAMA_WINDOW_BIN, {"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--up"), std::string::npos);
+    const std::vector<std::string> offscreen = {"QT_QPA_PLATFORM=offscreen"};
+    const ProcessResult axis = RunProgram(VIDORAMA_WINDOW_BIN, {"--up", "w", "x.obj"}, offscreen);
+    EXPECT_EQ(axis.status, 2);
+    EXPECT_NE(axis.err.find("x, y alebo z"), std::string::npos) << axis.err;
+    const ProcessResult unknown = RunProgram(VIDORAMA_WINDOW_BIN, {"--bogus"}, offscreen);
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_NE(unknown.err.find("neznáma voľba --bogus"), std::string::npos) << unknown.err;
+}
