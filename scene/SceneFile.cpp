@@ -70,6 +70,15 @@ public:
     std::string_view Text() const {
         return m_map ? std::string_view(static_cast<const char*>(m_map), m_size) : m_buffer;
     }
+    // Gives the bytes back once everything has been read from them, so that a large file and
+    // the scene made from it are not held at the same time.
+    void Close() {
+        if (m_map)
+            ::munmap(m_map, m_size);
+        m_map = nullptr;
+        m_size = 0;
+        std::string().swap(m_buffer);
+    }
 
 private:
     bool ReadAll(int fd) {
@@ -202,6 +211,7 @@ LoadOutcome LoadText(CScena& scene, const char* path, bool asc, SceneInfo* info)
     } catch (const LoadCancelled&) {
         return LoadOutcome::Cancelled;
     }
+    file.Close();
     Install(scene, data);
     return LoadOutcome::Loaded;
 }
@@ -252,6 +262,7 @@ LoadOutcome Import(CScena& scene, const std::string& path, const LoadOptions& op
             AfxMessageBox("Súbor „" + path + "“ sa nedá načítať: model sa nezmestí do pamäte.");
             return LoadOutcome::Failed;
         }
+        file.Close();
         return Finish(scene, path, mesh, options, info);
     }
     const std::string ext = ExtensionOf(path);
@@ -270,8 +281,10 @@ LoadOutcome Import(CScena& scene, const std::string& path, const LoadOptions& op
                 AfxMessageBox(Describe(path.c_str(), err));
                 return LoadOutcome::Failed;
             }
-            if (read == GltfResult::Read)
+            if (read == GltfResult::Read) {
+                file.Close();
                 return Finish(scene, path, mesh, options, info);
+            }
         }
     }
     std::string reason;
