@@ -89,7 +89,8 @@ bool CVIDORDoc::OnOpenDocument(const QString& path) {
     if (!CDocument::OnOpenDocument(path))
         return false;
     const std::string native = path.toStdString();
-    if (SceneKindOfPath(native) == SceneKind::Unknown) {
+    const SceneKind kind = SceneKindOfPath(native);
+    if (kind == SceneKind::Unknown) {
         AfxMessageBox(kWrongInputFileText);
         return true;
     }
@@ -99,7 +100,7 @@ bool CVIDORDoc::OnOpenDocument(const QString& path) {
     // and is not taken as opened, so the title and the recent-file list stay too. Imports
     // always show the dialog: the importer runs apart and may take its time on any size.
     const bool large = QFileInfo(path).size() >= s_progressFromBytes;
-    if (large || SceneKindOfPath(native) == SceneKind::Imported)
+    if (large || kind == SceneKind::Imported)
         return LoadWithProgress(*m_pScena, path, s_loadOptions, large) == LoadOutcome::Loaded;
     return LoadSceneFile(*m_pScena, native, s_loadOptions) == LoadOutcome::Loaded;
 }

@@ -1,5 +1,7 @@
 #include "import/AssimpReader.h"
 
+#include "scene/SceneKind.h"
+
 #include <assimp/BaseImporter.h>
 #include <assimp/Importer.hpp>
 #include <assimp/ProgressHandler.hpp>
@@ -29,21 +31,6 @@ private:
     const std::function<void(float)>& m_report;
     float m_last = -1.0f;
 };
-
-std::string Lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
-std::string ExtensionOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    const std::size_t dot = path.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return {};
-    return Lower(path.substr(dot + 1));
-}
 
 std::string Head(const std::string& path, std::size_t bytes) {
     std::ifstream in(path, std::ios::binary);

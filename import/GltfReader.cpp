@@ -404,12 +404,12 @@ private:
 
 } // namespace
 
-GltfResult ReadGltf(std::string_view bytes, const std::string& path, ImportedMesh& mesh,
+ReadResult ReadGltf(std::string_view bytes, const std::string& path, ImportedMesh& mesh,
                     LoadError& err) {
     try {
-        return GltfParser(bytes, path, mesh, err).Parse() ? GltfResult::Read : GltfResult::Broken;
+        return GltfParser(bytes, path, mesh, err).Parse() ? ReadResult::Read : ReadResult::Broken;
     } catch (const Unsupported&) {
         mesh = {};
-        return GltfResult::ForTheLibrary;
+        return ReadResult::ForTheLibrary;
     }
 }

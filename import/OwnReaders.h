@@ -15,12 +15,18 @@ bool ReadStl(std::string_view bytes, ImportedMesh& mesh, LoadError& err);
 bool ReadPly(std::string_view bytes, ImportedMesh& mesh, LoadError& err);
 bool ReadOff(std::string_view text, ImportedMesh& mesh, LoadError& err);
 
+enum class ReadResult {
+    Read,          // `mesh` holds the file's model
+    Broken,        // `err` says what is wrong with the file
+    ForTheLibrary, // the file needs what only the library reads
+};
+
 // glTF 2.0 and GLB in their plain form, the form of nearly every large file: positions as floats,
 // indices, nodes with transforms. Buffers in other files are found beside `path`.
-enum class GltfResult { Read, Broken, ForTheLibrary };
-GltfResult ReadGltf(std::string_view bytes, const std::string& path, ImportedMesh& mesh,
+ReadResult ReadGltf(std::string_view bytes, const std::string& path, ImportedMesh& mesh,
                     LoadError& err);
 
-using OwnReader = bool (*)(std::string_view, ImportedMesh&, LoadError&);
+using OwnReader = ReadResult (*)(std::string_view bytes, const std::string& path,
+                                 ImportedMesh& mesh, LoadError& err);
 // The reader of ours for a (lower-case) extension; null where the library reads it.
 OwnReader OwnReaderFor(std::string_view extension);

@@ -449,15 +449,3 @@ private:
 bool ReadPly(std::string_view bytes, ImportedMesh& mesh, LoadError& err) {
     return PlyParser(bytes, mesh, err).Parse();
 }
-
-OwnReader OwnReaderFor(std::string_view extension) {
-    if (extension == "obj")
-        return ReadObj;
-    if (extension == "stl")
-        return ReadStl;
-    if (extension == "ply")
-        return ReadPly;
-    if (extension == "off")
-        return ReadOff;
-    return nullptr;
-}

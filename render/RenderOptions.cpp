@@ -59,7 +59,7 @@ bool ParseTriple(const std::string& text, std::vector<int>& out) {
 
 // Every option once: its name, the value it takes, its help, and what it does with the value.
 // The parser and --help follow this table (the README lists the same options).
-struct OptionSpec {
+struct OptionRow {
     const char* name;
     const char* value; // as --help shows it; null for an option without a value
     const char* help;  // lines after the first are indented under it
@@ -67,7 +67,7 @@ struct OptionSpec {
     bool (*apply)(RenderOptions& o, const std::string& value);
 };
 
-const OptionSpec kOptions[] = {
+const OptionRow kOptions[] = {
     {"-o", "VÝSTUP", "výstupný súbor, končí na .png alebo .svg", "názov výstupného súboru",
      [](RenderOptions& o, const std::string& v) {
          o.outPath = v;
@@ -140,10 +140,10 @@ const OptionSpec kOptions[] = {
      [](RenderOptions& o, const std::string&) { return o.version = true; }},
 };
 
-const OptionSpec* FindOption(const std::string& name) {
-    for (const OptionSpec& spec : kOptions)
-        if (name == spec.name || (name == "-h" && std::string(spec.name) == "--help"))
-            return &spec;
+const OptionRow* FindOption(const std::string& name) {
+    for (const OptionRow& option : kOptions)
+        if (name == option.name || (name == "-h" && std::string(option.name) == "--help"))
+            return &option;
     return nullptr;
 }
 
@@ -162,10 +162,10 @@ const char* RenderUsage() {
             "pravotočivej kamere, vycentrované a otočené tak, aby ich os hore bola +z.\n"
             "\n";
         constexpr std::size_t kColumn = 23;
-        for (const OptionSpec& spec : kOptions) {
-            std::string head = std::string("  ") + spec.name;
-            if (spec.value)
-                head += std::string(" ") + spec.value;
+        for (const OptionRow& option : kOptions) {
+            std::string head = std::string("  ") + option.name;
+            if (option.value)
+                head += std::string(" ") + option.value;
             // Columns count characters, not the bytes of their UTF-8 letters.
             std::size_t width = 0;
             for (const char c : head)
@@ -175,7 +175,7 @@ const char* RenderUsage() {
                 out += "\n" + std::string(kColumn, ' ');
             else
                 out += std::string(kColumn - width, ' ');
-            for (const char c : std::string(spec.help)) {
+            for (const char c : std::string(option.help)) {
                 out += c;
                 if (c == '\n')
                     out += std::string(kColumn, ' ');
@@ -207,13 +207,13 @@ bool ParseRenderOptions(const std::vector<std::string>& args, RenderOptions& o,
             positional.push_back(arg);
             continue;
         }
-        const OptionSpec* spec = FindOption(arg);
-        if (!spec) {
+        const OptionRow* option = FindOption(arg);
+        if (!option) {
             error = "neznáma voľba " + arg + " (pozri --help)";
             return false;
         }
-        if (!spec->value) {
-            spec->apply(o, value);
+        if (!option->value) {
+            option->apply(o, value);
             continue;
         }
         if (!hasInlineValue) {
@@ -223,9 +223,9 @@ bool ParseRenderOptions(const std::vector<std::string>& args, RenderOptions& o,
             }
             value = args[++i];
         }
-        if (!spec->apply(o, value)) {
-            error =
-                "nesprávna hodnota „" + value + "“ voľby " + arg + ", očakáva sa " + spec->expected;
+        if (!option->apply(o, value)) {
+            error = "nesprávna hodnota „" + value + "“ voľby " + arg + ", očakáva sa " +
+                    option->expected;
             return false;
         }
     }

@@ -251,41 +251,24 @@ LoadOutcome Import(CScena& scene, const std::string& path, const LoadOptions& op
             return LoadOutcome::Failed;
         }
         LoadError err;
+        ReadResult result = ReadResult::Broken;
         try {
-            if (!read(file.Text(), mesh, err)) {
-                AfxMessageBox(Describe(path.c_str(), err));
-                return LoadOutcome::Failed;
-            }
+            result = read(file.Text(), path, mesh, err);
         } catch (const LoadCancelled&) {
             return LoadOutcome::Cancelled;
         } catch (const std::bad_alloc&) {
             AfxMessageBox("Súbor „" + path + "“ sa nedá načítať: model sa nezmestí do pamäte.");
             return LoadOutcome::Failed;
         }
-        file.Close();
-        return Finish(scene, path, mesh, options, info);
-    }
-    const std::string ext = ExtensionOf(path);
-    if (ext == "gltf" || ext == "glb") {
-        FileBytes file;
-        if (file.Open(path.c_str()) == FileBytes::Result::Ok) {
-            LoadError err;
-            GltfResult read = GltfResult::ForTheLibrary;
-            try {
-                read = ReadGltf(file.Text(), path, mesh, err);
-            } catch (const std::bad_alloc&) {
-                AfxMessageBox("Súbor „" + path + "“ sa nedá načítať: model sa nezmestí do pamäte.");
-                return LoadOutcome::Failed;
-            }
-            if (read == GltfResult::Broken) {
-                AfxMessageBox(Describe(path.c_str(), err));
-                return LoadOutcome::Failed;
-            }
-            if (read == GltfResult::Read) {
-                file.Close();
-                return Finish(scene, path, mesh, options, info);
-            }
+        if (result == ReadResult::Broken) {
+            AfxMessageBox(Describe(path.c_str(), err));
+            return LoadOutcome::Failed;
         }
+        if (result == ReadResult::Read) {
+            file.Close();
+            return Finish(scene, path, mesh, options, info);
+        }
+        mesh = {}; // what only the library reads goes on to it
     }
     std::string reason;
     switch (RunImporter(path, ImportRun{}, mesh, reason)) {

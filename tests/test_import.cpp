@@ -317,10 +317,7 @@ ImportedMesh ReadOwn(const std::string& path) {
     ImportedMesh m;
     LoadError err;
     const std::string bytes = ReadFile(path);
-    if (const OwnReader read = OwnReaderFor(ExtensionOf(path)))
-        EXPECT_TRUE(read(bytes, m, err)) << err.detail;
-    else
-        EXPECT_EQ(ReadGltf(bytes, path, m, err), GltfResult::Read) << err.detail;
+    EXPECT_EQ(OwnReaderFor(ExtensionOf(path))(bytes, path, m, err), ReadResult::Read) << err.detail;
     return m;
 }
 
@@ -471,12 +468,12 @@ TEST(OwnReaders, GltfExtensionsThatChangeNoGeometryStayOurs) {
                                f.Path().substr(0, f.Path().rfind('/')) + "/multinode.bin");
     ImportedMesh mesh;
     LoadError err;
-    ASSERT_EQ(ReadGltf(json, f.Path(), mesh, err), GltfResult::Read) << err.detail;
+    ASSERT_EQ(ReadGltf(json, f.Path(), mesh, err), ReadResult::Read) << err.detail;
     EXPECT_EQ(mesh.faceSizes.size(), 6u);
     std::string draco = json;
     draco.insert(draco.find("\"attributes\""),
                  "\"extensions\": {\"KHR_draco_mesh_compression\": {}}, ");
-    EXPECT_EQ(ReadGltf(draco, f.Path(), mesh, err), GltfResult::ForTheLibrary);
+    EXPECT_EQ(ReadGltf(draco, f.Path(), mesh, err), ReadResult::ForTheLibrary);
 }
 
 // Hostile and broken files: a clear message naming the file, the scene shown kept.

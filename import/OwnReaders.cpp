@@ -1,0 +1,26 @@
+#include "import/OwnReaders.h"
+
+namespace {
+
+// The readers that need nothing but the file's bytes, under the common signature.
+template <bool (*Read)(std::string_view, ImportedMesh&, LoadError&)>
+ReadResult FromBytes(std::string_view bytes, const std::string&, ImportedMesh& mesh,
+                     LoadError& err) {
+    return Read(bytes, mesh, err) ? ReadResult::Read : ReadResult::Broken;
+}
+
+} // namespace
+
+OwnReader OwnReaderFor(std::string_view extension) {
+    if (extension == "obj")
+        return FromBytes<ReadObj>;
+    if (extension == "stl")
+        return FromBytes<ReadStl>;
+    if (extension == "ply")
+        return FromBytes<ReadPly>;
+    if (extension == "off")
+        return FromBytes<ReadOff>;
+    if (extension == "gltf" || extension == "glb")
+        return ReadGltf;
+    return nullptr;
+}
