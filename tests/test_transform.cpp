@@ -126,7 +126,7 @@ TEST(Rotation, QuarterTurnAboutZ) {
 }
 
 TEST(Projection, UnknownKindGivesOriginWithFlag) {
-    for (int kind : {6, -1, 1000}) {
+    for (int kind : {8, -1, 1000}) {
         CViewTransform t = Identity(kind);
         int sx = 7, sy = 7;
         EXPECT_TRUE(t.Project(300, 400, 0, sx, sy));

@@ -1,4 +1,4 @@
-// The seven settings that place the camera and choose how the scene is drawn.
+// The settings that place the camera and choose how the scene is drawn.
 #pragma once
 
 #include "transform/ViewTransform.h"
@@ -11,4 +11,6 @@ struct CameraState {
     int m_nProjection = PK_LINEAR; // a ProjectionKind
     int m_nZoom = 200;
     int m_nModel = 2; // 1 wire, anything else filled surfaces
+    // When positive, the zoom of kinds 6 and 7 instead of m_nZoom (see CViewTransform).
+    double m_dPanoramaZoom = 0.0;
 };

@@ -1,8 +1,9 @@
-// Camera matrix products and the projection of model points in all six kinds.
+// Camera matrix products and the projection of model points in all eight kinds.
 #include "transform/ViewTransform.h"
 
 #include "transform/Numeric.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -181,12 +182,61 @@ bool CViewTransform::Project(int x, int y, int z, int& sx, int& sy) const {
         sy = WrapSub(m_nCenterY, TruncToInt(std::sin(static_cast<double>(phi)) * rho));
         break;
     }
+    case PK_EQUIRECTANGULAR: {
+        EquirectangularPixel(X, Y, Z, 1, 0.0, sx, sy);
+        return X != 0.0f || Y != 0.0f || Z != 0.0f;
+    }
+    case PK_STEREOGRAPHIC: {
+        StereographicPixel(X, Y, Z, 0.0, sx, sy);
+        const double n = std::sqrt(static_cast<double>(X) * X + static_cast<double>(Y) * Y);
+        return (n != 0.0 || Z != 0.0f) &&
+               std::atan2(n, static_cast<double>(Z)) <= STEREOGRAPHIC_MAX_ANGLE;
+    }
     default:
         sx = 0;
         sy = 0;
         break;
     }
     return inFront;
+}
+
+void CViewTransform::CameraPoint(int x, int y, int z, float& X, float& Y, float& Z) const {
+    X = static_cast<float>(x);
+    Y = static_cast<float>(y);
+    Z = static_cast<float>(z);
+    float W = 1.0f;
+    TransformPoint(X, Y, Z, W);
+    Z = StoreF(static_cast<double>(m_nDistance) + static_cast<double>(Z));
+}
+
+// Every step in double precision from the single-precision camera point, one truncation at
+// the end: the angles come from atan2, so there is no special case in front or behind.
+void CViewTransform::EquirectangularPixel(double X, double Y, double Z, int side,
+                                          double poleAzimuth, int& sx, int& sy) const {
+    const double zoom = PanoramaZoom();
+    double azimuth;
+    if (X == 0.0 && Z == 0.0)
+        azimuth = poleAzimuth; // on the vertical axis (or the eye itself)
+    else if (X == 0.0 && Z < 0.0)
+        azimuth = side < 0 ? -PANORAMA_PI : PANORAMA_PI; // on the seam behind the eye
+    else
+        azimuth = std::atan2(X, Z);
+    const double elevation = std::atan2(Y, std::sqrt(X * X + Z * Z));
+    sx = WrapAdd(m_nCenterX, TruncToInt(zoom * azimuth));
+    sy = WrapSub(m_nCenterY, TruncToInt(zoom * elevation));
+}
+
+void CViewTransform::StereographicPixel(double X, double Y, double Z, double poleDirection, int& sx,
+                                        int& sy) const {
+    const double zoom = PanoramaZoom();
+    const double n = std::sqrt(X * X + Y * Y); // distance from the viewing axis
+    const double theta = std::min(std::atan2(n, Z), STEREOGRAPHIC_MAX_ANGLE);
+    const double r = 2.0 * zoom * std::tan(theta / 2.0);
+    // On the axis only the point straight behind needs a direction (in front r is 0).
+    const double ux = n > 0.0 ? X / n : std::cos(poleDirection);
+    const double uy = n > 0.0 ? Y / n : std::sin(poleDirection);
+    sx = WrapAdd(m_nCenterX, TruncToInt(r * ux));
+    sy = WrapSub(m_nCenterY, TruncToInt(r * uy));
 }
 
 namespace {

@@ -1,4 +1,4 @@
-// The camera matrix, the screen centre and the six projections of a model point.
+// The camera matrix, the screen centre and the eight projections of a model point.
 #pragma once
 
 #include <cstddef>
@@ -12,7 +12,16 @@ enum ProjectionKind : int {
     PK_SPH_EQUIDISTANT = 3,
     PK_SPH_EQUAL_AREA = 4,
     PK_SPH_ORTHOGRAPHIC = 5,
+    PK_EQUIRECTANGULAR = 6, // the whole sphere: azimuth and elevation as x and y
+    PK_STEREOGRAPHIC = 7,   // nearly the whole sphere, from the point opposite the view
 };
+
+// Kinds 6 and 7 measure their angles against the double-precision pi.
+constexpr double PANORAMA_PI = 3.141592653589793;
+// Kind 7 shows directions up to this angle from the view direction (150 degrees); farther
+// ones are put on the circle at this angle, which lies 2 * zoom * tan(75 degrees) from the
+// centre, so nothing runs off toward the infinitely far image of the opposite direction.
+constexpr double STEREOGRAPHIC_MAX_ANGLE = PANORAMA_PI * 5.0 / 6.0;
 
 // The single-precision value nearest 3.141592 (0x40490FD8), three units in the last place
 // below the float nearest pi. Its half is the float nearest 1.570796 (0x3FC90FD8).
@@ -31,7 +40,26 @@ public:
     void TransformPoint(float& x, float& y, float& z, float& w) const;
 
     // Screen point of a model point; returns whether the point lies in front of the camera.
+    // Under kinds 6 and 7, which see behind the camera, "in front" means seen at all: not at
+    // the eye itself, and for kind 7 within its largest angle.
     bool Project(int x, int y, int z, int& sx, int& sy) const;
+
+    // The camera-space point of a model point, exactly as Project forms it: X to the right,
+    // Y up, Z the depth (the distance added), each rounded to single precision.
+    void CameraPoint(int x, int y, int z, float& X, float& Y, float& Z) const;
+    // The zoom of kinds 6 and 7 in pixels per radian.
+    double PanoramaZoom() const {
+        return m_dPanoramaZoom > 0.0 ? m_dPanoramaZoom : static_cast<double>(m_nZoom);
+    }
+    // Kind 6's pixel of a camera-space point. A point on the seam (X = 0 behind the eye) lies
+    // at azimuth `side` * pi, side +1 (the right edge, as Project puts it) or -1. A point on
+    // the vertical axis through the eye has no azimuth of its own and takes `poleAzimuth`.
+    void EquirectangularPixel(double X, double Y, double Z, int side, double poleAzimuth, int& sx,
+                              int& sy) const;
+    // Kind 7's pixel of a camera-space point. A point straight behind the eye has no direction
+    // of its own and takes `poleDirection` (radians from the screen's right toward its top).
+    void StereographicPixel(double X, double Y, double Z, double poleDirection, int& sx,
+                            int& sy) const;
     // The same screen point and answer as Project, much faster under the curved projections:
     // the pixel is found from the exact geometry and checked to lie far enough from a pixel
     // boundary that Project's single-precision steps cannot move it across; where it does not,
@@ -47,6 +75,9 @@ public:
     int m_nDistance;
     int m_nKind;
     int m_nZoom;
+    // When positive, the zoom of kinds 6 and 7, finer than the integer m_nZoom (an
+    // equirectangular image exactly as wide as the whole sphere needs width / 2 pi).
+    double m_dPanoramaZoom = 0.0;
 
 private:
     void MultiplyRight(const float a[4][4]);

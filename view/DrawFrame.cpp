@@ -119,6 +119,28 @@ void DrawLensOutline(CDC* pDC, const CameraState& camera) {
         pDC->Ellipse(WrapSub(cx, r), WrapSub(cy, r), WrapAdd(cx, r), WrapAdd(cy, r));
         break;
     }
+    case PK_EQUIRECTANGULAR: {
+        // The frame of the whole sphere: azimuth -pi to pi, elevation pi/2 to -pi/2.
+        const CViewTransform& t = g_viewTransform;
+        int left, right, top, bottom, unused;
+        t.EquirectangularPixel(0.0, 0.0, -1.0, -1, 0.0, left, unused);
+        t.EquirectangularPixel(0.0, 0.0, -1.0, 1, 0.0, right, unused);
+        t.EquirectangularPixel(0.0, 1.0, 0.0, 1, 0.0, unused, top);
+        t.EquirectangularPixel(0.0, -1.0, 0.0, 1, 0.0, unused, bottom);
+        pDC->MoveTo(left, top);
+        pDC->LineTo(right, top);
+        pDC->LineTo(right, bottom);
+        pDC->LineTo(left, bottom);
+        pDC->LineTo(left, top);
+        break;
+    }
+    case PK_STEREOGRAPHIC: {
+        // The circle of the largest angle shown.
+        const double zoom = g_viewTransform.PanoramaZoom();
+        const int r = TruncToInt(2.0 * zoom * std::tan(STEREOGRAPHIC_MAX_ANGLE / 2.0));
+        pDC->Ellipse(WrapSub(cx, r), WrapSub(cy, r), WrapAdd(cx, r), WrapAdd(cy, r));
+        break;
+    }
     default:
         break;
     }
@@ -151,6 +173,7 @@ void DrawFrame(CDC* pDC, CameraState& camera, CScena& scene, bool bAimOverlay, b
     t.m_nDistance = camera.m_nDistance;
     t.m_nKind = camera.m_nProjection;
     t.m_nZoom = camera.m_nZoom;
+    t.m_dPanoramaZoom = camera.m_dPanoramaZoom;
 
     // Frames drawn before anyone made the background brushes still get a background.
     CBrush fallback;
