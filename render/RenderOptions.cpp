@@ -68,7 +68,7 @@ struct OptionRow {
 };
 
 const OptionRow kOptions[] = {
-    {"-o", "VÝSTUP", "výstupný súbor, končí na .png alebo .svg", "názov výstupného súboru",
+    {"-o", "VÝSTUP", "výstupný súbor, končí na .png, .jpg alebo .svg", "názov výstupného súboru",
      [](RenderOptions& o, const std::string& v) {
          o.outPath = v;
          return !v.empty();
@@ -87,11 +87,15 @@ const OptionRow kOptions[] = {
      [](RenderOptions& o, const std::string& v) { return ParseInt(v, o.camera.m_nDistance); }},
     {"--projection", "K",
      "0 lineárna, 1 cylindrická horizontálna, 2 cylindrická\n"
-     "vertikálna, 3 ekvidištantná, 4 ekvivalentná, 5 ortografická",
+     "vertikálna, 3 ekvidištantná, 4 ekvivalentná, 5 ortografická,\n"
+     "6 panoráma 360° (ekvirektangulárna), 7 stereografická",
      "celé číslo",
      [](RenderOptions& o, const std::string& v) { return ParseInt(v, o.camera.m_nProjection); }},
     {"--zoom", "N", "zväčšenie (predvolené 200)", "celé číslo",
-     [](RenderOptions& o, const std::string& v) { return ParseInt(v, o.camera.m_nZoom); }},
+     [](RenderOptions& o, const std::string& v) {
+         o.zoomGiven = true;
+         return ParseInt(v, o.camera.m_nZoom);
+     }},
     {"--model", "N", "1 drôtový model, 2 plochy (predvolené 2)", "celé číslo",
      [](RenderOptions& o, const std::string& v) { return ParseInt(v, o.camera.m_nModel); }},
     {"--light", "N", "osvetlenie 0 až 6 (predvolené 0, od kamery)", "celé číslo",
@@ -155,11 +159,11 @@ const char* RenderUsage() {
             "Použitie: vidorama-render SCÉNA -o VÝSTUP [voľby]\n"
             "          vidorama-render --info SCÉNA [--up x|y|z]\n"
             "\n"
-            "Vykreslí jeden obraz scény do súboru PNG alebo SVG. Čítačka sa vyberá podľa textu\n"
-            "„.asc“ (prednostne) alebo „.dat“ kdekoľvek v ceste; iné súbory (OBJ, STL, PLY, glTF,\n"
-            "GLB, 3DS, OFF, Collada, FBX a ďalšie) sa čítajú podľa prípony knižnicou Open Asset\n"
-            "Import Library. Importované modely sú zrkadlené v osi x, aby ich obraz zodpovedal\n"
-            "pravotočivej kamere, vycentrované a otočené tak, aby ich os hore bola +z.\n"
+            "Vykreslí jeden obraz scény do súboru PNG, JPEG alebo SVG. Čítačka sa vyberá podľa\n"
+            "textu „.asc“ (prednostne) alebo „.dat“ kdekoľvek v ceste; iné súbory (OBJ, STL, PLY,\n"
+            "glTF, GLB, 3DS, OFF, Collada, FBX a ďalšie) sa čítajú podľa prípony knižnicou Open\n"
+            "Asset Import Library. Importované modely sú zrkadlené v osi x, aby ich obraz\n"
+            "zodpovedal pravotočivej kamere, vycentrované a otočené tak, aby ich os hore bola +z.\n"
             "\n";
         constexpr std::size_t kColumn = 23;
         for (const OptionRow& option : kOptions) {
@@ -237,8 +241,10 @@ bool ParseRenderOptions(const std::vector<std::string>& args, RenderOptions& o,
         return false;
     }
     o.scenePath = positional[0];
+    if (o.camera.m_nProjection == PK_EQUIRECTANGULAR && !o.zoomGiven)
+        o.camera.m_dPanoramaZoom = o.width / (2.0 * PANORAMA_PI);
     if (o.outPath.empty() && !o.info) {
-        error = "chýba výstupný súbor -o VÝSTUP.png alebo VÝSTUP.svg";
+        error = "chýba výstupný súbor -o VÝSTUP.png, VÝSTUP.jpg alebo VÝSTUP.svg";
         return false;
     }
     return true;

@@ -13,7 +13,8 @@ struct RenderOptions {
     int width = 801;
     int height = 601;
     CameraState camera;
-    int light = 0; // the scene's start display settings
+    bool zoomGiven = false; // --zoom; without it kind 6 shows the whole sphere across the width
+    int light = 0;          // the scene's start display settings
     int colour = 1;
     int background = 0;
     std::optional<std::vector<int>> aim; // x, y, z; the scene centre when absent

@@ -1,6 +1,7 @@
 // vidorama-render: draws one frame of a scene, as the window would, into a PNG or SVG file.
 #include "frame/Version.h"
 #include "platform/MessageBox.h"
+#include "render/PanoramaMetadata.h"
 #include "render/RenderJob.h"
 #include "scene/SceneFile.h"
 
@@ -136,12 +137,14 @@ int main(int argc, char** argv) {
         return 0;
     }
     const bool png = EndsWithNoCase(o.outPath, ".png");
-    if (!png && !EndsWithNoCase(o.outPath, ".svg")) {
-        Fail("výstupný súbor musí končiť na .png alebo .svg: „" + o.outPath + "“");
+    const bool jpeg = EndsWithNoCase(o.outPath, ".jpg") || EndsWithNoCase(o.outPath, ".jpeg");
+    if (!png && !jpeg && !EndsWithNoCase(o.outPath, ".svg")) {
+        Fail("výstupný súbor musí končiť na .png, .jpg alebo .svg: „" + o.outPath + "“");
         return 2;
     }
-    if (png && (o.width > kMaxRasterSide || o.height > kMaxRasterSide)) {
-        Fail("obraz PNG môže mať najviac " + std::to_string(kMaxRasterSide) + " pixelov na stranu");
+    if ((png || jpeg) && (o.width > kMaxRasterSide || o.height > kMaxRasterSide)) {
+        Fail(std::string(png ? "obraz PNG" : "obraz JPEG") + " môže mať najviac " +
+             std::to_string(kMaxRasterSide) + " pixelov na stranu");
         return 2;
     }
 
@@ -152,7 +155,7 @@ int main(int argc, char** argv) {
     ApplyRenderOptions(scene, o);
 
     std::string bytes;
-    if (png) {
+    if (png || jpeg) {
         // Text needs a font database, which only a GUI application provides; no display is
         // used.
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -169,11 +172,19 @@ int main(int argc, char** argv) {
         QByteArray encoded;
         QBuffer buffer(&encoded);
         buffer.open(QIODevice::WriteOnly);
-        if (!image.save(&buffer, "PNG")) {
-            Fail("obraz sa nedá zakódovať do PNG");
+        if (!image.save(&buffer, png ? "PNG" : "JPEG", png ? -1 : 95)) {
+            Fail(png ? "obraz sa nedá zakódovať do PNG" : "obraz sa nedá zakódovať do JPEG");
             return 1;
         }
         bytes.assign(encoded.constData(), static_cast<std::size_t>(encoded.size()));
+        // An equirectangular image tells 360-degree viewers what it is.
+        if (o.camera.m_nProjection == PK_EQUIRECTANGULAR) {
+            const double zoom =
+                o.camera.m_dPanoramaZoom > 0.0 ? o.camera.m_dPanoramaZoom : o.camera.m_nZoom;
+            const std::string xmp = PanoramaXmp(o.width, o.height, zoom, o.width / 2, o.height / 2);
+            if (!xmp.empty())
+                png ? AddXmpToPng(bytes, xmp) : AddXmpToJpeg(bytes, xmp);
+        }
     } else {
         bytes = RenderSvg(scene, o);
     }

@@ -3,6 +3,7 @@
 #include "platform/HugePages.h"
 #include "scene/Curve.h"
 #include "scene/CurveCache.h"
+#include "scene/Panorama.h"
 #include "scene/Reference.h"
 #include "scene/Scena.h"
 
@@ -50,12 +51,14 @@ COLORREF FillColour(int colour, int background, int shade) {
     return RGB(r, g, b);
 }
 
+bool AnyCornerInFront(const Face& f) {
+    return f.pV0->bInFront || f.pV1->bInFront || f.pV2->bInFront || (f.pV3 && f.pV3->bInFront);
+}
+
 // The closed, subdivided chain of a face in the point buffer. False when no corner is in
 // front of the camera (nothing is drawn for the face).
 bool FaceChain(const Face& f, CPoint* buffer, int& count) {
-    const bool anyInFront =
-        f.pV0->bInFront || f.pV1->bInFront || f.pV2->bInFront || (f.pV3 && f.pV3->bInFront);
-    if (!anyInFront)
+    if (!AnyCornerInFront(f))
         return false;
     Vertex* corners[5];
     int n = 0;
@@ -86,6 +89,74 @@ int CornerPoints(const Face& f, CPoint* buffer) {
     return 4;
 }
 
+// The pictures that see behind the eye: every edge and face traced with its cuts. A face
+// drawn whole is one polygon, as under the other curved projections; a cut one has its pieces
+// filled with a pen of their own colour, so that the cuts add no lines, and then its own
+// outline drawn over them.
+void DrawPanorama(const CScena& s, CDC* dc, int type, const CViewTransform& t) {
+    PanoramaTracer tracer(t);
+    PanoramaParts parts;
+    PanoramaFace image;
+    auto polylines = [&](const PanoramaParts& p) {
+        for (std::size_t k = 0; k < p.Count(); ++k) {
+            int count;
+            const CPoint* points = p.Part(k, count);
+            if (count == 0)
+                continue;
+            dc->MoveTo(points[0].x, points[0].y);
+            for (int i = 1; i < count; ++i)
+                dc->LineTo(points[i].x, points[i].y);
+        }
+    };
+    auto polygons = [&](const PanoramaParts& p) {
+        for (std::size_t k = 0; k < p.Count(); ++k) {
+            int count;
+            const CPoint* points = p.Part(k, count);
+            dc->Polygon(points, count);
+        }
+    };
+    if (type == DT_EDGES) {
+        for (const Edge* e = s.m_pEdges; e; e = e->pNext) {
+            parts.Clear();
+            tracer.TraceEdge(*e->pV0, *e->pV1, parts);
+            polylines(parts);
+        }
+    } else if (type == DT_OUTLINES) {
+        CBrush nullBrush;
+        nullBrush.CreateStockObject(NULL_BRUSH);
+        CBrush* previousBrush = dc->SelectObject(&nullBrush);
+        for (const Face* f = s.m_pFaces; f; f = f->pNext) {
+            if (!AnyCornerInFront(*f))
+                continue;
+            tracer.TraceFace(*f, image);
+            if (image.whole)
+                polygons(image.fills);
+            else
+                polylines(image.outlines);
+        }
+        dc->SelectObject(previousBrush);
+    } else if (type == DT_FILLED) {
+        for (const DepthEntry* d = s.m_pDepthList; d; d = d->pNext) {
+            if (!AnyCornerInFront(*d->pFace))
+                continue;
+            tracer.TraceFace(*d->pFace, image);
+            const COLORREF colour = FillColour(s.m_nColour, s.m_nBackground, d->nShade);
+            CBrush brush(colour);
+            CBrush* previousBrush = dc->SelectObject(&brush);
+            if (image.whole) {
+                polygons(image.fills);
+            } else {
+                CPen fillPen(PS_SOLID, 1, colour);
+                CPen* outlinePen = dc->SelectObject(&fillPen);
+                polygons(image.fills);
+                dc->SelectObject(outlinePen);
+                polylines(image.outlines);
+            }
+            dc->SelectObject(previousBrush);
+        }
+    }
+}
+
 } // namespace
 
 void CScena::DrawScene(CDC* dc, int type, const CViewTransform& transform) {
@@ -97,6 +168,13 @@ void CScena::DrawSceneByChains(CDC* dc, int type, const CViewTransform& transfor
 }
 
 void CScena::DrawSceneImpl(CDC* dc, int type, const CViewTransform& transform, bool shareSides) {
+    if (transform.m_nKind == PK_EQUIRECTANGULAR || transform.m_nKind == PK_STEREOGRAPHIC) {
+        CPen pen(PS_SOLID, 1, PenColour(m_nColour));
+        CPen* previousPen = dc->SelectObject(&pen);
+        DrawPanorama(*this, dc, type, transform);
+        dc->SelectObject(previousPen);
+        return;
+    }
     const bool linear = transform.m_nKind == PK_LINEAR;
     const bool shared = shareSides && !linear && (m_pFaces || m_pEdges);
     // The faces' polygons made beforehand, all at once and on two threads where that pays.

@@ -102,7 +102,7 @@ TEST(Renderer, BadCommandLinesFailWithOneLineAndNoOutput) {
         {{dom}, "chýba výstupný súbor"},
         {{"-o", out}, "chýba súbor scény"},
         {{dom, dom, "-o", out}, "práve jeden súbor scény"},
-        {{dom, "-o", dir.Path() + ".jpg"}, "musí končiť na .png alebo .svg"},
+        {{dom, "-o", dir.Path() + ".gif"}, "musí končiť na .png, .jpg alebo .svg"},
         {{dom, "-o", dir.Path() + ".png", "--size", "20000x10"}, "najviac 16384"},
         {{txt.Path(), "-o", out}, "Zadali ste nesprávny vstupný súbor !"},
         {{dir.Path() + ".missing.dat", "-o", out},

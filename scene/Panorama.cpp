@@ -1,0 +1,430 @@
+// Seams and poles of the equirectangular projection.
+//
+// Everything is worked out on camera-space points (the single-precision points Project forms,
+// then double precision), so that the points where an outline meets the seam or the vertical
+// axis are found exactly rather than searched for by subdividing toward a jump.
+#include "scene/Panorama.h"
+
+#include "scene/Curve.h"
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+
+PanoramaTracer::Point PanoramaTracer::Camera(const Vertex& v) const {
+    float X, Y, Z;
+    m_t.CameraPoint(v.x, v.y, v.z, X, Y, Z);
+    return Point{X, Y, Z};
+}
+
+double PanoramaTracer::Azimuth(const Point& p, int side) const {
+    if (Stereographic()) // the direction about the viewing axis
+        return p.x == 0.0 && p.y == 0.0 ? NAN : std::atan2(p.y, p.x);
+    if (p.x == 0.0 && p.z == 0.0)
+        return NAN; // on the vertical axis: no azimuth of its own
+    if (p.x == 0.0 && p.z < 0.0)
+        return side < 0 ? -PANORAMA_PI : PANORAMA_PI;
+    return std::atan2(p.x, p.z);
+}
+
+CPoint PanoramaTracer::Pixel(const Point& p, int side, double pole) const {
+    CPoint out;
+    if (Stereographic())
+        m_t.StereographicPixel(p.x, p.y, p.z, pole, out.x, out.y);
+    else
+        m_t.EquirectangularPixel(p.x, p.y, p.z, side, pole, out.x, out.y);
+    return out;
+}
+
+// Splits a-b where it meets the seam or the vertical axis (at most once: x changes sign at
+// most once along a segment). The point is computed from the ends in a fixed order, so that
+// a side shared by two faces, walked one way for each, is cut at the same point.
+void PanoramaTracer::Pieces(const Point& a, const Point& b) {
+    if (Stereographic()) {
+        StereographicPieces(a, b);
+        return;
+    }
+    const bool swapped = std::tie(b.x, b.y, b.z) < std::tie(a.x, a.y, a.z);
+    const Point& p = swapped ? b : a;
+    const Point& q = swapped ? a : b;
+    Point cut{};
+    bool split = false;
+    if ((p.x > 0.0 && q.x < 0.0) || (p.x < 0.0 && q.x > 0.0)) {
+        const double t = p.x / (p.x - q.x);
+        cut = Point{0.0, p.y + t * (q.y - p.y), p.z + t * (q.z - p.z)};
+        split = cut.z <= 0.0; // behind the eye the seam, level with it the axis; not in front
+    } else if (p.x == 0.0 && q.x == 0.0 && ((p.z > 0.0 && q.z < 0.0) || (p.z < 0.0 && q.z > 0.0))) {
+        // In the plane of the seam, from in front to behind: through the axis.
+        const double t = p.z / (p.z - q.z);
+        cut = Point{0.0, p.y + t * (q.y - p.y), 0.0};
+        split = true;
+    }
+    if (!split) {
+        AddPiece(a, b);
+        return;
+    }
+    AddPiece(a, cut);
+    AddPiece(cut, b);
+}
+
+// Splits a-b where it crosses the bound of the largest angle (a cone about the direction
+// straight behind the eye) and where it passes through that direction, so that each piece
+// lies wholly within the bound or wholly beyond it.
+void PanoramaTracer::StereographicPieces(const Point& a, const Point& b) {
+    const bool swapped = std::tie(b.x, b.y, b.z) < std::tie(a.x, a.y, a.z);
+    const Point& p = swapped ? b : a;
+    const Point& q = swapped ? a : b;
+    const double dx = q.x - p.x, dy = q.y - p.y, dz = q.z - p.z;
+    double cuts[3];
+    int n = 0;
+    // On the bound: behind the eye, at distance -z * k from the axis.
+    const double k = std::tan(PANORAMA_PI - STEREOGRAPHIC_MAX_ANGLE);
+    const double k2 = k * k;
+    const double qa = k2 * dz * dz - dx * dx - dy * dy;
+    const double qb = 2.0 * (k2 * p.z * dz - p.x * dx - p.y * dy);
+    const double qc = k2 * p.z * p.z - p.x * p.x - p.y * p.y;
+    double roots[2];
+    int nRoots = 0;
+    if (qa != 0.0) {
+        const double disc = qb * qb - 4.0 * qa * qc;
+        if (disc >= 0.0) {
+            const double root = std::sqrt(disc);
+            roots[nRoots++] = (-qb - root) / (2.0 * qa);
+            roots[nRoots++] = (-qb + root) / (2.0 * qa);
+        }
+    } else if (qb != 0.0) {
+        roots[nRoots++] = -qc / qb;
+    }
+    for (int i = 0; i < nRoots; ++i) {
+        const double t = roots[i];
+        if (t > 0.0 && t < 1.0 && p.z + t * dz < 0.0) // not the cone's other half, in front
+            cuts[n++] = t;
+    }
+    // Through the direction straight behind the eye.
+    const std::size_t before = static_cast<std::size_t>(n);
+    if ((p.x > 0.0 && q.x < 0.0) || (p.x < 0.0 && q.x > 0.0)) {
+        const double t = p.x / (p.x - q.x);
+        if (p.y + t * dy == 0.0 && p.z + t * dz < 0.0)
+            cuts[n++] = t;
+    } else if (p.x == 0.0 && q.x == 0.0 && ((p.y > 0.0 && q.y < 0.0) || (p.y < 0.0 && q.y > 0.0))) {
+        const double t = p.y / (p.y - q.y);
+        if (p.z + t * dz < 0.0)
+            cuts[n++] = t;
+    }
+    const auto behind = [](const Point& v) { return v.x == 0.0 && v.y == 0.0 && v.z < 0.0; };
+    if (static_cast<std::size_t>(n) > before || behind(p) || behind(q))
+        m_throughBehind = true;
+    for (int i = 1; i < n; ++i) // at most three
+        for (int j = i; j > 0 && cuts[j] < cuts[j - 1]; --j)
+            std::swap(cuts[j], cuts[j - 1]);
+    Point points[5];
+    int m = 0;
+    points[m++] = p;
+    for (int i = 0; i < n; ++i)
+        points[m++] = Point{p.x + cuts[i] * dx, p.y + cuts[i] * dy, p.z + cuts[i] * dz};
+    points[m++] = q;
+    if (swapped)
+        std::reverse(points, points + m);
+    for (int i = 0; i + 1 < m; ++i)
+        AddPiece(points[i], points[i + 1]);
+}
+
+void PanoramaTracer::AddPiece(const Point& a, const Point& b) {
+    // A piece lies on one side of the plane of the seam; one within that plane keeps the side
+    // of the piece before it.
+    const double midX = (a.x + b.x) * 0.5;
+    const int side = midX > 0.0   ? 1
+                     : midX < 0.0 ? -1
+                                  : (m_pieces.empty() ? 1 : m_pieces.back().side);
+    // An end on the vertical axis is seen from along the piece: every point of a segment from
+    // the axis has the azimuth of its other end.
+    double poleA = Azimuth(b, side), poleB = Azimuth(a, side);
+    if (std::isnan(poleA))
+        poleA = 0.0;
+    if (std::isnan(poleB))
+        poleB = 0.0;
+    Piece piece;
+    piece.first = static_cast<int>(m_points.size());
+    piece.side = side;
+    piece.endsOnSeam = !Stereographic() && b.x == 0.0 && b.z < 0.0;
+    piece.endsBehind = Stereographic() && b.x == 0.0 && b.y == 0.0 && b.z < 0.0;
+    const Point mid{(a.x + b.x) * 0.5, (a.y + b.y) * 0.5, (a.z + b.z) * 0.5};
+    piece.inside = !Stereographic() || std::atan2(std::sqrt(mid.x * mid.x + mid.y * mid.y),
+                                                  mid.z) <= STEREOGRAPHIC_MAX_ANGLE;
+    const CPoint pa = Pixel(a, side, poleA);
+    const CPoint pb = Pixel(b, side, poleB);
+    m_points.push_back(pa);
+    // Points inside the piece lie on the axis only when the whole piece does.
+    Subdivide(a, pa, b, pb, side, poleA, 0);
+    m_points.push_back(pb);
+    piece.last = static_cast<int>(m_points.size()) - 1;
+    m_pieces.push_back(piece);
+}
+
+// The same decision as the other curved projections make between two neighbouring points of
+// a chain, on the point of the camera-space segment seen halfway between its ends (where the
+// bisector of the angle they make at the eye meets it). The middle of the segment would be
+// seen next to its far end when the near end is close to the eye, and the test would stop
+// there with the curve still to come.
+void PanoramaTracer::Subdivide(const Point& a, CPoint pa, const Point& b, CPoint pb, int side,
+                               double pole, int depth) {
+    if (depth >= kMaxDepth)
+        return;
+    const double la = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
+    const double lb = std::sqrt(b.x * b.x + b.y * b.y + b.z * b.z);
+    const double sum = la + lb;
+    if (!(sum > 0.0))
+        return;
+    const Point m{(a.x * lb + b.x * la) / sum, (a.y * lb + b.y * la) / sum,
+                  (a.z * lb + b.z * la) / sum};
+    const CPoint pm = Pixel(m, side, pole);
+    if (!KeepsMidpointFast(pm.x - pa.x, pm.y - pa.y, pb.x - pm.x, pb.y - pm.y))
+        return;
+    Subdivide(a, pa, m, pm, side, pole, depth + 1);
+    m_points.push_back(pm);
+    Subdivide(m, pm, b, pb, side, pole, depth + 1);
+}
+
+void PanoramaTracer::TraceEdge(const Vertex& a, const Vertex& b, PanoramaParts& out) {
+    m_points.clear();
+    m_pieces.clear();
+    Pieces(Camera(a), Camera(b));
+    // A new polyline where the pieces do not meet on the screen (at the seam, or at the axis).
+    const std::size_t start = out.points.size();
+    bool gap = false; // a piece beyond the bound was left out since the last one drawn
+    for (std::size_t k = 0; k < m_pieces.size(); ++k) {
+        const Piece& piece = m_pieces[k];
+        if (!piece.inside) {
+            gap = true;
+            continue;
+        }
+        int from = piece.first;
+        if (gap && out.points.size() > start) {
+            out.ends.push_back(static_cast<int>(out.points.size()));
+        } else if (out.points.size() > start) {
+            const CPoint last = out.points.back();
+            const CPoint next = m_points[static_cast<std::size_t>(from)];
+            if (last.x == next.x && last.y == next.y)
+                ++from;
+            else
+                out.ends.push_back(static_cast<int>(out.points.size()));
+        }
+        gap = false;
+        for (int i = from; i <= piece.last; ++i)
+            out.points.push_back(m_points[static_cast<std::size_t>(i)]);
+    }
+    if (out.points.size() > start)
+        out.ends.push_back(static_cast<int>(out.points.size()));
+}
+
+namespace {
+
+// A count of steps along the bound circle, defined for any zoom (NaN and huge ones too).
+int Steps(double wanted, double least, double most) {
+    return static_cast<int>(wanted >= least ? std::min(wanted, most) : least);
+}
+
+// Newell's normal of a polygon, good also for four corners slightly off a plane.
+template <typename P> void Newell(const P* c, int n, double& nx, double& ny, double& nz) {
+    nx = ny = nz = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const P& p = c[i];
+        const P& q = c[(i + 1) % n];
+        nx += (p.y - q.y) * (p.z + q.z);
+        ny += (p.z - q.z) * (p.x + q.x);
+        nz += (p.x - q.x) * (p.y + q.y);
+    }
+}
+
+} // namespace
+
+// Whether the face covers the direction straight behind the eye: its plane meets the viewing
+// axis behind the eye, and its corners seen along the axis surround it.
+bool PanoramaTracer::AroundBehind(const Point* c, int n) const {
+    double nx, ny, nz;
+    Newell(c, n, nx, ny, nz);
+    const double depth = (nx * c[0].x + ny * c[0].y + nz * c[0].z) / nz;
+    if (!(depth < 0.0))
+        return false;
+    bool inside = false; // the crossing-number test of the origin in the x-y plane
+    for (int i = 0, j = n - 1; i < n; j = i++) {
+        if ((c[i].y > 0.0) != (c[j].y > 0.0) &&
+            0.0 < c[j].x + (c[i].x - c[j].x) * (0.0 - c[j].y) / (c[i].y - c[j].y))
+            inside = !inside;
+    }
+    return inside;
+}
+
+// The whole bound circle as a second loop of the polygon just made, joined to it at its
+// first point: filled by the even-odd rule, the two loops leave the ring between them.
+void PanoramaTracer::AddBoundCircle(PanoramaParts& fills) const {
+    const CPoint join = fills.points.back();
+    const double zoom = m_t.PanoramaZoom();
+    const double radius = 2.0 * zoom * std::tan(STEREOGRAPHIC_MAX_ANGLE / 2.0);
+    const int steps = Steps(radius / 4.0, 32.0, 1024.0);
+    const double start = std::atan2(static_cast<double>(m_t.m_nCenterY - join.y),
+                                    static_cast<double>(join.x - m_t.m_nCenterX));
+    const double s = std::sin(STEREOGRAPHIC_MAX_ANGLE), c = std::cos(STEREOGRAPHIC_MAX_ANGLE);
+    for (int i = 0; i <= steps; ++i) {
+        const double phi = start + 2.0 * PANORAMA_PI * i / steps;
+        CPoint p;
+        m_t.StereographicPixel(s * std::cos(phi), s * std::sin(phi), c, 0.0, p.x, p.y);
+        fills.points.push_back(p);
+    }
+    fills.points.push_back(join);
+    fills.ends.back() = static_cast<int>(fills.points.size());
+}
+
+// The bound circle from `from` to `to` the way round that passes direction `through`: where a
+// face's outline goes through the direction straight behind, whose image is the whole
+// circle, the face covers the half of it on its own side.
+void PanoramaTracer::AddBoundArc(CPoint from, CPoint to, double through,
+                                 std::vector<CPoint>& out) const {
+    const auto direction = [&](CPoint p) {
+        return std::atan2(static_cast<double>(m_t.m_nCenterY - p.y),
+                          static_cast<double>(p.x - m_t.m_nCenterX));
+    };
+    const double twoPi = 2.0 * PANORAMA_PI;
+    const double a = direction(from);
+    double sweep = std::fmod(direction(to) - a + 2.0 * twoPi, twoPi); // counter-clockwise
+    if (std::fmod(through - a + 2.0 * twoPi, twoPi) > sweep)
+        sweep -= twoPi; // clockwise
+    const double radius = 2.0 * m_t.PanoramaZoom() * std::tan(STEREOGRAPHIC_MAX_ANGLE / 2.0);
+    const int steps = Steps(radius * std::fabs(sweep) / (4.0 * twoPi), 8.0, 512.0);
+    const double s = std::sin(STEREOGRAPHIC_MAX_ANGLE), c = std::cos(STEREOGRAPHIC_MAX_ANGLE);
+    for (int i = 1; i < steps; ++i) {
+        const double phi = a + sweep * i / steps;
+        CPoint p;
+        m_t.StereographicPixel(s * std::cos(phi), s * std::sin(phi), c, 0.0, p.x, p.y);
+        out.push_back(p);
+    }
+}
+
+// The row of the pole a face around the vertical axis covers: where the face's plane meets
+// the axis, above or below the eye.
+int PanoramaTracer::PoleRow(const Point* c, int n) const {
+    double nx, ny, nz;
+    Newell(c, n, nx, ny, nz);
+    double height = (nx * c[0].x + ny * c[0].y + nz * c[0].z) / ny;
+    if (!std::isfinite(height)) { // a plane along the axis: the corners' mean height decides
+        height = 0.0;
+        for (int i = 0; i < n; ++i)
+            height += c[i].y;
+    }
+    CPoint pole;
+    m_t.EquirectangularPixel(0.0, height >= 0.0 ? 1.0 : -1.0, 0.0, 1, 0.0, pole.x, pole.y);
+    return pole.y;
+}
+
+void PanoramaTracer::TraceFace(const Face& f, PanoramaFace& out) {
+    out.fills.Clear();
+    out.outlines.Clear();
+    m_points.clear();
+    m_pieces.clear();
+    m_throughBehind = false;
+    const Vertex* corners[4] = {f.pV0, f.pV1, f.pV2, f.pV3};
+    const int n = f.pV3 ? 4 : 3;
+    Point c[4];
+    for (int i = 0; i < n; ++i)
+        c[i] = Camera(*corners[i]);
+    for (int i = 0; i < n; ++i)
+        Pieces(c[i], c[(i + 1) % n]);
+
+    // Crossings of the seam: a piece ends on it and the next lies on the other side.
+    const int count = static_cast<int>(m_pieces.size());
+    std::vector<int> crossings; // pieces after which the outline crosses
+    for (int k = 0; k < count; ++k) {
+        const Piece& piece = m_pieces[static_cast<std::size_t>(k)];
+        if (piece.endsOnSeam &&
+            piece.side != m_pieces[static_cast<std::size_t>((k + 1) % count)].side)
+            crossings.push_back(k);
+    }
+
+    // Pieces first .. last (cyclic, inclusive) as one run of points; `breakApart` starts a new
+    // part where neighbouring pieces do not meet on the screen.
+    // Pieces beyond the bound are left out of outlines, with a break in their place.
+    auto append = [&](int first, int last, PanoramaParts& parts, bool breakApart) {
+        bool started = false, gap = false;
+        const std::size_t before = parts.points.size();
+        for (int k = first;; k = (k + 1) % count) {
+            const Piece& piece = m_pieces[static_cast<std::size_t>(k)];
+            if (breakApart && !piece.inside) {
+                gap = true;
+                if (k == last)
+                    break;
+                continue;
+            }
+            int from = piece.first;
+            if (gap && started) {
+                parts.ends.push_back(static_cast<int>(parts.points.size()));
+            } else if (started) {
+                const CPoint prev = parts.points.back();
+                const CPoint next = m_points[static_cast<std::size_t>(from)];
+                const int before = (k + count - 1) % count;
+                if (prev.x == next.x && prev.y == next.y)
+                    ++from;
+                else if (breakApart)
+                    parts.ends.push_back(static_cast<int>(parts.points.size()));
+                else if (m_pieces[static_cast<std::size_t>(before)].endsBehind)
+                    AddBoundArc(prev, next, m_faceDirection, parts.points);
+            }
+            started = true;
+            gap = false;
+            for (int i = from; i <= piece.last; ++i)
+                parts.points.push_back(m_points[static_cast<std::size_t>(i)]);
+            if (k == last)
+                break;
+        }
+        if (parts.points.size() > before)
+            parts.ends.push_back(static_cast<int>(parts.points.size()));
+    };
+
+    if (Stereographic()) {
+        double sx = 0.0, sy = 0.0;
+        for (int i = 0; i < n; ++i) {
+            sx += c[i].x;
+            sy += c[i].y;
+        }
+        m_faceDirection = std::atan2(sy, sx);
+        bool allInside = true;
+        for (const Piece& piece : m_pieces)
+            allInside = allInside && piece.inside;
+        // A face whose outline passes through the direction straight behind has that
+        // direction on its edge, not inside: its outline already runs the right way round.
+        const bool around = !m_throughBehind && AroundBehind(c, n);
+        out.whole = allInside && !around;
+        append(0, count - 1, out.fills, false);
+        if (around)
+            AddBoundCircle(out.fills);
+        if (!out.whole)
+            append(0, count - 1, out.outlines, true);
+        return;
+    }
+    if (crossings.empty()) {
+        out.whole = true;
+        append(0, count - 1, out.fills, false);
+        return;
+    }
+    out.whole = false;
+    const int c0 = crossings.front();
+    if (crossings.size() % 2 == 1) {
+        // Around the axis: the outline runs once across the whole width, from the seam on one
+        // side to the seam on the other, and the face covers what lies between it and the pole.
+        append((c0 + 1) % count, c0, out.fills, false);
+        const int row = PoleRow(c, n);
+        const CPoint start = out.fills.points.front();
+        const CPoint end = out.fills.points.back();
+        out.fills.points.push_back(CPoint{end.x, row});
+        out.fills.points.push_back(CPoint{start.x, row});
+        out.fills.ends.back() = static_cast<int>(out.fills.points.size());
+        append((c0 + 1) % count, c0, out.outlines, true);
+        return;
+    }
+    // Across the seam: a polygon on each side, each closed along its own edge of the image.
+    for (std::size_t i = 0; i < crossings.size(); ++i) {
+        const int first = (crossings[i] + 1) % count;
+        const int last = crossings[(i + 1) % crossings.size()];
+        append(first, last, out.fills, false);
+        append(first, last, out.outlines, true);
+    }
+}

@@ -1,0 +1,86 @@
+// Edges and faces under the two projections that see behind the eye. In the equirectangular
+// one (kind 6) an outline that passes behind the eye is cut at the seam (azimuth +-pi, the
+// image's left and right edges), and a face around the vertical axis through the eye covers
+// the band between its outline and the top or bottom of the image. In the stereographic one
+// (kind 7) whatever lies beyond its largest angle is clipped: edges end at the bound, faces
+// follow the bound circle, and a face around the direction straight behind the eye covers
+// the ring between its outline and that circle. docs/panoramas.md has the conventions.
+#pragma once
+
+#include "platform/DrawingSurface.h"
+#include "scene/Scena.h"
+
+#include <vector>
+
+// Polylines or polygons one after another: part k is points[ends[k - 1] .. ends[k]).
+struct PanoramaParts {
+    std::vector<CPoint> points;
+    std::vector<int> ends;
+
+    void Clear() {
+        points.clear();
+        ends.clear();
+    }
+    std::size_t Count() const { return ends.size(); }
+    const CPoint* Part(std::size_t k, int& count) const {
+        const int start = k == 0 ? 0 : ends[k - 1];
+        count = ends[k] - start;
+        return points.data() + start;
+    }
+};
+
+// The image of one face.
+struct PanoramaFace {
+    // True when the face is drawn as one polygon, as under the other curved projections;
+    // false when it is cut at the seam, covers a band or a ring, or is clipped at the bound.
+    bool whole = true;
+    PanoramaParts fills;    // the polygons to fill: one when whole
+    PanoramaParts outlines; // the face's own outline, one polyline per stretch between cuts
+};
+
+class PanoramaTracer {
+public:
+    explicit PanoramaTracer(const CViewTransform& transform) : m_t(transform) {}
+
+    // The curve of the straight segment a-b, one polyline per stretch between seam crossings
+    // (kind 6) or per stretch within the bound (kind 7), appended to `out`.
+    void TraceEdge(const Vertex& a, const Vertex& b, PanoramaParts& out);
+    // The image of face `f`.
+    void TraceFace(const Face& f, PanoramaFace& out);
+
+    // Subdivision stops after this many halvings of a segment even where the curve still
+    // turns (next to the eye, or under a huge zoom).
+    static constexpr int kMaxDepth = 14;
+
+private:
+    struct Point {
+        double x, y, z;
+    };
+    struct Piece {
+        int first, last; // its points in m_points, first to last inclusive
+        int side;        // kind 6: the seam side of its azimuths, +1 or -1
+        bool endsOnSeam; // kind 6: its last point lies on the seam behind the eye
+        bool inside;     // kind 7: within the largest angle (else drawn on the bound circle)
+        bool endsBehind; // kind 7: its last point lies straight behind the eye
+    };
+
+    bool Stereographic() const { return m_t.m_nKind == PK_STEREOGRAPHIC; }
+    Point Camera(const Vertex& v) const;
+    void Pieces(const Point& a, const Point& b);
+    void StereographicPieces(const Point& a, const Point& b);
+    void AddPiece(const Point& a, const Point& b);
+    void Subdivide(const Point& a, CPoint pa, const Point& b, CPoint pb, int side, double pole,
+                   int depth);
+    CPoint Pixel(const Point& p, int side, double pole) const;
+    double Azimuth(const Point& p, int side) const;
+    int PoleRow(const Point* corners, int n) const;
+    bool AroundBehind(const Point* corners, int n) const;
+    void AddBoundCircle(PanoramaParts& fills) const;
+    void AddBoundArc(CPoint from, CPoint to, double through, std::vector<CPoint>& out) const;
+
+    const CViewTransform& m_t;
+    std::vector<CPoint> m_points;
+    std::vector<Piece> m_pieces;
+    bool m_throughBehind = false; // kind 7: an outline met the direction straight behind
+    double m_faceDirection = 0.0; // kind 7: the direction of the face's corners about the axis
+};
