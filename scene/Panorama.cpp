@@ -6,6 +6,7 @@
 #include "scene/Panorama.h"
 
 #include "scene/Curve.h"
+#include "transform/Numeric.h"
 
 #include <algorithm>
 #include <cmath>
@@ -178,7 +179,8 @@ void PanoramaTracer::Subdivide(const Point& a, CPoint pa, const Point& b, CPoint
     const Point m{(a.x * lb + b.x * la) / sum, (a.y * lb + b.y * la) / sum,
                   (a.z * lb + b.z * la) / sum};
     const CPoint pm = Pixel(m, side, pole);
-    if (!KeepsMidpointFast(pm.x - pa.x, pm.y - pa.y, pb.x - pm.x, pb.y - pm.y))
+    if (!KeepsMidpointFast(WrapSub(pm.x, pa.x), WrapSub(pm.y, pa.y), WrapSub(pb.x, pm.x),
+                           WrapSub(pb.y, pm.y)))
         return;
     Subdivide(a, pa, m, pm, side, pole, depth + 1);
     m_points.push_back(pm);
@@ -262,8 +264,8 @@ void PanoramaTracer::AddBoundCircle(PanoramaParts& fills) const {
     const double zoom = m_t.PanoramaZoom();
     const double radius = 2.0 * zoom * std::tan(STEREOGRAPHIC_MAX_ANGLE / 2.0);
     const int steps = Steps(radius / 4.0, 32.0, 1024.0);
-    const double start = std::atan2(static_cast<double>(m_t.m_nCenterY - join.y),
-                                    static_cast<double>(join.x - m_t.m_nCenterX));
+    const double start = std::atan2(static_cast<double>(m_t.m_nCenterY) - join.y,
+                                    static_cast<double>(join.x) - m_t.m_nCenterX);
     const double s = std::sin(STEREOGRAPHIC_MAX_ANGLE), c = std::cos(STEREOGRAPHIC_MAX_ANGLE);
     for (int i = 0; i <= steps; ++i) {
         const double phi = start + 2.0 * PANORAMA_PI * i / steps;
@@ -281,8 +283,8 @@ void PanoramaTracer::AddBoundCircle(PanoramaParts& fills) const {
 void PanoramaTracer::AddBoundArc(CPoint from, CPoint to, double through,
                                  std::vector<CPoint>& out) const {
     const auto direction = [&](CPoint p) {
-        return std::atan2(static_cast<double>(m_t.m_nCenterY - p.y),
-                          static_cast<double>(p.x - m_t.m_nCenterX));
+        return std::atan2(static_cast<double>(m_t.m_nCenterY) - p.y,
+                          static_cast<double>(p.x) - m_t.m_nCenterX);
     };
     const double twoPi = 2.0 * PANORAMA_PI;
     const double a = direction(from);
