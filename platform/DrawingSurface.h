@@ -27,6 +27,7 @@ constexpr int GetBValue(COLORREF c) {
 }
 
 constexpr int PS_SOLID = 0;
+constexpr int PS_NULL = 5; // draws no line: a polygon with it is only filled
 
 enum StockBrush : int { WHITE_BRUSH = 0, BLACK_BRUSH = 4, NULL_BRUSH = 5 };
 enum BkMode : int { TRANSPARENT = 1, OPAQUE = 2 };

@@ -98,6 +98,8 @@ void QtPainterSurface::WideLine(double x0, double y0, double x1, double y1) {
 }
 
 void QtPainterSurface::DoLineTo(int x0, int y0, int x1, int y1) {
+    if (CurrentPen().m_nStyle == PS_NULL)
+        return;
     if (CurrentPen().m_nWidth <= 1)
         ThinLine(x0, y0, x1, y1, false, QtRgb(CurrentPen().m_colour));
     else
@@ -118,7 +120,7 @@ void QtPainterSurface::DoPolygon(const CPoint* points, int count) {
     }
     // The outline closes back to the first point; every corner is painted by the side that
     // starts there.
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count && CurrentPen().m_nStyle != PS_NULL; ++i) {
         const CPoint& a = points[i];
         const CPoint& b = points[(i + 1) % count];
         if (CurrentPen().m_nWidth <= 1)

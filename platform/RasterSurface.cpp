@@ -72,7 +72,8 @@ RasterSurface::~RasterSurface() {
 RasterSurface::Style RasterSurface::CurrentStyle() const {
     const CPen& pen = CurrentPen();
     const CBrush& brush = CurrentBrush();
-    return Style{QtRgb(pen.m_colour), pen.m_nWidth, !brush.m_bNull, QtRgb(brush.m_colour)};
+    const int width = pen.m_nStyle == PS_NULL ? -1 : pen.m_nWidth; // -1: no line
+    return Style{QtRgb(pen.m_colour), width, !brush.m_bNull, QtRgb(brush.m_colour)};
 }
 
 void RasterSurface::Flush() {
@@ -205,6 +206,8 @@ void RasterSurface::WideLine(const Band& band, double x0, double y0, double x1, 
 
 void RasterSurface::Line(const Band& band, int x0, int y0, int x1, int y1, bool lastPixel,
                          const Style& s) {
+    if (s.penWidth < 0)
+        return;
     if (s.penWidth <= 1)
         ThinLine(band, x0, y0, x1, y1, lastPixel, s.pen);
     else

@@ -18,6 +18,8 @@ std::string Pt(int x, int y) {
 } // namespace
 
 std::string RecordingSurface::Pen() const {
+    if (CurrentPen().m_nStyle == PS_NULL)
+        return "pen=null";
     return "pen=" + Colour(CurrentPen().m_colour) + "/" + std::to_string(CurrentPen().m_nWidth);
 }
 

@@ -85,6 +85,10 @@ void SvgSurface::AppendFillAndStroke(bool fill) {
     else
         m_body += "none";
     m_body += "\" stroke=\"";
+    if (CurrentPen().m_nStyle == PS_NULL) {
+        m_body += "none\"";
+        return;
+    }
     AppendColour(m_body, CurrentPen().m_colour);
     m_body += '"';
     AppendAttrInt(m_body, "stroke-width", CurrentPen().m_nWidth);

@@ -91,8 +91,8 @@ int CornerPoints(const Face& f, CPoint* buffer) {
 
 // The pictures that see behind the eye: every edge and face traced with its cuts. A face
 // drawn whole is one polygon, as under the other curved projections; a cut one has its pieces
-// filled with a pen of their own colour, so that the cuts add no lines, and then its own
-// outline drawn over them.
+// filled without a line, so that the cuts and the bound add none, and then its own outline
+// drawn over them.
 void DrawPanorama(const CScena& s, CDC* dc, int type, const CViewTransform& t) {
     PanoramaTracer tracer(t);
     PanoramaParts parts;
@@ -146,8 +146,8 @@ void DrawPanorama(const CScena& s, CDC* dc, int type, const CViewTransform& t) {
             if (image.whole) {
                 polygons(image.fills);
             } else {
-                CPen fillPen(PS_SOLID, 1, colour);
-                CPen* outlinePen = dc->SelectObject(&fillPen);
+                CPen noLine(PS_NULL, 1, colour);
+                CPen* outlinePen = dc->SelectObject(&noLine);
                 polygons(image.fills);
                 dc->SelectObject(outlinePen);
                 polylines(image.outlines);

@@ -12,6 +12,15 @@
 #include <cmath>
 #include <tuple>
 
+namespace {
+
+// A count of steps along the bound circle, defined for any zoom (NaN and huge ones too).
+int Steps(double wanted, double least, double most) {
+    return static_cast<int>(wanted >= least ? std::min(wanted, most) : least);
+}
+
+} // namespace
+
 PanoramaTracer::Point PanoramaTracer::Camera(const Vertex& v) const {
     float X, Y, Z;
     m_t.CameraPoint(v.x, v.y, v.z, X, Y, Z);
@@ -155,8 +164,17 @@ void PanoramaTracer::AddPiece(const Point& a, const Point& b) {
     const CPoint pa = Pixel(a, side, poleA);
     const CPoint pb = Pixel(b, side, poleB);
     m_points.push_back(pa);
-    // Points inside the piece lie on the axis only when the whole piece does.
-    Subdivide(a, pa, b, pb, side, poleA, 0);
+    if (!piece.inside) {
+        // Beyond the bound every point lands on the circle, at the direction the segment has
+        // there, which turns one way only (a line seen along the axis turns monotonically)
+        // and fastest where the segment passes nearest the axis: subdividing could miss that
+        // turn, so the arc is drawn as such.
+        const double from = std::isnan(Azimuth(a, side)) ? poleA : Azimuth(a, side);
+        AppendBoundArc(from, std::atan2(a.x * b.y - a.y * b.x, a.x * b.x + a.y * b.y), m_points);
+    } else {
+        // Points inside the piece lie on the axis only when the whole piece does.
+        Subdivide(a, pa, b, pb, side, poleA, 0);
+    }
     m_points.push_back(pb);
     piece.last = static_cast<int>(m_points.size()) - 1;
     m_pieces.push_back(piece);
@@ -179,8 +197,15 @@ void PanoramaTracer::Subdivide(const Point& a, CPoint pa, const Point& b, CPoint
     const Point m{(a.x * lb + b.x * la) / sum, (a.y * lb + b.y * la) / sum,
                   (a.z * lb + b.z * la) / sum};
     const CPoint pm = Pixel(m, side, pole);
-    if (!KeepsMidpointFast(WrapSub(pm.x, pa.x), WrapSub(pm.y, pa.y), WrapSub(pb.x, pm.x),
-                           WrapSub(pb.y, pm.y)))
+    const int d1x = WrapSub(pm.x, pa.x), d1y = WrapSub(pm.y, pa.y);
+    const int d2x = WrapSub(pb.x, pm.x), d2y = WrapSub(pb.y, pm.y);
+    // The turn at one midpoint can miss a bend elsewhere (near a pole a long side bends
+    // sharply at one end), so a side longer than kLongChord pixels is split whatever its
+    // midpoint shows.
+    const double chord =
+        std::hypot(static_cast<double>(pb.x) - pa.x, static_cast<double>(pb.y) - pa.y);
+    const bool steps = (d1x != 0 || d1y != 0) && (d2x != 0 || d2y != 0);
+    if (!(steps && chord > kLongChord) && !KeepsMidpointFast(d1x, d1y, d2x, d2y))
         return;
     Subdivide(a, pa, m, pm, side, pole, depth + 1);
     m_points.push_back(pm);
@@ -221,11 +246,6 @@ void PanoramaTracer::TraceEdge(const Vertex& a, const Vertex& b, PanoramaParts& 
 
 namespace {
 
-// A count of steps along the bound circle, defined for any zoom (NaN and huge ones too).
-int Steps(double wanted, double least, double most) {
-    return static_cast<int>(wanted >= least ? std::min(wanted, most) : least);
-}
-
 // Newell's normal of a polygon, good also for four corners slightly off a plane.
 template <typename P> void Newell(const P* c, int n, double& nx, double& ny, double& nz) {
     nx = ny = nz = 0.0;
@@ -261,20 +281,44 @@ bool PanoramaTracer::AroundBehind(const Point* c, int n) const {
 // first point: filled by the even-odd rule, the two loops leave the ring between them.
 void PanoramaTracer::AddBoundCircle(PanoramaParts& fills) const {
     const CPoint join = fills.points.back();
-    const double zoom = m_t.PanoramaZoom();
-    const double radius = 2.0 * zoom * std::tan(STEREOGRAPHIC_MAX_ANGLE / 2.0);
-    const int steps = Steps(radius / 4.0, 32.0, 1024.0);
     const double start = std::atan2(static_cast<double>(m_t.m_nCenterY) - join.y,
                                     static_cast<double>(join.x) - m_t.m_nCenterX);
-    const double s = std::sin(STEREOGRAPHIC_MAX_ANGLE), c = std::cos(STEREOGRAPHIC_MAX_ANGLE);
-    for (int i = 0; i <= steps; ++i) {
-        const double phi = start + 2.0 * PANORAMA_PI * i / steps;
-        CPoint p;
-        m_t.StereographicPixel(s * std::cos(phi), s * std::sin(phi), c, 0.0, p.x, p.y);
-        fills.points.push_back(p);
-    }
+    // Out to the circle and back along the same line, so that the way there and back cancel.
+    const CPoint out = BoundPoint(start);
+    fills.points.push_back(out);
+    AppendBoundArc(start, 2.0 * PANORAMA_PI, fills.points);
+    fills.points.push_back(out);
     fills.points.push_back(join);
     fills.ends.back() = static_cast<int>(fills.points.size());
+}
+
+CPoint PanoramaTracer::BoundPoint(double phi) const {
+    const double s = std::sin(STEREOGRAPHIC_MAX_ANGLE), c = std::cos(STEREOGRAPHIC_MAX_ANGLE);
+    CPoint p;
+    m_t.StereographicPixel(s * std::cos(phi), s * std::sin(phi), c, 0.0, p.x, p.y);
+    return p;
+}
+
+// The points of the bound circle strictly between directions `from` and `from + sweep`, in
+// that order. They are taken from one fixed set of directions for the whole frame, so that
+// two stretches of the circle drawn for the same face (a ring's circle and the outline's own
+// stretches beyond the bound) coincide point for point and cancel under the even-odd rule.
+void PanoramaTracer::AppendBoundArc(double from, double sweep, std::vector<CPoint>& out) const {
+    const double radius = 2.0 * m_t.PanoramaZoom() * std::tan(STEREOGRAPHIC_MAX_ANGLE / 2.0);
+    const int n = Steps(radius * 2.0 * PANORAMA_PI / 3.0, 16.0, 4096.0); // chords of ~3 px
+    const double step = 2.0 * PANORAMA_PI / n;
+    if (!std::isfinite(from) || !std::isfinite(sweep))
+        return;
+    const double to = from + sweep;
+    const double lo = std::min(from, to), hi = std::max(from, to);
+    const long long first = static_cast<long long>(std::floor(lo / step)) + 1;
+    const long long last = static_cast<long long>(std::ceil(hi / step)) - 1;
+    if (last < first)
+        return;
+    for (long long i = 0; i <= last - first; ++i) {
+        const long long k = sweep >= 0.0 ? first + i : last - i;
+        out.push_back(BoundPoint(static_cast<double>(((k % n) + n) % n) * step));
+    }
 }
 
 // The bound circle from `from` to `to` the way round that passes direction `through`: where a
@@ -291,15 +335,7 @@ void PanoramaTracer::AddBoundArc(CPoint from, CPoint to, double through,
     double sweep = std::fmod(direction(to) - a + 2.0 * twoPi, twoPi); // counter-clockwise
     if (std::fmod(through - a + 2.0 * twoPi, twoPi) > sweep)
         sweep -= twoPi; // clockwise
-    const double radius = 2.0 * m_t.PanoramaZoom() * std::tan(STEREOGRAPHIC_MAX_ANGLE / 2.0);
-    const int steps = Steps(radius * std::fabs(sweep) / (4.0 * twoPi), 8.0, 512.0);
-    const double s = std::sin(STEREOGRAPHIC_MAX_ANGLE), c = std::cos(STEREOGRAPHIC_MAX_ANGLE);
-    for (int i = 1; i < steps; ++i) {
-        const double phi = a + sweep * i / steps;
-        CPoint p;
-        m_t.StereographicPixel(s * std::cos(phi), s * std::sin(phi), c, 0.0, p.x, p.y);
-        out.push_back(p);
-    }
+    AppendBoundArc(a, sweep, out);
 }
 
 // The row of the pole a face around the vertical axis covers: where the face's plane meets

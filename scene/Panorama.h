@@ -51,6 +51,8 @@ public:
     // Subdivision stops after this many halvings of a segment even where the curve still
     // turns (next to the eye, or under a huge zoom).
     static constexpr int kMaxDepth = 14;
+    // A side at least this long on the screen is split even where its midpoint shows no turn.
+    static constexpr double kLongChord = 16.0;
 
 private:
     struct Point {
@@ -77,6 +79,8 @@ private:
     bool AroundBehind(const Point* corners, int n) const;
     void AddBoundCircle(PanoramaParts& fills) const;
     void AddBoundArc(CPoint from, CPoint to, double through, std::vector<CPoint>& out) const;
+    void AppendBoundArc(double from, double sweep, std::vector<CPoint>& out) const;
+    CPoint BoundPoint(double phi) const;
 
     const CViewTransform& m_t;
     std::vector<CPoint> m_points;

@@ -192,12 +192,8 @@ bool RayHits(const std::array<std::array<int, 3>, 3>& c, double dx, double dy, d
 
 // The pieces of a cut face cover what the face covers: random large triangles around the eye
 // (across the seam, around a pole, around the direction straight behind), drawn on small
-// images and compared with a ray cast through every pixel. Only pixels within three of the
-// reference's boundary may differ, where the truncation to pixels decides.
-// Not yet met: thin faces seen nearly edge-on and faces whose outline passes close to a pole
-// or to the direction straight behind still differ from the ray cast by more than the
-// truncation explains. Run with --gtest_also_run_disabled_tests.
-TEST(PanoramaFaces, DISABLED_CoverWhatARayCastSees) {
+// images and compared with rays cast through every pixel.
+TEST(PanoramaFaces, CoverWhatARayCastSees) {
     std::mt19937 rng(13);
     std::uniform_int_distribution<int> coord(-900, 900);
     for (int kind : {PK_EQUIRECTANGULAR, PK_STEREOGRAPHIC}) {
@@ -212,6 +208,14 @@ TEST(PanoramaFaces, DISABLED_CoverWhatARayCastSees) {
                     v = coord(rng);
             CScena scene;
             ASSERT_TRUE(OneFace(scene, c));
+            // The reader scales the scene to its standard size: the rays go to its corners.
+            const Face& face = *scene.m_pFaces;
+            for (const Vertex* v : {face.pV0, face.pV1, face.pV2}) {
+                auto& corner = c[static_cast<std::size_t>(v == face.pV0   ? 0
+                                                          : v == face.pV1 ? 1
+                                                                          : 2)];
+                corner = {v->x, v->y, v->z};
+            }
             scene.m_nColour = OC_GREY;
             scene.ProjectAll(t);
             scene.BuildDepthList(0, 0, 0);
@@ -226,49 +230,109 @@ TEST(PanoramaFaces, DISABLED_CoverWhatARayCastSees) {
                 RasterSurface surface(drawn);
                 scene.DrawScene(&surface, DT_FILLED, t);
             }
-            std::vector<int> want(static_cast<std::size_t>(w * h), -1); // -1 beyond the bound
+            // Rays through a 4 x 4 grid in every pixel: how many hit, of how many that lie
+            // within the picture (kind 7: within the bound; kind 6: on the sphere).
+            constexpr int kGrid = 4;
+            constexpr int kNear = 1;
+            std::vector<int> hits(static_cast<std::size_t>(w * h)), valid(hits.size());
+            std::vector<bool> outline(hits.size());
             for (int y = 0; y < h; ++y) {
                 for (int x = 0; x < w; ++x) {
-                    const double px = x + 0.5 - w / 2, py = h / 2 - (y + 0.5);
-                    double d[3];
-                    if (kind == PK_EQUIRECTANGULAR) {
-                        const double az = px / zoom, el = py / zoom;
-                        if (std::fabs(el) > kPi / 2)
-                            continue;
-                        d[0] = std::cos(el) * std::sin(az);
-                        d[1] = std::sin(el);
-                        d[2] = std::cos(el) * std::cos(az);
-                    } else {
-                        const double r = std::hypot(px, py);
-                        const double theta = 2 * std::atan(r / (2 * zoom));
-                        if (theta > STEREOGRAPHIC_MAX_ANGLE)
-                            continue;
-                        d[0] = std::sin(theta) * px / r;
-                        d[1] = std::sin(theta) * py / r;
-                        d[2] = std::cos(theta);
+                    for (int i = 0; i < kGrid * kGrid; ++i) {
+                        // The screen truncates toward the centre: the pixel at offset k > 0
+                        // holds [k, k + 1), at k < 0 (k - 1, k], at 0 (-1, 1).
+                        const auto from = [](int k, double f) {
+                            return k > 0 ? k + f : k < 0 ? k - 1 + f : 2 * f - 1;
+                        };
+                        const double px = from(x - w / 2, (i % kGrid + 0.5) / kGrid);
+                        const double py = from(h / 2 - y, (i / kGrid + 0.5) / kGrid);
+                        double d[3];
+                        if (kind == PK_EQUIRECTANGULAR) {
+                            const double az = px / zoom, el = py / zoom;
+                            if (std::fabs(el) > kPi / 2)
+                                continue;
+                            d[0] = std::cos(el) * std::sin(az);
+                            d[1] = std::sin(el);
+                            d[2] = std::cos(el) * std::cos(az);
+                        } else {
+                            const double r = std::hypot(px, py);
+                            const double theta = 2 * std::atan(r / (2 * zoom));
+                            if (theta > STEREOGRAPHIC_MAX_ANGLE)
+                                continue;
+                            d[0] = std::sin(theta) * px / r;
+                            d[1] = std::sin(theta) * py / r;
+                            d[2] = std::cos(theta);
+                        }
+                        const std::size_t k = static_cast<std::size_t>(y * w + x);
+                        ++valid[k];
+                        hits[k] += RayHits(c, d[0], d[1], d[2]);
                     }
-                    want[static_cast<std::size_t>(y * w + x)] = RayHits(c, d[0], d[1], d[2]);
                 }
             }
+            // The face's own outline, sampled until neighbouring samples are pixels apart: a
+            // face seen nearly edge-on is thinner than the rays are apart, yet its outline
+            // is drawn.
+            auto pixel = [&](const double* p, int& sx, int& sy) {
+                if (kind == PK_EQUIRECTANGULAR)
+                    t.EquirectangularPixel(p[0], p[1], p[2], 1, 0.0, sx, sy);
+                else
+                    t.StereographicPixel(p[0], p[1], p[2], 0.0, sx, sy);
+                if (sx >= 0 && sx < w && sy >= 0 && sy < h)
+                    outline[static_cast<std::size_t>(sy * w + sx)] = true;
+            };
+            for (int i = 0; i < 3; ++i) {
+                const auto& a = c[static_cast<std::size_t>(i)];
+                const auto& b = c[static_cast<std::size_t>((i + 1) % 3)];
+                auto at = [&](double f, double* p) {
+                    for (int k = 0; k < 3; ++k)
+                        p[k] =
+                            a[static_cast<std::size_t>(k)] +
+                            f * (b[static_cast<std::size_t>(k)] - a[static_cast<std::size_t>(k)]);
+                };
+                auto mark = [&](auto&& self, double f0, int x0, int y0, double f1, int x1, int y1,
+                                int depth) -> void {
+                    if (depth > 40 || (std::abs(x1 - x0) <= 1 && std::abs(y1 - y0) <= 1))
+                        return;
+                    double p[3];
+                    const double fm = (f0 + f1) / 2;
+                    at(fm, p);
+                    int xm, ym;
+                    pixel(p, xm, ym);
+                    self(self, f0, x0, y0, fm, xm, ym, depth + 1);
+                    self(self, fm, xm, ym, f1, x1, y1, depth + 1);
+                };
+                double p0[3], p1[3];
+                int x0, y0, x1, y1;
+                at(0.0, p0);
+                at(1.0, p1);
+                pixel(p0, x0, y0);
+                pixel(p1, x1, y1);
+                mark(mark, 0.0, x0, y0, 1.0, x1, y1, 0);
+            }
+            // A pixel must be drawn when every ray within a pixel of it hits, and must not be
+            // when none does and the outline passes no nearer. The image wraps around at the
+            // seam.
             int wrong = 0;
             for (int y = 0; y < h; ++y) {
                 for (int x = 0; x < w; ++x) {
-                    const int expect = want[static_cast<std::size_t>(y * w + x)];
-                    if (expect < 0)
-                        continue;
-                    const bool got = qGreen(drawn.pixel(x, y)) > 0;
-                    if (got == (expect == 1))
-                        continue;
-                    bool nearEdge = false; // a different answer within two pixels
-                    for (int dy = -3; dy <= 3 && !nearEdge; ++dy)
-                        for (int dx = -3; dx <= 3 && !nearEdge; ++dx) {
-                            const int nx = (x + dx + w) % w, ny = y + dy;
-                            if (ny < 0 || ny >= h)
+                    if (valid[static_cast<std::size_t>(y * w + x)] < kGrid * kGrid)
+                        continue; // at the bound
+                    int hit = 0, seen = 0, cells = 0;
+                    bool edge = false;
+                    for (int dy = -kNear; dy <= kNear; ++dy)
+                        for (int dx = -kNear; dx <= kNear; ++dx) {
+                            const int nx = kind == PK_EQUIRECTANGULAR ? (x + dx + w) % w : x + dx;
+                            const int ny = y + dy;
+                            cells += kGrid * kGrid;
+                            if (nx < 0 || nx >= w || ny < 0 || ny >= h)
                                 continue;
-                            const int other = want[static_cast<std::size_t>(ny * w + nx)];
-                            nearEdge = other != expect;
+                            hit += hits[static_cast<std::size_t>(ny * w + nx)];
+                            edge = edge || outline[static_cast<std::size_t>(ny * w + nx)];
+                            seen += valid[static_cast<std::size_t>(ny * w + nx)];
                         }
-                    wrong += !nearEdge;
+                    const bool got = qGreen(drawn.pixel(x, y)) > 0;
+                    if ((hit == 0 && !edge && got) || (hit == cells && seen == cells && !got))
+                        ++wrong;
                 }
             }
             EXPECT_EQ(wrong, 0) << trial << " kind " << kind << ", triangle " << c[0][0] << ","
