@@ -2,6 +2,7 @@
 #include "app/VIDORAMA.h"
 #include "app/VIDORDoc.h"
 #include "frame/Version.h"
+#include "view/VIDORView.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -12,10 +13,13 @@
 namespace {
 
 const char* const kHelp =
-    "Použitie: vidorama [--up x|y|z] [SCÉNA]\n\n"
+    "Použitie: vidorama [--up x|y|z] [--projection K] [SCÉNA]\n\n"
     "Zobrazí scénu (.dat, .asc alebo model vo formáte OBJ, STL, PLY, glTF, 3DS, OFF,\n"
     "Collada, FBX a ďalších) v okne; bez argumentu predvolenú scénu dom.dat.\n"
     "  --up X      os modelu, ktorá smeruje hore (inak podľa súboru; z, ak ju neurčuje)\n"
+    "  --projection K\n"
+    "              projekcia na začiatku: 0 lineárna, 1 a 2 cylindrické, 3 až 5 rybie oko,\n"
+    "              6 panoráma 360° (ekvirektangulárna), 7 stereografická\n"
     "  --version   vypíše verziu\n"
     "  --help      vypíše tento text";
 
@@ -42,11 +46,16 @@ int main(int argc, char** argv) {
     QCommandLineParser parser;
     const QCommandLineOption up(QStringLiteral("up"), QString(), QStringLiteral("x|y|z"));
     parser.addOption(up);
+    const QCommandLineOption projection(QStringLiteral("projection"), QString(),
+                                        QStringLiteral("K"));
+    parser.addOption(projection);
     parser.addPositionalArgument(QStringLiteral("scene"), QString());
     if (!parser.parse(QApplication::arguments())) {
         std::fprintf(stderr, "vidorama: %s (pozri --help)\n",
                      parser.unknownOptionNames().isEmpty()
-                         ? "voľbe --up chýba hodnota"
+                         ? ("voľbe " + QApplication::arguments().last() + " chýba hodnota")
+                               .toLocal8Bit()
+                               .constData()
                          : ("neznáma voľba " +
                             QString(parser.unknownOptionNames().first().size() > 1 ? "--" : "-") +
                             parser.unknownOptionNames().first())
@@ -62,6 +71,15 @@ int main(int argc, char** argv) {
             return 2;
         }
         CVIDORDoc::s_loadOptions.up = axis.toLatin1()[0];
+    }
+    if (parser.isSet(projection)) {
+        bool ok = false;
+        const int kind = parser.value(projection).toInt(&ok);
+        if (!ok || kind < PK_LINEAR || kind > PK_STEREOGRAPHIC) {
+            std::fprintf(stderr, "vidorama: voľba --projection očakáva celé číslo 0 až 7\n");
+            return 2;
+        }
+        CVIDORView::s_startProjection = kind;
     }
     theApp.m_commandLine =
         QStringList{QApplication::arguments().value(0)} + parser.positionalArguments().mid(0, 1);

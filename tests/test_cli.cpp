@@ -215,6 +215,13 @@ TEST(WindowCommandLine, HelpAndBadOptions) {
     const ProcessResult axis = RunProgram(VIDORAMA_WINDOW_BIN, {"--up", "w", "x.obj"}, offscreen);
     EXPECT_EQ(axis.status, 2);
     EXPECT_NE(axis.err.find("x, y alebo z"), std::string::npos) << axis.err;
+    const ProcessResult kind = RunProgram(VIDORAMA_WINDOW_BIN, {"--projection", "8"}, offscreen);
+    EXPECT_EQ(kind.status, 2);
+    EXPECT_NE(kind.err.find("0 až 7"), std::string::npos) << kind.err;
+    const ProcessResult missing = RunProgram(VIDORAMA_WINDOW_BIN, {"--projection"}, offscreen);
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_NE(missing.err.find("voľbe --projection chýba hodnota"), std::string::npos)
+        << missing.err;
     const ProcessResult unknown = RunProgram(VIDORAMA_WINDOW_BIN, {"--bogus"}, offscreen);
     EXPECT_EQ(unknown.status, 2);
     EXPECT_NE(unknown.err.find("neznáma voľba --bogus"), std::string::npos) << unknown.err;

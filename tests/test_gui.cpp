@@ -788,6 +788,30 @@ TEST_F(Window, SaveWritesNothing) {
     EXPECT_TRUE(m_messages.m_texts.empty());
 }
 
+// A window started on a panorama kind draws it, turns it with a drag, shows no mark in the
+// lens dialog (whose six choices are the other kinds), and its Reset returns to linear.
+TEST_F(Window, PanoramaKindFromTheCommandLine) {
+    CVIDORView::s_startProjection = PK_EQUIRECTANGULAR;
+    const bool started = Start({});
+    CVIDORView::s_startProjection = PK_LINEAR;
+    ASSERT_TRUE(started);
+    CameraState& c = View()->m_camera;
+    EXPECT_EQ(c.m_nProjection, PK_EQUIRECTANGULAR);
+    const QImage first = View()->Frame().copy();
+    Mouse(QEvent::MouseButtonPress, {100, 100}, Qt::LeftButton, Qt::LeftButton);
+    Mouse(QEvent::MouseMove, {300, 100}, Qt::NoButton, Qt::LeftButton);
+    Mouse(QEvent::MouseButtonRelease, {300, 100}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(c.m_fYaw, 0.5f);
+    EXPECT_NE(View()->Frame(), first);
+    Send(ID_OBJEKTIV);
+    CDlgObjektiv* d = g_pDlgObjektiv;
+    for (int id : {IDC_1002, IDC_1003, IDC_1004, IDC_1005, IDC_1006, IDC_1009})
+        EXPECT_FALSE(Checked(d, id));
+    Click(d, IDC_RESET);
+    EXPECT_EQ(c.m_nProjection, PK_LINEAR);
+    Click(d, IDC_ZAVRIET);
+}
+
 TEST_F(Window, CommandLine) {
     const std::string path = Write("cmd.asc", kTriangleAsc);
     ASSERT_TRUE(Start({QString::fromStdString(path)}));

@@ -61,7 +61,10 @@ bool LensOutline() {
 
 } // namespace
 
+int CVIDORView::s_startProjection = PK_LINEAR;
+
 CVIDORView::CVIDORView() : m_pScena(new CScena) {
+    m_camera.m_nProjection = s_startProjection;
     m_pScena->LoadDat(DefaultScenePath().c_str());
     g_pDlgScena = new CDlgScena;
     g_pDlgObjektiv = new CDlgObjektiv;

@@ -39,6 +39,8 @@ public:
     const QImage& Frame() const { return m_frame; }
 
     CameraState m_camera;
+    // The projection kind a new view starts with (the window's --projection).
+    static int s_startProjection;
     CScena* m_pScena;
     FrameBrushes m_brushes; // the two background brushes every frame paints with
     int m_nFramesDrawn = 0; // frames drawn since the view was made
