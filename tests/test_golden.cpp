@@ -38,6 +38,34 @@ const Golden kGoldens[] = {
     {"dom_linear_light6_closeup",
      "--distance 300 --yaw -0.5 --pitch 1.3 --light 6 --colour 2 --overlay readout",
      "data/dom.dat"},
+    // The panoramas: the whole sphere across the width, the house from outside, cut by the
+    // seam behind the camera, from inside, with the roof as a floor around the camera and the
+    // base as a ceiling over it; the stereographic view from outside, inside and above.
+    {"dom_equirect_outside", "--projection 6 --size 512x256 --overlay lens", "data/dom.dat"},
+    {"dom_equirect_seam", "--projection 6 --size 512x256 --aim 0,-2000,300 --overlay aim",
+     "data/dom.dat"},
+    {"dom_equirect_inside_wire",
+     "--projection 6 --size 512x256 --aim 0,0,300 --distance 10 "
+     "--model 1 --yaw 0.3",
+     "data/dom.dat"},
+    {"dom_equirect_roof_floor",
+     "--projection 6 --size 512x256 --aim 100,50,1400 --distance 10 "
+     "--light 5",
+     "data/dom.dat"},
+    {"dom_equirect_base_ceiling",
+     "--projection 6 --size 512x256 --aim 0,0,-300 --distance 10 "
+     "--light 6 --background 1 --colour 3",
+     "data/dom.dat"},
+    {"dom_stereographic_outside", "--projection 7 --zoom 100 --overlay lens --size 400x300",
+     "data/dom.dat"},
+    {"dom_stereographic_inside_wire",
+     "--projection 7 --aim 0,0,300 --distance 10 --model 1 "
+     "--zoom 60 --pitch 0.2 --overlay lens --size 400x400",
+     "data/dom.dat"},
+    {"dom_stereographic_roof_ring",
+     "--projection 7 --aim 100,50,1400 --distance 10 --pitch 0 "
+     "--zoom 40 --overlay lens --size 400x400",
+     "data/dom.dat"},
     // Models of other programs: quads drawn without a diagonal, a 16-gon cut into triangles,
     // a glTF node tree, a y-up Collada file standing up, a file of lines, the letter F as a
     // right-handed camera sees it from its face.

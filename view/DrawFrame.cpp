@@ -2,6 +2,7 @@
 // outline.
 #include "view/DrawFrame.h"
 
+#include "scene/Panorama.h"
 #include "transform/Numeric.h"
 
 #include <charconv>
@@ -61,6 +62,25 @@ void DrawAimOverlay(CDC* pDC, const CScena& scene) {
         from[axis] = -200;
         to[axis] = 200;
         int sx, sy;
+        const int kind = g_viewTransform.m_nKind;
+        if (kind == PK_EQUIRECTANGULAR || kind == PK_STEREOGRAPHIC) {
+            // Seeing behind the eye, an axis is traced like an edge, so that it is cut at the
+            // seam rather than drawn across the picture.
+            PanoramaParts parts;
+            PanoramaTracer(g_viewTransform)
+                .TraceEdge(Vertex{from[0], from[1], from[2], 0, 0, false, nullptr},
+                           Vertex{to[0], to[1], to[2], 0, 0, false, nullptr}, parts);
+            for (std::size_t k = 0; k < parts.Count(); ++k) {
+                int count;
+                const CPoint* points = parts.Part(k, count);
+                pDC->MoveTo(points[0].x, points[0].y);
+                for (int i = 1; i < count; ++i)
+                    pDC->LineTo(points[i].x, points[i].y);
+            }
+            g_viewTransform.Project(to[0], to[1], to[2], sx, sy);
+            pDC->TextOut(sx, sy, kLetters[axis]);
+            continue;
+        }
         g_viewTransform.Project(from[0], from[1], from[2], sx, sy);
         pDC->MoveTo(sx, sy);
         g_viewTransform.Project(to[0], to[1], to[2], sx, sy);
