@@ -169,7 +169,7 @@ void BM_DrawFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawFrame)
     ->ArgsProduct({{PK_LINEAR, PK_CYL_HORIZONTAL, PK_CYL_VERTICAL, PK_SPH_EQUIDISTANT,
-                    PK_SPH_EQUAL_AREA, PK_SPH_ORTHOGRAPHIC},
+                    PK_SPH_EQUAL_AREA, PK_SPH_ORTHOGRAPHIC, PK_EQUIRECTANGULAR, PK_STEREOGRAPHIC},
                    {1, 2}})
     ->ArgNames({"projection", "model"})
     ->Unit(benchmark::kMillisecond);

@@ -118,7 +118,7 @@ void DrawPanorama(const CScena& s, CDC* dc, int type, const CViewTransform& t) {
     if (type == DT_EDGES) {
         for (const Edge* e = s.m_pEdges; e; e = e->pNext) {
             parts.Clear();
-            tracer.TraceEdge(*e->pV0, *e->pV1, parts);
+            tracer.TraceEdge(*e->pV0, *e->pV1, parts, true);
             polylines(parts);
         }
     } else if (type == DT_OUTLINES) {

@@ -27,14 +27,22 @@ PanoramaTracer::Point PanoramaTracer::Camera(const Vertex& v) const {
     return Point{X, Y, Z};
 }
 
+bool PanoramaTracer::OnAxis(const Point& p) const {
+    return Stereographic() ? p.x == 0.0 && p.y == 0.0 && p.z < 0.0 : p.x == 0.0 && p.z == 0.0;
+}
+
+bool PanoramaTracer::OnSeamOrAxis(const Point& p) const {
+    return Stereographic() ? OnAxis(p) : p.x == 0.0 && p.z <= 0.0;
+}
+
 double PanoramaTracer::Azimuth(const Point& p, int side) const {
     if (Stereographic()) // the direction about the viewing axis
-        return p.x == 0.0 && p.y == 0.0 ? NAN : std::atan2(p.y, p.x);
+        return p.x == 0.0 && p.y == 0.0 ? NAN : PanoramaAtan2(p.y, p.x);
     if (p.x == 0.0 && p.z == 0.0)
         return NAN; // on the vertical axis: no azimuth of its own
     if (p.x == 0.0 && p.z < 0.0)
         return side < 0 ? -PANORAMA_PI : PANORAMA_PI;
-    return std::atan2(p.x, p.z);
+    return PanoramaAtan2(p.x, p.z);
 }
 
 CPoint PanoramaTracer::Pixel(const Point& p, int side, double pole) const {
@@ -49,9 +57,10 @@ CPoint PanoramaTracer::Pixel(const Point& p, int side, double pole) const {
 // Splits a-b where it meets the seam or the vertical axis (at most once: x changes sign at
 // most once along a segment). The point is computed from the ends in a fixed order, so that
 // a side shared by two faces, walked one way for each, is cut at the same point.
-void PanoramaTracer::Pieces(const Point& a, const Point& b) {
+void PanoramaTracer::Pieces(const Point& a, const Point& b, const CPoint* knownA,
+                            const CPoint* knownB) {
     if (Stereographic()) {
-        StereographicPieces(a, b);
+        StereographicPieces(a, b, knownA, knownB);
         return;
     }
     const bool swapped = std::tie(b.x, b.y, b.z) < std::tie(a.x, a.y, a.z);
@@ -70,17 +79,18 @@ void PanoramaTracer::Pieces(const Point& a, const Point& b) {
         split = true;
     }
     if (!split) {
-        AddPiece(a, b);
+        AddPiece(a, b, knownA, knownB);
         return;
     }
-    AddPiece(a, cut);
-    AddPiece(cut, b);
+    AddPiece(a, cut, knownA, nullptr);
+    AddPiece(cut, b, nullptr, knownB);
 }
 
 // Splits a-b where it crosses the bound of the largest angle (a cone about the direction
 // straight behind the eye) and where it passes through that direction, so that each piece
 // lies wholly within the bound or wholly beyond it.
-void PanoramaTracer::StereographicPieces(const Point& a, const Point& b) {
+void PanoramaTracer::StereographicPieces(const Point& a, const Point& b, const CPoint* knownA,
+                                         const CPoint* knownB) {
     const bool swapped = std::tie(b.x, b.y, b.z) < std::tie(a.x, a.y, a.z);
     const Point& p = swapped ? b : a;
     const Point& q = swapped ? a : b;
@@ -136,10 +146,12 @@ void PanoramaTracer::StereographicPieces(const Point& a, const Point& b) {
     if (swapped)
         std::reverse(points, points + m);
     for (int i = 0; i + 1 < m; ++i)
-        AddPiece(points[i], points[i + 1]);
+        AddPiece(points[i], points[i + 1], i == 0 ? knownA : nullptr,
+                 i + 2 == m ? knownB : nullptr);
 }
 
-void PanoramaTracer::AddPiece(const Point& a, const Point& b) {
+void PanoramaTracer::AddPiece(const Point& a, const Point& b, const CPoint* knownA,
+                              const CPoint* knownB) {
     // A piece lies on one side of the plane of the seam; one within that plane keeps the side
     // of the piece before it.
     const double midX = (a.x + b.x) * 0.5;
@@ -148,21 +160,25 @@ void PanoramaTracer::AddPiece(const Point& a, const Point& b) {
                                   : (m_pieces.empty() ? 1 : m_pieces.back().side);
     // An end on the vertical axis is seen from along the piece: every point of a segment from
     // the axis has the azimuth of its other end.
-    double poleA = Azimuth(b, side), poleB = Azimuth(a, side);
-    if (std::isnan(poleA))
-        poleA = 0.0;
-    if (std::isnan(poleB))
-        poleB = 0.0;
+    auto pole = [&](const Point& end, const Point& other) {
+        if (!OnAxis(end))
+            return 0.0; // not needed
+        const double azimuth = Azimuth(other, side);
+        return std::isnan(azimuth) ? 0.0 : azimuth;
+    };
+    const double poleA = pole(a, b), poleB = pole(b, a);
     Piece piece;
     piece.first = static_cast<int>(m_points.size());
     piece.side = side;
     piece.endsOnSeam = !Stereographic() && b.x == 0.0 && b.z < 0.0;
     piece.endsBehind = Stereographic() && b.x == 0.0 && b.y == 0.0 && b.z < 0.0;
     const Point mid{(a.x + b.x) * 0.5, (a.y + b.y) * 0.5, (a.z + b.z) * 0.5};
-    piece.inside = !Stereographic() || std::atan2(std::sqrt(mid.x * mid.x + mid.y * mid.y),
-                                                  mid.z) <= STEREOGRAPHIC_MAX_ANGLE;
-    const CPoint pa = Pixel(a, side, poleA);
-    const CPoint pb = Pixel(b, side, poleB);
+    piece.inside =
+        !Stereographic() || StereographicTan(mid.x, mid.y, mid.z) <= STEREOGRAPHIC_MAX_TAN;
+    // A corner's screen point from the frame's projection serves where neither the side nor
+    // the axis decides it.
+    const CPoint pa = knownA && !OnSeamOrAxis(a) ? *knownA : Pixel(a, side, poleA);
+    const CPoint pb = knownB && !OnSeamOrAxis(b) ? *knownB : Pixel(b, side, poleB);
     m_points.push_back(pa);
     if (!piece.inside) {
         // Beyond the bound every point lands on the circle, at the direction the segment has
@@ -170,10 +186,12 @@ void PanoramaTracer::AddPiece(const Point& a, const Point& b) {
         // and fastest where the segment passes nearest the axis: subdividing could miss that
         // turn, so the arc is drawn as such.
         const double from = std::isnan(Azimuth(a, side)) ? poleA : Azimuth(a, side);
-        AppendBoundArc(from, std::atan2(a.x * b.y - a.y * b.x, a.x * b.x + a.y * b.y), m_points);
-    } else {
-        // Points inside the piece lie on the axis only when the whole piece does.
-        Subdivide(a, pa, b, pb, side, poleA, 0);
+        AppendBoundArc(from, PanoramaAtan2(a.x * b.y - a.y * b.x, a.x * b.x + a.y * b.y), m_points);
+    } else if (std::abs(static_cast<double>(pb.x) - pa.x) > 1.0 ||
+               std::abs(static_cast<double>(pb.y) - pa.y) > 1.0) {
+        // A piece whose ends are in the same or neighbouring pixels is drawn as it is. Points
+        // inside a piece lie on the axis only when the whole piece does (then with azimuth 0).
+        Subdivide(a, pa, b, pb, side, 0.0, 0);
     }
     m_points.push_back(pb);
     piece.last = static_cast<int>(m_points.size()) - 1;
@@ -212,10 +230,12 @@ void PanoramaTracer::Subdivide(const Point& a, CPoint pa, const Point& b, CPoint
     Subdivide(m, pm, b, pb, side, pole, depth + 1);
 }
 
-void PanoramaTracer::TraceEdge(const Vertex& a, const Vertex& b, PanoramaParts& out) {
+void PanoramaTracer::TraceEdge(const Vertex& a, const Vertex& b, PanoramaParts& out,
+                               bool projected) {
     m_points.clear();
     m_pieces.clear();
-    Pieces(Camera(a), Camera(b));
+    const CPoint sa{a.sx, a.sy}, sb{b.sx, b.sy};
+    Pieces(Camera(a), Camera(b), projected ? &sa : nullptr, projected ? &sb : nullptr);
     // A new polyline where the pieces do not meet on the screen (at the seam, or at the axis).
     const std::size_t start = out.points.size();
     bool gap = false; // a piece beyond the bound was left out since the last one drawn
@@ -304,7 +324,7 @@ CPoint PanoramaTracer::BoundPoint(double phi) const {
 // two stretches of the circle drawn for the same face (a ring's circle and the outline's own
 // stretches beyond the bound) coincide point for point and cancel under the even-odd rule.
 void PanoramaTracer::AppendBoundArc(double from, double sweep, std::vector<CPoint>& out) const {
-    const double radius = 2.0 * m_t.PanoramaZoom() * std::tan(STEREOGRAPHIC_MAX_ANGLE / 2.0);
+    const double radius = 2.0 * m_t.PanoramaZoom() * STEREOGRAPHIC_MAX_TAN;
     const int n = Steps(radius * 2.0 * PANORAMA_PI / 3.0, 16.0, 4096.0); // chords of ~3 px
     const double step = 2.0 * PANORAMA_PI / n;
     if (!std::isfinite(from) || !std::isfinite(sweep))
@@ -363,10 +383,13 @@ void PanoramaTracer::TraceFace(const Face& f, PanoramaFace& out) {
     const Vertex* corners[4] = {f.pV0, f.pV1, f.pV2, f.pV3};
     const int n = f.pV3 ? 4 : 3;
     Point c[4];
-    for (int i = 0; i < n; ++i)
+    CPoint s[4];
+    for (int i = 0; i < n; ++i) {
         c[i] = Camera(*corners[i]);
+        s[i] = CPoint{corners[i]->sx, corners[i]->sy};
+    }
     for (int i = 0; i < n; ++i)
-        Pieces(c[i], c[(i + 1) % n]);
+        Pieces(c[i], c[(i + 1) % n], &s[i], &s[(i + 1) % n]);
 
     // Crossings of the seam: a piece ends on it and the next lies on the other side.
     const int count = static_cast<int>(m_pieces.size());

@@ -43,9 +43,10 @@ public:
     explicit PanoramaTracer(const CViewTransform& transform) : m_t(transform) {}
 
     // The curve of the straight segment a-b, one polyline per stretch between seam crossings
-    // (kind 6) or per stretch within the bound (kind 7), appended to `out`.
-    void TraceEdge(const Vertex& a, const Vertex& b, PanoramaParts& out);
-    // The image of face `f`.
+    // (kind 6) or per stretch within the bound (kind 7), appended to `out`. `projected`: the
+    // ends hold their screen points under this transform (ProjectAll ran), which are used.
+    void TraceEdge(const Vertex& a, const Vertex& b, PanoramaParts& out, bool projected = false);
+    // The image of face `f`, whose corners hold their screen points under this transform.
     void TraceFace(const Face& f, PanoramaFace& out);
 
     // Subdivision stops after this many halvings of a segment even where the curve still
@@ -68,9 +69,15 @@ private:
 
     bool Stereographic() const { return m_t.m_nKind == PK_STEREOGRAPHIC; }
     Point Camera(const Vertex& v) const;
-    void Pieces(const Point& a, const Point& b);
-    void StereographicPieces(const Point& a, const Point& b);
-    void AddPiece(const Point& a, const Point& b);
+    // The known screen points are those of corners, from the frame's projection.
+    void Pieces(const Point& a, const Point& b, const CPoint* knownA, const CPoint* knownB);
+    void StereographicPieces(const Point& a, const Point& b, const CPoint* knownA,
+                             const CPoint* knownB);
+    void AddPiece(const Point& a, const Point& b, const CPoint* knownA, const CPoint* knownB);
+    // On the axis whose direction has no azimuth (kind 6: vertical; kind 7: straight behind).
+    bool OnAxis(const Point& p) const;
+    // Where the screen point depends on the side or on the other end of the piece.
+    bool OnSeamOrAxis(const Point& p) const;
     void Subdivide(const Point& a, CPoint pa, const Point& b, CPoint pb, int side, double pole,
                    int depth);
     CPoint Pixel(const Point& p, int side, double pole) const;

@@ -55,8 +55,8 @@ TEST(PanoramaProjection, WorkedExamples) {
         {PK_EQUIRECTANGULAR, 0, 500, 0, 400, 143, true},   // the pole: azimuth 0
         {PK_EQUIRECTANGULAR, 0, 0, 0, 400, 300, false},    // the eye: nothing is seen
         {PK_STEREOGRAPHIC, 0, 0, 500, 400, 300, true},
-        {PK_STEREOGRAPHIC, 500, 0, 0, 599, 300, true}, // 2 * 100 * tan(pi/4) = 199.99999...
-        {PK_STEREOGRAPHIC, 0, -500, 0, 400, 499, true},
+        {PK_STEREOGRAPHIC, 500, 0, 0, 600, 300, true}, // 2 * 100 * tan(pi/4), exactly
+        {PK_STEREOGRAPHIC, 0, -500, 0, 400, 500, true},
         {PK_STEREOGRAPHIC, 500, 0, -500, 882, 300, true},   // 135 degrees: 2 * 100 * tan(67.5)
         {PK_STEREOGRAPHIC, 100, 0, -500, 1146, 300, false}, // beyond 150 degrees: on the bound
         {PK_STEREOGRAPHIC, 0, 0, -500, 1146, 300, false},   // straight behind: to the right

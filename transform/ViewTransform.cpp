@@ -188,9 +188,8 @@ bool CViewTransform::Project(int x, int y, int z, int& sx, int& sy) const {
     }
     case PK_STEREOGRAPHIC: {
         StereographicPixel(X, Y, Z, 0.0, sx, sy);
-        const double n = std::sqrt(static_cast<double>(X) * X + static_cast<double>(Y) * Y);
-        return (n != 0.0 || Z != 0.0f) &&
-               std::atan2(n, static_cast<double>(Z)) <= STEREOGRAPHIC_MAX_ANGLE;
+        return (X != 0.0f || Y != 0.0f || Z != 0.0f) &&
+               StereographicTan(X, Y, Z) <= STEREOGRAPHIC_MAX_TAN;
     }
     default:
         sx = 0;
@@ -198,45 +197,6 @@ bool CViewTransform::Project(int x, int y, int z, int& sx, int& sy) const {
         break;
     }
     return inFront;
-}
-
-void CViewTransform::CameraPoint(int x, int y, int z, float& X, float& Y, float& Z) const {
-    X = static_cast<float>(x);
-    Y = static_cast<float>(y);
-    Z = static_cast<float>(z);
-    float W = 1.0f;
-    TransformPoint(X, Y, Z, W);
-    Z = StoreF(static_cast<double>(m_nDistance) + static_cast<double>(Z));
-}
-
-// Every step in double precision from the single-precision camera point, one truncation at
-// the end: the angles come from atan2, so there is no special case in front or behind.
-void CViewTransform::EquirectangularPixel(double X, double Y, double Z, int side,
-                                          double poleAzimuth, int& sx, int& sy) const {
-    const double zoom = PanoramaZoom();
-    double azimuth;
-    if (X == 0.0 && Z == 0.0)
-        azimuth = poleAzimuth; // on the vertical axis (or the eye itself)
-    else if (X == 0.0 && Z < 0.0)
-        azimuth = side < 0 ? -PANORAMA_PI : PANORAMA_PI; // on the seam behind the eye
-    else
-        azimuth = std::atan2(X, Z);
-    const double elevation = std::atan2(Y, std::sqrt(X * X + Z * Z));
-    sx = WrapAdd(m_nCenterX, TruncToInt(zoom * azimuth));
-    sy = WrapSub(m_nCenterY, TruncToInt(zoom * elevation));
-}
-
-void CViewTransform::StereographicPixel(double X, double Y, double Z, double poleDirection, int& sx,
-                                        int& sy) const {
-    const double zoom = PanoramaZoom();
-    const double n = std::sqrt(X * X + Y * Y); // distance from the viewing axis
-    const double theta = std::min(std::atan2(n, Z), STEREOGRAPHIC_MAX_ANGLE);
-    const double r = 2.0 * zoom * std::tan(theta / 2.0);
-    // On the axis only the point straight behind needs a direction (in front r is 0).
-    const double ux = n > 0.0 ? X / n : std::cos(poleDirection);
-    const double uy = n > 0.0 ? Y / n : std::sin(poleDirection);
-    sx = WrapAdd(m_nCenterX, TruncToInt(r * ux));
-    sy = WrapSub(m_nCenterY, TruncToInt(r * uy));
 }
 
 namespace {
@@ -358,4 +318,70 @@ bool CViewTransform::ProjectFast(int x, int y, int z, int& sx, int& sy) const {
         break;
     }
     return Project(x, y, z, sx, sy);
+}
+
+double PanoramaAtan2(double y, double x) {
+    if (std::isnan(x) || std::isnan(y))
+        return NAN;
+    const double ax = std::fabs(x), ay = std::fabs(y);
+    double a; // the angle in the first quadrant
+    if (ax == 0.0 && ay == 0.0)
+        a = 0.0;
+    else if (std::isinf(ax) && std::isinf(ay))
+        a = PANORAMA_PI / 4.0;
+    else if (ay <= ax)
+        a = AtanQuick(ay / ax);
+    else
+        a = PANORAMA_PI / 2.0 - AtanQuick(ax / ay);
+    if (std::signbit(x))
+        a = PANORAMA_PI - a;
+    return std::signbit(y) ? -a : a;
+}
+
+// Half-angle forms that stay exact on both sides: n / (rho + Z) in front, (rho - Z) / n
+// behind, so that neither subtracts nearly equal values.
+double StereographicTan(double X, double Y, double Z) {
+    const double n = std::sqrt(X * X + Y * Y);
+    const double rho = std::sqrt(n * n + Z * Z);
+    if (Z >= 0.0)
+        return rho + Z > 0.0 ? n / (rho + Z) : 0.0;
+    return n > 0.0 ? (rho - Z) / n : INFINITY;
+}
+
+void CViewTransform::CameraPoint(int x, int y, int z, float& X, float& Y, float& Z) const {
+    X = static_cast<float>(x);
+    Y = static_cast<float>(y);
+    Z = static_cast<float>(z);
+    float W = 1.0f;
+    TransformPoint(X, Y, Z, W);
+    Z = StoreF(static_cast<double>(m_nDistance) + static_cast<double>(Z));
+}
+
+// Every step in double precision from the single-precision camera point, one truncation at
+// the end: the angles come from atan2, so there is no special case in front or behind.
+void CViewTransform::EquirectangularPixel(double X, double Y, double Z, int side,
+                                          double poleAzimuth, int& sx, int& sy) const {
+    const double zoom = PanoramaZoom();
+    double azimuth;
+    if (X == 0.0 && Z == 0.0)
+        azimuth = poleAzimuth; // on the vertical axis (or the eye itself)
+    else if (X == 0.0 && Z < 0.0)
+        azimuth = side < 0 ? -PANORAMA_PI : PANORAMA_PI; // on the seam behind the eye
+    else
+        azimuth = PanoramaAtan2(X, Z);
+    const double elevation = PanoramaAtan2(Y, std::sqrt(X * X + Z * Z));
+    sx = WrapAdd(m_nCenterX, TruncToInt(zoom * azimuth));
+    sy = WrapSub(m_nCenterY, TruncToInt(zoom * elevation));
+}
+
+void CViewTransform::StereographicPixel(double X, double Y, double Z, double poleDirection, int& sx,
+                                        int& sy) const {
+    const double zoom = PanoramaZoom();
+    const double n = std::sqrt(X * X + Y * Y); // distance from the viewing axis
+    const double r = 2.0 * zoom * std::min(StereographicTan(X, Y, Z), STEREOGRAPHIC_MAX_TAN);
+    // On the axis only the point straight behind needs a direction (in front r is 0).
+    const double ux = n > 0.0 ? X / n : std::cos(poleDirection);
+    const double uy = n > 0.0 ? Y / n : std::sin(poleDirection);
+    sx = WrapAdd(m_nCenterX, TruncToInt(r * ux));
+    sy = WrapSub(m_nCenterY, TruncToInt(r * uy));
 }

@@ -22,6 +22,16 @@ constexpr double PANORAMA_PI = 3.141592653589793;
 // ones are put on the circle at this angle, which lies 2 * zoom * tan(75 degrees) from the
 // centre, so nothing runs off toward the infinitely far image of the opposite direction.
 constexpr double STEREOGRAPHIC_MAX_ANGLE = PANORAMA_PI * 5.0 / 6.0;
+// tan(STEREOGRAPHIC_MAX_ANGLE / 2) = tan(75 degrees) = 2 + sqrt(3).
+constexpr double STEREOGRAPHIC_MAX_TAN = 3.7320508075688772;
+
+// The angle of (x, y) from the x axis, -pi to pi, as kinds 6 and 7 compute it: within 4e-15
+// of the true angle, and the same on every machine (no library arctangent decides a pixel).
+// Signed zeros and the axes give what std::atan2 gives.
+double PanoramaAtan2(double y, double x);
+// tan(theta / 2), theta the angle of (X, Y, Z) from the view direction: the radius of kind 7
+// in units of 2 * zoom, before the bound. Infinite straight behind, 0 at the eye.
+double StereographicTan(double X, double Y, double Z);
 
 // The single-precision value nearest 3.141592 (0x40490FD8), three units in the last place
 // below the float nearest pi. Its half is the float nearest 1.570796 (0x3FC90FD8).

@@ -157,7 +157,7 @@ void DrawLensOutline(CDC* pDC, const CameraState& camera) {
     case PK_STEREOGRAPHIC: {
         // The circle of the largest angle shown.
         const double zoom = g_viewTransform.PanoramaZoom();
-        const int r = TruncToInt(2.0 * zoom * std::tan(STEREOGRAPHIC_MAX_ANGLE / 2.0));
+        const int r = TruncToInt(2.0 * zoom * STEREOGRAPHIC_MAX_TAN);
         pDC->Ellipse(WrapSub(cx, r), WrapSub(cy, r), WrapAdd(cx, r), WrapAdd(cy, r));
         break;
     }
