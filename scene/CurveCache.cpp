@@ -2,14 +2,15 @@
 #include "platform/HugePages.h"
 
 #include "scene/Curve.h"
+#include "scene/ShareOut.h"
 
 #include <algorithm>
 #include <thread>
 
 namespace {
 
-constexpr std::uint32_t kReversed = 0x80000000u;
-constexpr std::uint32_t kNoSide = 0xFFFFFFFFu;
+constexpr std::uint32_t kReversed = CurveCache::kSideReversed;
+constexpr std::uint32_t kNoSide = CurveCache::kNoFaceSide;
 constexpr std::size_t kParallelFrom = 4096; // segments; fewer are not worth a thread
 
 } // namespace
@@ -91,53 +92,33 @@ void CurveCache::Build(const CScena& scene) {
     m_frame = 0;
 }
 
-namespace {
-
-// Runs work(part, from, to) over [0, n) on one thread, or on two: the range is dealt out in
-// alternate chunks, as its far and near ends can differ much in work (faces come far to near).
-template <class Work> void ShareOut(std::size_t n, Work&& work) {
-    constexpr std::size_t kChunk = 256;
-    if (n < kParallelFrom) {
-        work(0u, 0, n);
-        return;
-    }
-    auto half = [&](std::uint32_t part) {
-        for (std::size_t from = part * kChunk; from < n; from += 2 * kChunk)
-            work(part, from, std::min(from + kChunk, n));
-    };
-    std::thread helper(half, 1u);
-    half(0u);
-    helper.join();
-}
-
-} // namespace
-
 void CurveCache::Compute(const std::vector<std::uint32_t>& segments,
                          const CViewTransform& transform) {
     m_points[0].clear();
     m_points[1].clear();
-    ShareOut(segments.size(), [&](std::uint32_t part, std::size_t from, std::size_t to) {
-        // The two threads' vectors share cache lines: work on local ones, not the members.
-        std::vector<CPoint> points = std::move(m_points[part]);
-        std::vector<LevelSubdivider::Ends> ends = std::move(m_chunkEnds[part]);
-        std::vector<std::uint32_t> counts = std::move(m_chunkCounts[part]);
-        ends.clear();
-        for (std::size_t i = from; i < to; ++i) {
-            const auto& e = m_ends[segments[i]];
-            ends.push_back(LevelSubdivider::Ends{e.first, e.second});
-        }
-        counts.resize(ends.size());
-        std::size_t start = points.size();
-        m_subdividers[part].Run(ends.data(), ends.size(), transform, points, counts.data());
-        for (std::size_t i = from; i < to; ++i) {
-            const std::uint32_t count = counts[i - from];
-            m_chains[segments[i]] = Chain{part, static_cast<std::uint32_t>(start), count};
-            start += count;
-        }
-        m_points[part] = std::move(points);
-        m_chunkEnds[part] = std::move(ends);
-        m_chunkCounts[part] = std::move(counts);
-    });
+    ShareOut(
+        segments.size(), kParallelFrom, [&](std::uint32_t part, std::size_t from, std::size_t to) {
+            // The two threads' vectors share cache lines: work on local ones, not the members.
+            std::vector<CPoint> points = std::move(m_points[part]);
+            std::vector<LevelSubdivider::Ends> ends = std::move(m_chunkEnds[part]);
+            std::vector<std::uint32_t> counts = std::move(m_chunkCounts[part]);
+            ends.clear();
+            for (std::size_t i = from; i < to; ++i) {
+                const auto& e = m_ends[segments[i]];
+                ends.push_back(LevelSubdivider::Ends{e.first, e.second});
+            }
+            counts.resize(ends.size());
+            std::size_t start = points.size();
+            m_subdividers[part].Run(ends.data(), ends.size(), transform, points, counts.data());
+            for (std::size_t i = from; i < to; ++i) {
+                const std::uint32_t count = counts[i - from];
+                m_chains[segments[i]] = Chain{part, static_cast<std::uint32_t>(start), count};
+                start += count;
+            }
+            m_points[part] = std::move(points);
+            m_chunkEnds[part] = std::move(ends);
+            m_chunkCounts[part] = std::move(counts);
+        });
 }
 
 void CurveCache::ComputeFaces(const CScena& scene, const std::vector<const Face*>& faces,
@@ -206,41 +187,42 @@ void CurveCache::AssembleFaces(const CScena& scene, int capacity) {
     ReserveHuge(m_polygons, m_faces.size());
     m_polygons.resize(m_faces.size());
     std::size_t used[2] = {0, 0};
-    ShareOut(m_faces.size(), [&](std::uint32_t part, std::size_t from, std::size_t to) {
-        std::vector<CPoint> points = std::move(m_polygonPoints[part]); // as in Compute
-        std::size_t end = used[part];
-        const Face* const base = scene.m_pFaces;
-        for (std::size_t k = from; k < to; ++k) {
-            // Faces come in drawing order, scattered in memory: ask for the records a few
-            // faces ahead, the face itself first, its corners and sides once it is there.
-            if (k + 8 < to)
-                __builtin_prefetch(m_faces[k + 8]);
-            if (k + 4 < to) {
-                const Face& ahead = *m_faces[k + 4];
-                __builtin_prefetch(ahead.pV0);
-                __builtin_prefetch(ahead.pV1);
-                __builtin_prefetch(ahead.pV2);
-                __builtin_prefetch(&m_faceSides[static_cast<std::size_t>(&ahead - base) * 4]);
+    ShareOut(
+        m_faces.size(), kParallelFrom, [&](std::uint32_t part, std::size_t from, std::size_t to) {
+            std::vector<CPoint> points = std::move(m_polygonPoints[part]); // as in Compute
+            std::size_t end = used[part];
+            const Face* const base = scene.m_pFaces;
+            for (std::size_t k = from; k < to; ++k) {
+                // Faces come in drawing order, scattered in memory: ask for the records a few
+                // faces ahead, the face itself first, its corners and sides once it is there.
+                if (k + 8 < to)
+                    __builtin_prefetch(m_faces[k + 8]);
+                if (k + 4 < to) {
+                    const Face& ahead = *m_faces[k + 4];
+                    __builtin_prefetch(ahead.pV0);
+                    __builtin_prefetch(ahead.pV1);
+                    __builtin_prefetch(ahead.pV2);
+                    __builtin_prefetch(&m_faceSides[static_cast<std::size_t>(&ahead - base) * 4]);
+                }
+                if (k + 2 < to) {
+                    const std::uint32_t* sides =
+                        &m_faceSides[static_cast<std::size_t>(m_faces[k + 2] - base) * 4];
+                    for (int j = 0; j < 4; ++j)
+                        if (sides[j] != kNoSide)
+                            __builtin_prefetch(&m_chains[sides[j] & ~kReversed]);
+                }
+                // Room for a whole chain, grown rarely.
+                if (points.size() < end + static_cast<std::size_t>(capacity))
+                    points.resize(
+                        std::max(2 * points.size(), end + static_cast<std::size_t>(capacity)));
+                const int count = FacePoints(scene, *m_faces[k], points.data() + end, capacity);
+                m_polygons[k] =
+                    Chain{part, static_cast<std::uint32_t>(end), static_cast<std::uint32_t>(count)};
+                end += static_cast<std::size_t>(count);
             }
-            if (k + 2 < to) {
-                const std::uint32_t* sides =
-                    &m_faceSides[static_cast<std::size_t>(m_faces[k + 2] - base) * 4];
-                for (int j = 0; j < 4; ++j)
-                    if (sides[j] != kNoSide)
-                        __builtin_prefetch(&m_chains[sides[j] & ~kReversed]);
-            }
-            // Room for a whole chain, grown rarely.
-            if (points.size() < end + static_cast<std::size_t>(capacity))
-                points.resize(
-                    std::max(2 * points.size(), end + static_cast<std::size_t>(capacity)));
-            const int count = FacePoints(scene, *m_faces[k], points.data() + end, capacity);
-            m_polygons[k] =
-                Chain{part, static_cast<std::uint32_t>(end), static_cast<std::uint32_t>(count)};
-            end += static_cast<std::size_t>(count);
-        }
-        used[part] = end;
-        m_polygonPoints[part] = std::move(points);
-    });
+            used[part] = end;
+            m_polygonPoints[part] = std::move(points);
+        });
 }
 
 void CurveCache::AssembleCorners() {
@@ -249,7 +231,7 @@ void CurveCache::AssembleCorners() {
     m_polygons.resize(m_faces.size());
     ReserveHuge(m_polygonPoints[0], kCorners * m_faces.size());
     m_polygonPoints[0].resize(kCorners * m_faces.size());
-    ShareOut(m_faces.size(), [&](std::uint32_t, std::size_t from, std::size_t to) {
+    ShareOut(m_faces.size(), kParallelFrom, [&](std::uint32_t, std::size_t from, std::size_t to) {
         CPoint* const points = m_polygonPoints[0].data();
         for (std::size_t k = from; k < to; ++k) {
             const Face& f = *m_faces[k];

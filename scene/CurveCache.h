@@ -40,6 +40,14 @@ public:
     // The interior points of edge `index` of a line model.
     void EdgeInterior(std::size_t index, const CPoint*& points, int& count) const;
 
+    // The side table itself, for drawings that trace sides their own way: four entries per
+    // face (in block order), each a segment, with kSideReversed set where the face walks it
+    // from its second end to its first, or kNoFaceSide past a triangle's third side.
+    static constexpr std::uint32_t kSideReversed = 0x80000000u;
+    static constexpr std::uint32_t kNoFaceSide = 0xFFFFFFFFu;
+    const std::vector<std::uint32_t>& FaceSides() const { return m_faceSides; }
+    const std::vector<std::pair<const Vertex*, const Vertex*>>& Segments() const { return m_ends; }
+
 private:
     struct Chain {
         std::uint32_t part = 0;  // which thread's points

@@ -6,6 +6,7 @@
 #include "scene/Panorama.h"
 #include "scene/Reference.h"
 #include "scene/Scena.h"
+#include "scene/ShareOut.h"
 
 #include <algorithm>
 #include <vector>
@@ -157,6 +158,161 @@ void DrawPanorama(const CScena& s, CDC* dc, int type, const CViewTransform& t) {
     }
 }
 
+// The same picture as DrawPanorama for faces, with the corners' camera-space points found
+// once per vertex and the faces traced on two threads; drawn in the same order.
+void DrawPanoramaFaces(const CScena& s, CDC* dc, int type, const CViewTransform& t,
+                       const Vertex* block, std::size_t nBlock, const CurveCache& table,
+                       PanoramaFrame& frame) {
+    constexpr std::size_t kParallelFrom = 2048; // vertices or faces; fewer are not worth a thread
+    frame.camera.resize(nBlock);
+    ShareOut(nBlock, kParallelFrom, [&](std::uint32_t, std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            float x, y, z;
+            t.CameraPoint(block[i].x, block[i].y, block[i].z, x, y, z);
+            frame.camera[i] = PanoramaTracer::Point{x, y, z};
+        }
+    });
+    frame.faces.clear();
+    frame.shades.clear();
+    if (type == DT_OUTLINES) {
+        for (const Face* f = s.m_pFaces; f; f = f->pNext)
+            if (AnyCornerInFront(*f)) {
+                frame.faces.push_back(f);
+                frame.shades.push_back(0);
+            }
+    } else {
+        for (const DepthEntry* d = s.m_pDepthList; d; d = d->pNext)
+            if (AnyCornerInFront(*d->pFace)) {
+                frame.faces.push_back(d->pFace);
+                frame.shades.push_back(d->nShade);
+            }
+    }
+    frame.traced.resize(frame.faces.size());
+    PanoramaTracer tracers[2] = {PanoramaTracer(t), PanoramaTracer(t)};
+    for (int part = 0; part < 2; ++part) {
+        tracers[part].UseCameraPoints(block, frame.camera.data(), nBlock);
+        frame.fills[part].Clear();
+        frame.outlines[part].Clear();
+        frame.sides[part].pieces.clear();
+        frame.sides[part].points.clear();
+    }
+
+    // Each side the faces share is traced once (a side walked backwards gives the same points
+    // in reverse order), the sides shared out between the two threads.
+    const std::vector<std::uint32_t>& faceSides = table.FaceSides();
+    const auto& ends = table.Segments();
+    frame.stamp.resize(ends.size(), 0);
+    frame.segments.resize(ends.size());
+    if (++frame.frameNumber == 0) {
+        std::fill(frame.stamp.begin(), frame.stamp.end(), 0);
+        frame.frameNumber = 1;
+    }
+    frame.needed.clear();
+    for (const Face* f : frame.faces) {
+        const std::size_t i = static_cast<std::size_t>(f - s.m_pFaces) * 4;
+        for (std::size_t k = 0; k < 4; ++k) {
+            const std::uint32_t side = faceSides[i + k];
+            if (side == CurveCache::kNoFaceSide)
+                continue;
+            const std::uint32_t segment = side & ~CurveCache::kSideReversed;
+            if (frame.stamp[segment] != frame.frameNumber) {
+                frame.stamp[segment] = frame.frameNumber;
+                frame.needed.push_back(segment);
+            }
+        }
+    }
+    ShareOut(frame.needed.size(), kParallelFrom,
+             [&](std::uint32_t part, std::size_t from, std::size_t to) {
+                 PanoramaTracer::Side side = std::move(frame.sides[part]); // as below
+                 for (std::size_t k = from; k < to; ++k) {
+                     const std::uint32_t segment = frame.needed[k];
+                     PanoramaFrame::Segment& r = frame.segments[segment];
+                     r.part = part;
+                     r.throughBehind =
+                         tracers[part].TraceSide(*ends[segment].first, *ends[segment].second, side,
+                                                 r.firstPiece, r.pieceCount);
+                 }
+                 frame.sides[part] = std::move(side);
+             });
+    ShareOut(frame.faces.size(), kParallelFrom,
+             [&](std::uint32_t part, std::size_t from, std::size_t to) {
+                 // The two threads' lists are neighbours in memory: work on local ones.
+                 PanoramaParts fills = std::move(frame.fills[part]);
+                 PanoramaParts outlines = std::move(frame.outlines[part]);
+                 for (std::size_t k = from; k < to; ++k) {
+                     PanoramaFrame::Traced& r = frame.traced[k];
+                     r.part = part;
+                     r.fills = static_cast<std::uint32_t>(fills.Count());
+                     r.outlines = static_cast<std::uint32_t>(outlines.Count());
+                     const Face& face = *frame.faces[k];
+                     const std::size_t i = static_cast<std::size_t>(&face - s.m_pFaces) * 4;
+                     PanoramaTracer::SideOfFace refs[4];
+                     for (std::size_t j = 0; j < (face.pV3 ? 4u : 3u); ++j) {
+                         const std::uint32_t side = faceSides[i + j];
+                         const PanoramaFrame::Segment& g =
+                             frame.segments[side & ~CurveCache::kSideReversed];
+                         refs[j] = PanoramaTracer::SideOfFace{
+                             &frame.sides[g.part], g.firstPiece, g.pieceCount,
+                             (side & CurveCache::kSideReversed) != 0, g.throughBehind};
+                     }
+                     r.whole = tracers[part].TraceFace(face, refs, fills, outlines);
+                     r.fillsEnd = static_cast<std::uint32_t>(fills.Count());
+                     r.outlinesEnd = static_cast<std::uint32_t>(outlines.Count());
+                 }
+                 frame.fills[part] = std::move(fills);
+                 frame.outlines[part] = std::move(outlines);
+             });
+
+    auto polylines = [&](const PanoramaParts& p, std::uint32_t first, std::uint32_t last) {
+        for (std::size_t k = first; k < last; ++k) {
+            int count;
+            const CPoint* points = p.Part(k, count);
+            if (count == 0)
+                continue;
+            dc->MoveTo(points[0].x, points[0].y);
+            for (int i = 1; i < count; ++i)
+                dc->LineTo(points[i].x, points[i].y);
+        }
+    };
+    auto polygons = [&](const PanoramaParts& p, std::uint32_t first, std::uint32_t last) {
+        for (std::size_t k = first; k < last; ++k) {
+            int count;
+            const CPoint* points = p.Part(k, count);
+            dc->Polygon(points, count);
+        }
+    };
+    CBrush nullBrush;
+    nullBrush.CreateStockObject(NULL_BRUSH);
+    CBrush* previousBrush = type == DT_OUTLINES ? dc->SelectObject(&nullBrush) : nullptr;
+    for (std::size_t k = 0; k < frame.faces.size(); ++k) {
+        const PanoramaFrame::Traced& r = frame.traced[k];
+        const PanoramaParts& fills = frame.fills[r.part];
+        const PanoramaParts& outlines = frame.outlines[r.part];
+        if (type == DT_OUTLINES) {
+            if (r.whole)
+                polygons(fills, r.fills, r.fillsEnd);
+            else
+                polylines(outlines, r.outlines, r.outlinesEnd);
+            continue;
+        }
+        const COLORREF colour = FillColour(s.m_nColour, s.m_nBackground, frame.shades[k]);
+        CBrush brush(colour);
+        CBrush* before = dc->SelectObject(&brush);
+        if (r.whole) {
+            polygons(fills, r.fills, r.fillsEnd);
+        } else {
+            CPen noLine(PS_NULL, 1, colour);
+            CPen* outlinePen = dc->SelectObject(&noLine);
+            polygons(fills, r.fills, r.fillsEnd);
+            dc->SelectObject(outlinePen);
+            polylines(outlines, r.outlines, r.outlinesEnd);
+        }
+        dc->SelectObject(before);
+    }
+    if (previousBrush)
+        dc->SelectObject(previousBrush);
+}
+
 } // namespace
 
 void CScena::DrawScene(CDC* dc, int type, const CViewTransform& transform) {
@@ -171,7 +327,20 @@ void CScena::DrawSceneImpl(CDC* dc, int type, const CViewTransform& transform, b
     if (transform.m_nKind == PK_EQUIRECTANGULAR || transform.m_nKind == PK_STEREOGRAPHIC) {
         CPen pen(PS_SOLID, 1, PenColour(m_nColour));
         CPen* previousPen = dc->SelectObject(&pen);
-        DrawPanorama(*this, dc, type, transform);
+        Vertex* const block = m_storage.vertices.get();
+        if (shareSides && type != DT_EDGES && m_pFaces) {
+            if (!m_panorama)
+                m_panorama = std::make_unique<PanoramaFrame>();
+            const std::size_t n =
+                block && m_pVertices == block ? static_cast<std::size_t>(m_nVertices) : 0;
+            if (!m_curves)
+                m_curves = std::make_unique<CurveCache>();
+            if (!m_curves->Built())
+                m_curves->Build(*this);
+            DrawPanoramaFaces(*this, dc, type, transform, block, n, *m_curves, *m_panorama);
+        } else {
+            DrawPanorama(*this, dc, type, transform);
+        }
         dc->SelectObject(previousPen);
         return;
     }

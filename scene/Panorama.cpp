@@ -22,6 +22,8 @@ int Steps(double wanted, double least, double most) {
 } // namespace
 
 PanoramaTracer::Point PanoramaTracer::Camera(const Vertex& v) const {
+    if (m_cameraPoints && &v >= m_cameraBase && &v < m_cameraBase + m_cameraCount)
+        return m_cameraPoints[&v - m_cameraBase];
     float X, Y, Z;
     m_t.CameraPoint(v.x, v.y, v.z, X, Y, Z);
     return Point{X, Y, Z};
@@ -155,6 +157,7 @@ void PanoramaTracer::AddPiece(const Point& a, const Point& b, const CPoint* know
     // A piece lies on one side of the plane of the seam; one within that plane keeps the side
     // of the piece before it.
     const double midX = (a.x + b.x) * 0.5;
+    const bool inPlane = !(midX > 0.0) && !(midX < 0.0);
     const int side = midX > 0.0   ? 1
                      : midX < 0.0 ? -1
                                   : (m_pieces.empty() ? 1 : m_pieces.back().side);
@@ -170,7 +173,11 @@ void PanoramaTracer::AddPiece(const Point& a, const Point& b, const CPoint* know
     Piece piece;
     piece.first = static_cast<int>(m_points.size());
     piece.side = side;
+    piece.inPlane = inPlane;
+    piece.onPlane = !Stereographic() && a.x == 0.0 && b.x == 0.0;
+    piece.startsOnSeam = !Stereographic() && a.x == 0.0 && a.z < 0.0;
     piece.endsOnSeam = !Stereographic() && b.x == 0.0 && b.z < 0.0;
+    piece.startsBehind = Stereographic() && a.x == 0.0 && a.y == 0.0 && a.z < 0.0;
     piece.endsBehind = Stereographic() && b.x == 0.0 && b.y == 0.0 && b.z < 0.0;
     const Point mid{(a.x + b.x) * 0.5, (a.y + b.y) * 0.5, (a.z + b.z) * 0.5};
     piece.inside =
@@ -185,10 +192,19 @@ void PanoramaTracer::AddPiece(const Point& a, const Point& b, const CPoint* know
         // there, which turns one way only (a line seen along the axis turns monotonically)
         // and fastest where the segment passes nearest the axis: subdividing could miss that
         // turn, so the arc is drawn as such.
-        const double from = std::isnan(Azimuth(a, side)) ? poleA : Azimuth(a, side);
-        AppendBoundArc(from, PanoramaAtan2(a.x * b.y - a.y * b.x, a.x * b.x + a.y * b.y), m_points);
-    } else if (std::abs(static_cast<double>(pb.x) - pa.x) > 1.0 ||
-               std::abs(static_cast<double>(pb.y) - pa.y) > 1.0) {
+        // Worked out from the lesser end, so that a side walked either way gets the same
+        // points (in reverse order).
+        const bool swapped = std::tie(b.x, b.y, b.z) < std::tie(a.x, a.y, a.z);
+        const Point& p = swapped ? b : a;
+        const Point& q = swapped ? a : b;
+        const double poleP = swapped ? poleB : poleA;
+        const double from = std::isnan(Azimuth(p, side)) ? poleP : Azimuth(p, side);
+        const std::size_t start = m_points.size();
+        AppendBoundArc(from, PanoramaAtan2(p.x * q.y - p.y * q.x, p.x * q.x + p.y * q.y), m_points);
+        if (swapped)
+            std::reverse(m_points.begin() + static_cast<std::ptrdiff_t>(start), m_points.end());
+    } else if (std::abs(static_cast<double>(pb.x) - pa.x) > kStraight ||
+               std::abs(static_cast<double>(pb.y) - pa.y) > kStraight) {
         // A piece whose ends are in the same or neighbouring pixels is drawn as it is. Points
         // inside a piece lie on the axis only when the whole piece does (then with azimuth 0).
         Subdivide(a, pa, b, pb, side, 0.0, 0);
@@ -377,6 +393,10 @@ int PanoramaTracer::PoleRow(const Point* c, int n) const {
 void PanoramaTracer::TraceFace(const Face& f, PanoramaFace& out) {
     out.fills.Clear();
     out.outlines.Clear();
+    out.whole = TraceFace(f, out.fills, out.outlines);
+}
+
+bool PanoramaTracer::TraceFace(const Face& f, PanoramaParts& fills, PanoramaParts& outlines) {
     m_points.clear();
     m_pieces.clear();
     m_throughBehind = false;
@@ -390,10 +410,83 @@ void PanoramaTracer::TraceFace(const Face& f, PanoramaFace& out) {
     }
     for (int i = 0; i < n; ++i)
         Pieces(c[i], c[(i + 1) % n], &s[i], &s[(i + 1) % n]);
+    return Assemble(c, n, fills, outlines);
+}
+
+bool PanoramaTracer::TraceSide(const Vertex& a, const Vertex& b, Side& out,
+                               std::uint32_t& firstPiece, std::uint32_t& pieceCount) {
+    m_points.clear();
+    m_pieces.clear();
+    m_throughBehind = false;
+    const CPoint sa{a.sx, a.sy}, sb{b.sx, b.sy};
+    Pieces(Camera(a), Camera(b), &sa, &sb);
+    firstPiece = static_cast<std::uint32_t>(out.pieces.size());
+    pieceCount = static_cast<std::uint32_t>(m_pieces.size());
+    const int offset = static_cast<int>(out.points.size());
+    for (Piece piece : m_pieces) {
+        piece.first += offset;
+        piece.last += offset;
+        out.pieces.push_back(piece);
+    }
+    out.points.insert(out.points.end(), m_points.begin(), m_points.end());
+    return m_throughBehind;
+}
+
+bool PanoramaTracer::TraceFace(const Face& f, const SideOfFace* sides, PanoramaParts& fills,
+                               PanoramaParts& outlines) {
+    m_points.clear();
+    m_pieces.clear();
+    m_throughBehind = false;
+    const Vertex* corners[4] = {f.pV0, f.pV1, f.pV2, f.pV3};
+    const int n = f.pV3 ? 4 : 3;
+    Point c[4];
+    for (int i = 0; i < n; ++i)
+        c[i] = Camera(*corners[i]);
+    for (int i = 0; i < n; ++i) {
+        const SideOfFace& ref = sides[i];
+        m_throughBehind = m_throughBehind || ref.throughBehind;
+        for (std::uint32_t j = 0; j < ref.pieceCount; ++j) {
+            const std::uint32_t index =
+                ref.firstPiece + (ref.reversed ? ref.pieceCount - 1 - j : j);
+            Piece piece = ref.side->pieces[index];
+            const CPoint* from = ref.side->points.data() + piece.first;
+            const int count = piece.last - piece.first + 1;
+            Piece out = piece;
+            out.first = static_cast<int>(m_points.size());
+            out.last = out.first + count - 1;
+            if (ref.reversed) {
+                std::swap(out.startsOnSeam, out.endsOnSeam);
+                std::swap(out.startsBehind, out.endsBehind);
+                for (int k = count; k-- > 0;)
+                    m_points.push_back(from[k]);
+            } else {
+                m_points.insert(m_points.end(), from, from + count);
+            }
+            // Centred on the plane of the seam a piece takes the side of the one before it, as
+            // when the face is traced on its own; lying in that plane behind the eye, its
+            // points then lie on the other edge.
+            const int side = m_pieces.empty() ? 1 : m_pieces.back().side;
+            if (out.inPlane && out.side != side) {
+                out.side = side;
+                if (out.onPlane)
+                    for (int k = out.first; k <= out.last; ++k)
+                        m_points[static_cast<std::size_t>(k)].x =
+                            WrapSub(WrapAdd(m_t.m_nCenterX, m_t.m_nCenterX),
+                                    m_points[static_cast<std::size_t>(k)].x);
+            }
+            m_pieces.push_back(out);
+        }
+    }
+    return Assemble(c, n, fills, outlines);
+}
+
+bool PanoramaTracer::Assemble(const Point* c, int n, PanoramaParts& fills,
+                              PanoramaParts& outlines) {
 
     // Crossings of the seam: a piece ends on it and the next lies on the other side.
     const int count = static_cast<int>(m_pieces.size());
-    std::vector<int> crossings; // pieces after which the outline crosses
+    std::vector<int>& crossings = m_crossings; // pieces after which the outline crosses
+    crossings.clear();
     for (int k = 0; k < count; ++k) {
         const Piece& piece = m_pieces[static_cast<std::size_t>(k)];
         if (piece.endsOnSeam &&
@@ -453,39 +546,39 @@ void PanoramaTracer::TraceFace(const Face& f, PanoramaFace& out) {
         // A face whose outline passes through the direction straight behind has that
         // direction on its edge, not inside: its outline already runs the right way round.
         const bool around = !m_throughBehind && AroundBehind(c, n);
-        out.whole = allInside && !around;
-        append(0, count - 1, out.fills, false);
+        const bool whole = allInside && !around;
+        append(0, count - 1, fills, false);
         if (around)
-            AddBoundCircle(out.fills);
-        if (!out.whole)
-            append(0, count - 1, out.outlines, true);
-        return;
+            AddBoundCircle(fills);
+        if (!whole)
+            append(0, count - 1, outlines, true);
+        return whole;
     }
     if (crossings.empty()) {
-        out.whole = true;
-        append(0, count - 1, out.fills, false);
-        return;
+        append(0, count - 1, fills, false);
+        return true;
     }
-    out.whole = false;
     const int c0 = crossings.front();
     if (crossings.size() % 2 == 1) {
         // Around the axis: the outline runs once across the whole width, from the seam on one
         // side to the seam on the other, and the face covers what lies between it and the pole.
-        append((c0 + 1) % count, c0, out.fills, false);
+        const std::size_t first = fills.points.size();
+        append((c0 + 1) % count, c0, fills, false);
         const int row = PoleRow(c, n);
-        const CPoint start = out.fills.points.front();
-        const CPoint end = out.fills.points.back();
-        out.fills.points.push_back(CPoint{end.x, row});
-        out.fills.points.push_back(CPoint{start.x, row});
-        out.fills.ends.back() = static_cast<int>(out.fills.points.size());
-        append((c0 + 1) % count, c0, out.outlines, true);
-        return;
+        const CPoint start = fills.points[first];
+        const CPoint end = fills.points.back();
+        fills.points.push_back(CPoint{end.x, row});
+        fills.points.push_back(CPoint{start.x, row});
+        fills.ends.back() = static_cast<int>(fills.points.size());
+        append((c0 + 1) % count, c0, outlines, true);
+        return false;
     }
     // Across the seam: a polygon on each side, each closed along its own edge of the image.
     for (std::size_t i = 0; i < crossings.size(); ++i) {
         const int first = (crossings[i] + 1) % count;
         const int last = crossings[(i + 1) % crossings.size()];
-        append(first, last, out.fills, false);
-        append(first, last, out.outlines, true);
+        append(first, last, fills, false);
+        append(first, last, outlines, true);
     }
+    return false;
 }

@@ -1,5 +1,6 @@
 // Scene lifetime, vertex lookup and the scene centre.
 #include "scene/Scena.h"
+#include "scene/Panorama.h"
 
 #include "scene/CurveCache.h"
 

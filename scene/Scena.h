@@ -52,6 +52,7 @@ enum ObjectColour : int { OC_GREY = 0, OC_GREEN = 1, OC_RED = 2, OC_BLUE = 3 };
 enum DrawingType : int { DT_EDGES = 0, DT_OUTLINES = 1, DT_FILLED = 2 };
 
 class CurveCache;
+struct PanoramaFrame;
 
 class CScena {
 public:
@@ -117,5 +118,6 @@ private:
     Storage m_storage;
     std::vector<DepthEntry> m_depthPool;  // reused by every BuildDepthList
     std::unique_ptr<CurveCache> m_curves; // sides of the current model, built when first needed
-    std::vector<int> m_gatheredShades;    // shades of the faces a frame draws, in order
+    std::unique_ptr<PanoramaFrame> m_panorama; // kept from one panorama frame to the next
+    std::vector<int> m_gatheredShades;         // shades of the faces a frame draws, in order
 };

@@ -321,7 +321,7 @@ TEST(DrawScene, SharedSidesGiveExactlyTheChainsOfEachFace) {
         ASSERT_EQ(LoadSceneFile(s, path), LoadOutcome::Loaded);
         for (int round = 0; round < 60; ++round) {
             CViewTransform t =
-                Camera(static_cast<int>(rng() % 6), 50 + static_cast<int>(rng() % 2000));
+                Camera(static_cast<int>(rng() % 8), 50 + static_cast<int>(rng() % 2000));
             t.m_nDistance = 10 + static_cast<int>(rng() % 3000);
             t.RotateZ(static_cast<float>(rng() % 6283) / 1000.0f);
             t.RotateX(static_cast<float>(rng() % 6283) / 1000.0f);
@@ -345,7 +345,7 @@ TEST(DrawScene, SharedSidesGiveExactlyTheChainsOfEachFace) {
 // The same on a mesh large enough for the work to be split between two threads.
 TEST(DrawScene, SharedSidesOnALargeMesh) {
     auto s = SceneFrom("big.dat", GridMesh(100)); // enough vertices to split the projection too
-    for (int kind = 0; kind <= 5; ++kind) {
+    for (int kind = 0; kind <= PK_STEREOGRAPHIC; ++kind) {
         SCOPED_TRACE("projection " + std::to_string(kind));
         CViewTransform t = Camera(kind, 400);
         t.m_nDistance = 300;
