@@ -214,13 +214,14 @@ void DrawPanoramaFaces(const CScena& s, CDC* dc, int type, const CViewTransform&
             const std::uint32_t side = faceSides[i + k];
             if (side == CurveCache::kNoFaceSide)
                 continue;
-            const std::uint32_t segment = side & ~CurveCache::kSideReversed;
-            if (frame.stamp[segment] != frame.frameNumber) {
-                frame.stamp[segment] = frame.frameNumber;
-                frame.needed.push_back(segment);
-            }
+            frame.stamp[side & ~CurveCache::kSideReversed] = frame.frameNumber;
         }
     }
+    // In the table's order, which follows the vertices in memory, rather than in the faces'
+    // drawing order, which jumps about.
+    for (std::uint32_t segment = 0; segment < frame.stamp.size(); ++segment)
+        if (frame.stamp[segment] == frame.frameNumber)
+            frame.needed.push_back(segment);
     ShareOut(frame.needed.size(), kParallelFrom,
              [&](std::uint32_t part, std::size_t from, std::size_t to) {
                  PanoramaTracer::Side side = std::move(frame.sides[part]); // as below

@@ -93,6 +93,10 @@ void PanoramaTracer::Pieces(const Point& a, const Point& b, const CPoint* knownA
 // lies wholly within the bound or wholly beyond it.
 void PanoramaTracer::StereographicPieces(const Point& a, const Point& b, const CPoint* knownA,
                                          const CPoint* knownB) {
+    if (a.z >= 0.0 && b.z >= 0.0) { // wholly in front: nothing to cut
+        AddPiece(a, b, knownA, knownB);
+        return;
+    }
     const bool swapped = std::tie(b.x, b.y, b.z) < std::tie(a.x, a.y, a.z);
     const Point& p = swapped ? b : a;
     const Point& q = swapped ? a : b;
@@ -180,8 +184,8 @@ void PanoramaTracer::AddPiece(const Point& a, const Point& b, const CPoint* know
     piece.startsBehind = Stereographic() && a.x == 0.0 && a.y == 0.0 && a.z < 0.0;
     piece.endsBehind = Stereographic() && b.x == 0.0 && b.y == 0.0 && b.z < 0.0;
     const Point mid{(a.x + b.x) * 0.5, (a.y + b.y) * 0.5, (a.z + b.z) * 0.5};
-    piece.inside =
-        !Stereographic() || StereographicTan(mid.x, mid.y, mid.z) <= STEREOGRAPHIC_MAX_TAN;
+    piece.inside = !Stereographic() || mid.z >= 0.0 ||
+                   StereographicTan(mid.x, mid.y, mid.z) <= STEREOGRAPHIC_MAX_TAN;
     // A corner's screen point from the frame's projection serves where neither the side nor
     // the axis decides it.
     const CPoint pa = knownA && !OnSeamOrAxis(a) ? *knownA : Pixel(a, side, poleA);
@@ -415,30 +419,62 @@ bool PanoramaTracer::TraceFace(const Face& f, PanoramaParts& fills, PanoramaPart
 
 bool PanoramaTracer::TraceSide(const Vertex& a, const Vertex& b, Side& out,
                                std::uint32_t& firstPiece, std::uint32_t& pieceCount) {
-    m_points.clear();
-    m_pieces.clear();
+    // Traced straight into the side lists. A piece centred on the plane of the seam takes
+    // its side from the piece before it there, which may belong to another side; a face made
+    // of it sets that right as it is assembled.
+    std::swap(m_points, out.points);
+    std::swap(m_pieces, out.pieces);
     m_throughBehind = false;
+    firstPiece = static_cast<std::uint32_t>(m_pieces.size());
     const CPoint sa{a.sx, a.sy}, sb{b.sx, b.sy};
     Pieces(Camera(a), Camera(b), &sa, &sb);
-    firstPiece = static_cast<std::uint32_t>(out.pieces.size());
-    pieceCount = static_cast<std::uint32_t>(m_pieces.size());
-    const int offset = static_cast<int>(out.points.size());
-    for (Piece piece : m_pieces) {
-        piece.first += offset;
-        piece.last += offset;
-        out.pieces.push_back(piece);
-    }
-    out.points.insert(out.points.end(), m_points.begin(), m_points.end());
+    pieceCount = static_cast<std::uint32_t>(m_pieces.size()) - firstPiece;
+    std::swap(m_points, out.points);
+    std::swap(m_pieces, out.pieces);
     return m_throughBehind;
 }
 
 bool PanoramaTracer::TraceFace(const Face& f, const SideOfFace* sides, PanoramaParts& fills,
                                PanoramaParts& outlines) {
+    const int n = f.pV3 ? 4 : 3;
+    const Vertex* corners[4] = {f.pV0, f.pV1, f.pV2, f.pV3};
+    // Most faces meet nothing: every side one piece, off the seam and the axis, within the
+    // bound. Such a face is the one polygon of its sides' points, which Assemble would give.
+    bool plain = true;
+    for (int i = 0; i < n && plain; ++i) {
+        const SideOfFace& ref = sides[i];
+        if (ref.pieceCount != 1 || ref.throughBehind) {
+            plain = false;
+            break;
+        }
+        const Piece& piece = ref.side->pieces[ref.firstPiece];
+        plain = !piece.inPlane && !piece.startsOnSeam && !piece.endsOnSeam && piece.inside &&
+                !piece.startsBehind && !piece.endsBehind;
+    }
+    if (plain && Stereographic()) // a face around the direction straight behind has a corner there
+        for (int i = 0; i < n; ++i)
+            plain = plain && Camera(*corners[i]).z >= 0.0;
+    if (plain) {
+        const std::size_t start = fills.points.size();
+        for (int i = 0; i < n; ++i) {
+            const SideOfFace& ref = sides[i];
+            const Piece& piece = ref.side->pieces[ref.firstPiece];
+            const CPoint* from = ref.side->points.data() + piece.first;
+            const int count = piece.last - piece.first + 1;
+            for (int k = 0; k < count; ++k) {
+                const CPoint p = from[ref.reversed ? count - 1 - k : k];
+                if (k == 0 && fills.points.size() > start && fills.points.back().x == p.x &&
+                    fills.points.back().y == p.y)
+                    continue;
+                fills.points.push_back(p);
+            }
+        }
+        fills.ends.push_back(static_cast<int>(fills.points.size()));
+        return true;
+    }
     m_points.clear();
     m_pieces.clear();
     m_throughBehind = false;
-    const Vertex* corners[4] = {f.pV0, f.pV1, f.pV2, f.pV3};
-    const int n = f.pV3 ? 4 : 3;
     Point c[4];
     for (int i = 0; i < n; ++i)
         c[i] = Camera(*corners[i]);
@@ -539,13 +575,16 @@ bool PanoramaTracer::Assemble(const Point* c, int n, PanoramaParts& fills,
             sx += c[i].x;
             sy += c[i].y;
         }
-        m_faceDirection = std::atan2(sy, sx);
-        bool allInside = true;
+        m_faceDirection = PanoramaAtan2(sy, sx);
+        bool allInside = true, behind = false;
         for (const Piece& piece : m_pieces)
             allInside = allInside && piece.inside;
+        for (int i = 0; i < n; ++i)
+            behind = behind || c[i].z < 0.0;
         // A face whose outline passes through the direction straight behind has that
         // direction on its edge, not inside: its outline already runs the right way round.
-        const bool around = !m_throughBehind && AroundBehind(c, n);
+        // Only a face with a corner behind the eye can be around that direction.
+        const bool around = behind && !m_throughBehind && AroundBehind(c, n);
         const bool whole = allInside && !around;
         append(0, count - 1, fills, false);
         if (around)

@@ -70,7 +70,7 @@ public:
     // A side at least this long on the screen is split even where its midpoint shows no turn.
     static constexpr double kLongChord = 16.0;
     // A piece whose ends are at most this many pixels apart in x and in y is drawn straight.
-    static constexpr double kStraight = 2.0;
+    static constexpr double kStraight = 3.0;
 
     struct Piece {
         int first, last; // its points, first to last inclusive
