@@ -344,6 +344,33 @@ TEST(PanoramaFaces, CoverWhatARayCastSees) {
     }
 }
 
+// A face seen edge-on (its plane through the eye) covers nothing: the surface picture leaves it
+// out, and its outline is the stretch of the horizon it lies along.
+TEST(PanoramaFaces, EdgeOnFacesLieOnTheirGreatCircle) {
+    const CViewTransform t = Eye(PK_EQUIRECTANGULAR, 400 / (2 * kPi), 200, 100);
+    for (const std::array<std::array<int, 3>, 3>& c :
+         {std::array<std::array<int, 3>, 3>{{{100, 0, 300}, {500, 0, 300}, {300, 0, 800}}},
+          std::array<std::array<int, 3>, 3>{{{-500, 0, 300}, {500, 0, 300}, {0, 0, -800}}}}) {
+        CScena scene;
+        ASSERT_TRUE(OneFace(scene, c));
+        scene.ProjectAll(t);
+        scene.BuildDepthList(0, 0, 0);
+        EXPECT_EQ(scene.m_pDepthList, nullptr);
+        RecordingSurface outline;
+        scene.DrawScene(&outline, DT_OUTLINES, t);
+        int points = 0;
+        for (const std::string& op : outline.m_ops) {
+            std::istringstream in(op.substr(op.find(' ') + 1));
+            std::string point;
+            while (in >> point && point.find('=') == std::string::npos) {
+                EXPECT_EQ(std::stoi(point.substr(point.find(',') + 1)), 100) << op;
+                ++points;
+            }
+        }
+        EXPECT_GT(points, 2);
+    }
+}
+
 // No polygon of the equirectangular picture spans more than half the image's width, unless
 // it is a band reaching the top or bottom row of the sphere.
 TEST(PanoramaFaces, NoPolygonIsSmearedAcrossTheImage) {
