@@ -32,6 +32,7 @@ void CScena::Clear() {
     m_depthPool.clear();
     m_depthPool.shrink_to_fit();
     m_curves.reset();
+    m_panorama.reset(); // a frame's worth of the old model
 }
 
 void CScena::Adopt(Storage storage, int surface, int vertices, int edges, int faces) {
