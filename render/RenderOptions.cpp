@@ -91,7 +91,10 @@ const OptionRow kOptions[] = {
      "6 panoráma 360° (ekvirektangulárna), 7 stereografická",
      "celé číslo",
      [](RenderOptions& o, const std::string& v) { return ParseInt(v, o.camera.m_nProjection); }},
-    {"--zoom", "N", "zväčšenie (predvolené 200)", "celé číslo",
+    {"--zoom", "N",
+     "zväčšenie (predvolené 200; pri projekcii 6 celá sféra\n"
+     "na šírku obrazu)",
+     "celé číslo",
      [](RenderOptions& o, const std::string& v) {
          o.zoomGiven = true;
          return ParseInt(v, o.camera.m_nZoom);
