@@ -90,71 +90,82 @@ int CornerPoints(const Face& f, CPoint* buffer) {
     return 4;
 }
 
-// The pictures that see behind the eye: every edge and face traced with its cuts. A face
+void DrawPolygons(CDC* dc, const PanoramaParts& p, std::size_t first, std::size_t last) {
+    for (std::size_t k = first; k < last; ++k) {
+        int count;
+        const CPoint* points = p.Part(k, count);
+        dc->Polygon(points, count);
+    }
+}
+
+// One traced face: its polygons fills[fillFirst, fillLast) and, when it is cut, its outline
+// stretches outlines[outlineFirst, outlineLast).
+struct TracedParts {
+    const PanoramaParts& fills;
+    std::size_t fillFirst, fillLast;
+    const PanoramaParts& outlines;
+    std::size_t outlineFirst, outlineLast;
+    bool whole;
+};
+
+// Outlines (under the null brush the caller selected) or a face filled in `colour`. A face
 // drawn whole is one polygon, as under the other curved projections; a cut one has its pieces
 // filled without a line, so that the cuts and the bound add none, and then its own outline
 // drawn over them.
+void DrawTracedFace(CDC* dc, int type, COLORREF colour, const TracedParts& f) {
+    if (type == DT_OUTLINES) {
+        if (f.whole)
+            DrawPolygons(dc, f.fills, f.fillFirst, f.fillLast);
+        else
+            DrawPolylines(dc, f.outlines, f.outlineFirst, f.outlineLast);
+        return;
+    }
+    CBrush brush(colour);
+    CBrush* previousBrush = dc->SelectObject(&brush);
+    if (f.whole) {
+        DrawPolygons(dc, f.fills, f.fillFirst, f.fillLast);
+    } else {
+        CPen noLine(PS_NULL, 1, colour);
+        CPen* outlinePen = dc->SelectObject(&noLine);
+        DrawPolygons(dc, f.fills, f.fillFirst, f.fillLast);
+        dc->SelectObject(outlinePen);
+        DrawPolylines(dc, f.outlines, f.outlineFirst, f.outlineLast);
+    }
+    dc->SelectObject(previousBrush);
+}
+
+// The pictures that see behind the eye, every edge and face traced with its cuts, one face
+// at a time: the plain way.
 void DrawPanorama(const CScena& s, CDC* dc, int type, const CViewTransform& t) {
     PanoramaTracer tracer(t);
-    PanoramaParts parts;
-    PanoramaFace image;
-    auto polylines = [&](const PanoramaParts& p) {
-        for (std::size_t k = 0; k < p.Count(); ++k) {
-            int count;
-            const CPoint* points = p.Part(k, count);
-            if (count == 0)
-                continue;
-            dc->MoveTo(points[0].x, points[0].y);
-            for (int i = 1; i < count; ++i)
-                dc->LineTo(points[i].x, points[i].y);
-        }
-    };
-    auto polygons = [&](const PanoramaParts& p) {
-        for (std::size_t k = 0; k < p.Count(); ++k) {
-            int count;
-            const CPoint* points = p.Part(k, count);
-            dc->Polygon(points, count);
-        }
-    };
     if (type == DT_EDGES) {
+        PanoramaParts parts;
         for (const Edge* e = s.m_pEdges; e; e = e->pNext) {
             parts.Clear();
             tracer.TraceEdge(*e->pV0, *e->pV1, parts, true);
-            polylines(parts);
+            DrawPolylines(dc, parts, 0, parts.Count());
         }
-    } else if (type == DT_OUTLINES) {
+        return;
+    }
+    PanoramaFace image;
+    auto draw = [&](const Face& f, COLORREF colour) {
+        if (!AnyCornerInFront(f))
+            return;
+        tracer.TraceFace(f, image);
+        DrawTracedFace(dc, type, colour,
+                       {image.fills, 0, image.fills.Count(), image.outlines, 0,
+                        image.outlines.Count(), image.whole});
+    };
+    if (type == DT_OUTLINES) {
         CBrush nullBrush;
         nullBrush.CreateStockObject(NULL_BRUSH);
         CBrush* previousBrush = dc->SelectObject(&nullBrush);
-        for (const Face* f = s.m_pFaces; f; f = f->pNext) {
-            if (!AnyCornerInFront(*f))
-                continue;
-            tracer.TraceFace(*f, image);
-            if (image.whole)
-                polygons(image.fills);
-            else
-                polylines(image.outlines);
-        }
+        for (const Face* f = s.m_pFaces; f; f = f->pNext)
+            draw(*f, 0);
         dc->SelectObject(previousBrush);
     } else if (type == DT_FILLED) {
-        for (const DepthEntry* d = s.m_pDepthList; d; d = d->pNext) {
-            if (!AnyCornerInFront(*d->pFace))
-                continue;
-            tracer.TraceFace(*d->pFace, image);
-            const COLORREF colour = FillColour(s.m_nColour, s.m_nBackground, d->nShade);
-            CBrush brush(colour);
-            CBrush* previousBrush = dc->SelectObject(&brush);
-            if (image.whole) {
-                polygons(image.fills);
-            } else {
-                CPen noLine(PS_NULL, 1, colour);
-                CPen* outlinePen = dc->SelectObject(&noLine);
-                polygons(image.fills);
-                dc->SelectObject(outlinePen);
-                polylines(image.outlines);
-            }
-            dc->SelectObject(previousBrush);
-        }
+        for (const DepthEntry* d = s.m_pDepthList; d; d = d->pNext)
+            draw(*d->pFace, FillColour(s.m_nColour, s.m_nBackground, d->nShade));
     }
 }
 
@@ -264,51 +275,16 @@ void DrawPanoramaFaces(const CScena& s, CDC* dc, int type, const CViewTransform&
                  frame.outlines[part] = std::move(outlines);
              });
 
-    auto polylines = [&](const PanoramaParts& p, std::uint32_t first, std::uint32_t last) {
-        for (std::size_t k = first; k < last; ++k) {
-            int count;
-            const CPoint* points = p.Part(k, count);
-            if (count == 0)
-                continue;
-            dc->MoveTo(points[0].x, points[0].y);
-            for (int i = 1; i < count; ++i)
-                dc->LineTo(points[i].x, points[i].y);
-        }
-    };
-    auto polygons = [&](const PanoramaParts& p, std::uint32_t first, std::uint32_t last) {
-        for (std::size_t k = first; k < last; ++k) {
-            int count;
-            const CPoint* points = p.Part(k, count);
-            dc->Polygon(points, count);
-        }
-    };
     CBrush nullBrush;
     nullBrush.CreateStockObject(NULL_BRUSH);
     CBrush* previousBrush = type == DT_OUTLINES ? dc->SelectObject(&nullBrush) : nullptr;
     for (std::size_t k = 0; k < frame.faces.size(); ++k) {
         const PanoramaFrame::Traced& r = frame.traced[k];
-        const PanoramaParts& fills = frame.fills[r.part];
-        const PanoramaParts& outlines = frame.outlines[r.part];
-        if (type == DT_OUTLINES) {
-            if (r.whole)
-                polygons(fills, r.fills, r.fillsEnd);
-            else
-                polylines(outlines, r.outlines, r.outlinesEnd);
-            continue;
-        }
-        const COLORREF colour = FillColour(s.m_nColour, s.m_nBackground, frame.shades[k]);
-        CBrush brush(colour);
-        CBrush* before = dc->SelectObject(&brush);
-        if (r.whole) {
-            polygons(fills, r.fills, r.fillsEnd);
-        } else {
-            CPen noLine(PS_NULL, 1, colour);
-            CPen* outlinePen = dc->SelectObject(&noLine);
-            polygons(fills, r.fills, r.fillsEnd);
-            dc->SelectObject(outlinePen);
-            polylines(outlines, r.outlines, r.outlinesEnd);
-        }
-        dc->SelectObject(before);
+        const COLORREF colour =
+            type == DT_OUTLINES ? 0 : FillColour(s.m_nColour, s.m_nBackground, frame.shades[k]);
+        DrawTracedFace(dc, type, colour,
+                       {frame.fills[r.part], r.fills, r.fillsEnd, frame.outlines[r.part],
+                        r.outlines, r.outlinesEnd, r.whole});
     }
     if (previousBrush)
         dc->SelectObject(previousBrush);

@@ -257,31 +257,7 @@ void PanoramaTracer::TraceEdge(const Vertex& a, const Vertex& b, PanoramaParts& 
     const CPoint sa{a.sx, a.sy}, sb{b.sx, b.sy};
     Pieces(Camera(a), Camera(b), projected ? &sa : nullptr, projected ? &sb : nullptr);
     // A new polyline where the pieces do not meet on the screen (at the seam, or at the axis).
-    const std::size_t start = out.points.size();
-    bool gap = false; // a piece beyond the bound was left out since the last one drawn
-    for (std::size_t k = 0; k < m_pieces.size(); ++k) {
-        const Piece& piece = m_pieces[k];
-        if (!piece.inside) {
-            gap = true;
-            continue;
-        }
-        int from = piece.first;
-        if (gap && out.points.size() > start) {
-            out.ends.push_back(static_cast<int>(out.points.size()));
-        } else if (out.points.size() > start) {
-            const CPoint last = out.points.back();
-            const CPoint next = m_points[static_cast<std::size_t>(from)];
-            if (last.x == next.x && last.y == next.y)
-                ++from;
-            else
-                out.ends.push_back(static_cast<int>(out.points.size()));
-        }
-        gap = false;
-        for (int i = from; i <= piece.last; ++i)
-            out.points.push_back(m_points[static_cast<std::size_t>(i)]);
-    }
-    if (out.points.size() > start)
-        out.ends.push_back(static_cast<int>(out.points.size()));
+    AppendRun(0, static_cast<int>(m_pieces.size()) - 1, out, true);
 }
 
 namespace {
@@ -516,6 +492,46 @@ bool PanoramaTracer::TraceFace(const Face& f, const SideOfFace* sides, PanoramaP
     return Assemble(c, n, fills, outlines);
 }
 
+// Pieces first .. last of the outline (cyclic, inclusive) as one run of points; with
+// `breakApart` a new part starts where neighbouring pieces do not meet on the screen, and
+// pieces beyond the bound are left out with a break in their place.
+void PanoramaTracer::AppendRun(int first, int last, PanoramaParts& parts, bool breakApart) {
+    const int count = static_cast<int>(m_pieces.size());
+    bool started = false, gap = false;
+    const std::size_t before = parts.points.size();
+    for (int k = first;; k = (k + 1) % count) {
+        const Piece& piece = m_pieces[static_cast<std::size_t>(k)];
+        if (breakApart && !piece.inside) {
+            gap = true;
+            if (k == last)
+                break;
+            continue;
+        }
+        int from = piece.first;
+        if (gap && started) {
+            parts.ends.push_back(static_cast<int>(parts.points.size()));
+        } else if (started) {
+            const CPoint prev = parts.points.back();
+            const CPoint next = m_points[static_cast<std::size_t>(from)];
+            const int before = (k + count - 1) % count;
+            if (prev.x == next.x && prev.y == next.y)
+                ++from;
+            else if (breakApart)
+                parts.ends.push_back(static_cast<int>(parts.points.size()));
+            else if (m_pieces[static_cast<std::size_t>(before)].endsBehind)
+                AddBoundArc(prev, next, m_faceDirection, parts.points);
+        }
+        started = true;
+        gap = false;
+        for (int i = from; i <= piece.last; ++i)
+            parts.points.push_back(m_points[static_cast<std::size_t>(i)]);
+        if (k == last)
+            break;
+    }
+    if (parts.points.size() > before)
+        parts.ends.push_back(static_cast<int>(parts.points.size()));
+}
+
 bool PanoramaTracer::Assemble(const Point* c, int n, PanoramaParts& fills,
                               PanoramaParts& outlines) {
 
@@ -529,45 +545,6 @@ bool PanoramaTracer::Assemble(const Point* c, int n, PanoramaParts& fills,
             piece.side != m_pieces[static_cast<std::size_t>((k + 1) % count)].side)
             crossings.push_back(k);
     }
-
-    // Pieces first .. last (cyclic, inclusive) as one run of points; `breakApart` starts a new
-    // part where neighbouring pieces do not meet on the screen.
-    // Pieces beyond the bound are left out of outlines, with a break in their place.
-    auto append = [&](int first, int last, PanoramaParts& parts, bool breakApart) {
-        bool started = false, gap = false;
-        const std::size_t before = parts.points.size();
-        for (int k = first;; k = (k + 1) % count) {
-            const Piece& piece = m_pieces[static_cast<std::size_t>(k)];
-            if (breakApart && !piece.inside) {
-                gap = true;
-                if (k == last)
-                    break;
-                continue;
-            }
-            int from = piece.first;
-            if (gap && started) {
-                parts.ends.push_back(static_cast<int>(parts.points.size()));
-            } else if (started) {
-                const CPoint prev = parts.points.back();
-                const CPoint next = m_points[static_cast<std::size_t>(from)];
-                const int before = (k + count - 1) % count;
-                if (prev.x == next.x && prev.y == next.y)
-                    ++from;
-                else if (breakApart)
-                    parts.ends.push_back(static_cast<int>(parts.points.size()));
-                else if (m_pieces[static_cast<std::size_t>(before)].endsBehind)
-                    AddBoundArc(prev, next, m_faceDirection, parts.points);
-            }
-            started = true;
-            gap = false;
-            for (int i = from; i <= piece.last; ++i)
-                parts.points.push_back(m_points[static_cast<std::size_t>(i)]);
-            if (k == last)
-                break;
-        }
-        if (parts.points.size() > before)
-            parts.ends.push_back(static_cast<int>(parts.points.size()));
-    };
 
     if (Stereographic()) {
         double sx = 0.0, sy = 0.0;
@@ -586,15 +563,15 @@ bool PanoramaTracer::Assemble(const Point* c, int n, PanoramaParts& fills,
         // Only a face with a corner behind the eye can be around that direction.
         const bool around = behind && !m_throughBehind && AroundBehind(c, n);
         const bool whole = allInside && !around;
-        append(0, count - 1, fills, false);
+        AppendRun(0, count - 1, fills, false);
         if (around)
             AddBoundCircle(fills);
         if (!whole)
-            append(0, count - 1, outlines, true);
+            AppendRun(0, count - 1, outlines, true);
         return whole;
     }
     if (crossings.empty()) {
-        append(0, count - 1, fills, false);
+        AppendRun(0, count - 1, fills, false);
         return true;
     }
     const int c0 = crossings.front();
@@ -602,22 +579,34 @@ bool PanoramaTracer::Assemble(const Point* c, int n, PanoramaParts& fills,
         // Around the axis: the outline runs once across the whole width, from the seam on one
         // side to the seam on the other, and the face covers what lies between it and the pole.
         const std::size_t first = fills.points.size();
-        append((c0 + 1) % count, c0, fills, false);
+        AppendRun((c0 + 1) % count, c0, fills, false);
         const int row = PoleRow(c, n);
         const CPoint start = fills.points[first];
         const CPoint end = fills.points.back();
         fills.points.push_back(CPoint{end.x, row});
         fills.points.push_back(CPoint{start.x, row});
         fills.ends.back() = static_cast<int>(fills.points.size());
-        append((c0 + 1) % count, c0, outlines, true);
+        AppendRun((c0 + 1) % count, c0, outlines, true);
         return false;
     }
     // Across the seam: a polygon on each side, each closed along its own edge of the image.
     for (std::size_t i = 0; i < crossings.size(); ++i) {
         const int first = (crossings[i] + 1) % count;
         const int last = crossings[(i + 1) % crossings.size()];
-        append(first, last, fills, false);
-        append(first, last, outlines, true);
+        AppendRun(first, last, fills, false);
+        AppendRun(first, last, outlines, true);
     }
     return false;
+}
+
+void DrawPolylines(CDC* dc, const PanoramaParts& p, std::size_t first, std::size_t last) {
+    for (std::size_t k = first; k < last; ++k) {
+        int count;
+        const CPoint* points = p.Part(k, count);
+        if (count == 0)
+            continue;
+        dc->MoveTo(points[0].x, points[0].y);
+        for (int i = 1; i < count; ++i)
+            dc->LineTo(points[i].x, points[i].y);
+    }
 }

@@ -30,6 +30,9 @@ struct PanoramaParts {
     }
 };
 
+// Draws parts first .. last - 1 as polylines, each from a MoveTo.
+void DrawPolylines(CDC* dc, const PanoramaParts& p, std::size_t first, std::size_t last);
+
 // The image of one face.
 struct PanoramaFace {
     // True when the face is drawn as one polygon, as under the other curved projections;
@@ -123,6 +126,7 @@ private:
     int PoleRow(const Point* corners, int n) const;
     bool AroundBehind(const Point* corners, int n) const;
     bool Assemble(const Point* corners, int n, PanoramaParts& fills, PanoramaParts& outlines);
+    void AppendRun(int first, int last, PanoramaParts& parts, bool breakApart);
     void AddBoundCircle(PanoramaParts& fills) const;
     void AddBoundArc(CPoint from, CPoint to, double through, std::vector<CPoint>& out) const;
     void AppendBoundArc(double from, double sweep, std::vector<CPoint>& out) const;

@@ -155,7 +155,19 @@ TEST(PanoramaEdges, SeamPoleAndEye) {
 namespace {
 
 // A scene of one face, its corners turned toward the eye at the model origin.
-bool OneFace(CScena& scene, const std::array<std::array<int, 3>, 3>& c) {
+using Triangle = std::array<std::array<int, 3>, 3>;
+
+// Three corners at random within +-900 of the eye on each axis.
+Triangle RandomTriangle(std::mt19937& rng) {
+    std::uniform_int_distribution<int> coord(-900, 900);
+    Triangle c;
+    for (auto& p : c)
+        for (int& v : p)
+            v = coord(rng);
+    return c;
+}
+
+bool OneFace(CScena& scene, const Triangle& c) {
     std::ostringstream text;
     text << "1 3 1\n";
     for (const auto& p : c)
@@ -169,7 +181,7 @@ bool OneFace(CScena& scene, const std::array<std::array<int, 3>, 3>& c) {
     return LoadSceneText(scene, false, text.str(), "face.dat");
 }
 
-bool RayHits(const std::array<std::array<int, 3>, 3>& c, double dx, double dy, double dz) {
+bool RayHits(const Triangle& c, double dx, double dy, double dz) {
     // Moeller-Trumbore from the origin.
     const double e1[3] = {double(c[1][0] - c[0][0]), double(c[1][1] - c[0][1]),
                           double(c[1][2] - c[0][2])};
@@ -195,27 +207,20 @@ bool RayHits(const std::array<std::array<int, 3>, 3>& c, double dx, double dy, d
 // images and compared with rays cast through every pixel.
 TEST(PanoramaFaces, CoverWhatARayCastSees) {
     std::mt19937 rng(13);
-    std::uniform_int_distribution<int> coord(-900, 900);
     for (int kind : {PK_EQUIRECTANGULAR, PK_STEREOGRAPHIC}) {
         const int w = 128, h = kind == PK_EQUIRECTANGULAR ? 64 : 128;
         const double zoom = kind == PK_EQUIRECTANGULAR ? w / (2 * kPi) : 8.0;
         const CViewTransform t = Eye(kind, zoom, w / 2, h / 2);
         int cut = 0;
         for (int trial = 0; trial < 150; ++trial) {
-            std::array<std::array<int, 3>, 3> c;
-            for (auto& p : c)
-                for (int& v : p)
-                    v = coord(rng);
+            Triangle c = RandomTriangle(rng);
             CScena scene;
             ASSERT_TRUE(OneFace(scene, c));
             // The reader scales the scene to its standard size: the rays go to its corners.
             const Face& face = *scene.m_pFaces;
-            for (const Vertex* v : {face.pV0, face.pV1, face.pV2}) {
-                auto& corner = c[static_cast<std::size_t>(v == face.pV0   ? 0
-                                                          : v == face.pV1 ? 1
-                                                                          : 2)];
-                corner = {v->x, v->y, v->z};
-            }
+            c = {{{face.pV0->x, face.pV0->y, face.pV0->z},
+                  {face.pV1->x, face.pV1->y, face.pV1->z},
+                  {face.pV2->x, face.pV2->y, face.pV2->z}}};
             scene.m_nColour = OC_GREY;
             scene.ProjectAll(t);
             scene.BuildDepthList(0, 0, 0);
@@ -348,9 +353,8 @@ TEST(PanoramaFaces, CoverWhatARayCastSees) {
 // out, and its outline is the stretch of the horizon it lies along.
 TEST(PanoramaFaces, EdgeOnFacesLieOnTheirGreatCircle) {
     const CViewTransform t = Eye(PK_EQUIRECTANGULAR, 400 / (2 * kPi), 200, 100);
-    for (const std::array<std::array<int, 3>, 3>& c :
-         {std::array<std::array<int, 3>, 3>{{{100, 0, 300}, {500, 0, 300}, {300, 0, 800}}},
-          std::array<std::array<int, 3>, 3>{{{-500, 0, 300}, {500, 0, 300}, {0, 0, -800}}}}) {
+    for (const Triangle& c : {Triangle{{{100, 0, 300}, {500, 0, 300}, {300, 0, 800}}},
+                              Triangle{{{-500, 0, 300}, {500, 0, 300}, {0, 0, -800}}}}) {
         CScena scene;
         ASSERT_TRUE(OneFace(scene, c));
         scene.ProjectAll(t);
@@ -375,14 +379,10 @@ TEST(PanoramaFaces, EdgeOnFacesLieOnTheirGreatCircle) {
 // it is a band reaching the top or bottom row of the sphere.
 TEST(PanoramaFaces, NoPolygonIsSmearedAcrossTheImage) {
     std::mt19937 rng(7);
-    std::uniform_int_distribution<int> coord(-900, 900);
     const int w = 400, h = 200;
     const CViewTransform t = Eye(PK_EQUIRECTANGULAR, w / (2 * kPi), w / 2, h / 2);
     for (int trial = 0; trial < 300; ++trial) {
-        std::array<std::array<int, 3>, 3> c;
-        for (auto& p : c)
-            for (int& v : p)
-                v = coord(rng);
+        const Triangle c = RandomTriangle(rng);
         CScena scene;
         ASSERT_TRUE(OneFace(scene, c));
         scene.ProjectAll(t);

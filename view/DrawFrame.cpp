@@ -70,13 +70,7 @@ void DrawAimOverlay(CDC* pDC, const CScena& scene) {
             PanoramaTracer(g_viewTransform)
                 .TraceEdge(Vertex{from[0], from[1], from[2], 0, 0, false, nullptr},
                            Vertex{to[0], to[1], to[2], 0, 0, false, nullptr}, parts);
-            for (std::size_t k = 0; k < parts.Count(); ++k) {
-                int count;
-                const CPoint* points = parts.Part(k, count);
-                pDC->MoveTo(points[0].x, points[0].y);
-                for (int i = 1; i < count; ++i)
-                    pDC->LineTo(points[i].x, points[i].y);
-            }
+            DrawPolylines(pDC, parts, 0, parts.Count());
             g_viewTransform.Project(to[0], to[1], to[2], sx, sy);
             pDC->TextOut(sx, sy, kLetters[axis]);
             continue;
