@@ -1,4 +1,4 @@
-// The curved projections four points at a time. Each lane follows the fast route of
+// The projections four points at a time. Each lane of the curved ones follows the fast route of
 // ProjectFast: the camera transform with Project's own single-precision steps, then the
 // exact geometry, a pixel taken only when it lies well inside its margins. Lanes that are not
 // sure go through ProjectFast one by one.
@@ -192,6 +192,50 @@ AVX2 void ProjectManyAvx2(const CViewTransform& t, const int* x, const int* y, c
         inFront[i] = t.ProjectFast(x[i], y[i], z[i], sx[i], sy[i]);
 }
 
+// Linear perspective four points at a time: Project's own steps, each in double precision
+// from the stored floats, so every lane whose offsets fit an int is Project's pixel.
+AVX2 void ProjectLinearAvx2(const CViewTransform& t, const int* x, const int* y, const int* z,
+                            std::size_t n, int* sx, int* sy, bool* inFront) {
+    const auto& m = t.m_fMatrix;
+    const __m256d m00 = Set(m[0][0]), m01 = Set(m[0][1]), m02 = Set(m[0][2]);
+    const __m256d m10 = Set(m[1][0]), m11 = Set(m[1][1]), m12 = Set(m[1][2]);
+    const __m256d m20 = Set(m[2][0]), m21 = Set(m[2][1]), m22 = Set(m[2][2]);
+    const __m256d m30 = Set(m[3][0]), m31 = Set(m[3][1]), m32 = Set(m[3][2]);
+    const __m256d distance = Set(static_cast<double>(t.m_nDistance));
+    const __m256d zoom = Set(static_cast<double>(t.m_nZoom));
+    const __m128i centreX = _mm_set1_epi32(t.m_nCenterX);
+    const __m128i centreY = _mm_set1_epi32(t.m_nCenterY);
+    // Offsets below this truncate the same in the vector conversion and in TruncToInt.
+    const __m256d intRange = Set(2147483647.0);
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m256d x0 = Load(x + i), y0 = Load(y + i), z0 = Load(z + i);
+        const __m256d X = Row(x0, y0, z0, m00, m10, m20, m30);
+        const __m256d Y = Row(x0, y0, z0, m01, m11, m21, m31);
+        const __m256d Z = StoreF4(_mm256_add_pd(distance, Row(x0, y0, z0, m02, m12, m22, m32)));
+        const __m256d q = _mm256_add_pd(_mm256_div_pd(Z, zoom), Set(1.0));
+        const __m256d ox = _mm256_div_pd(X, q), oy = _mm256_div_pd(Y, q);
+        const __m256d sure = _mm256_and_pd(_mm256_cmp_pd(Abs(ox), intRange, _CMP_LT_OQ),
+                                           _mm256_cmp_pd(Abs(oy), intRange, _CMP_LT_OQ));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(sx + i),
+                         _mm_add_epi32(centreX, _mm256_cvttpd_epi32(ox)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(sy + i),
+                         _mm_sub_epi32(centreY, _mm256_cvttpd_epi32(oy)));
+        const int sureLanes = _mm256_movemask_pd(sure);
+        const int frontLanes =
+            _mm256_movemask_pd(_mm256_cmp_pd(Z, _mm256_setzero_pd(), _CMP_GT_OQ));
+        for (int lane = 0; lane < 4; ++lane) {
+            const std::size_t k = i + static_cast<std::size_t>(lane);
+            if (sureLanes & (1 << lane))
+                inFront[k] = (frontLanes >> lane) & 1;
+            else
+                inFront[k] = t.Project(x[k], y[k], z[k], sx[k], sy[k]);
+        }
+    }
+    for (; i < n; ++i)
+        inFront[i] = t.Project(x[i], y[i], z[i], sx[i], sy[i]);
+}
+
 bool HasAvx2() {
     static const bool has = __builtin_cpu_supports("avx2");
     return has;
@@ -208,6 +252,10 @@ void CViewTransform::ProjectMany(const int* x, const int* y, const int* z, std::
 #ifdef VIDORAMA_HAVE_AVX2_PATH
     if (curved && HasAvx2()) {
         ProjectManyAvx2(*this, x, y, z, n, sx, sy, inFront);
+        return;
+    }
+    if (m_nKind == PK_LINEAR && HasAvx2()) {
+        ProjectLinearAvx2(*this, x, y, z, n, sx, sy, inFront);
         return;
     }
 #endif
