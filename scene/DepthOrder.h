@@ -9,7 +9,7 @@
 #include <vector>
 
 // The list reference::LinkDepthOrderByInsertion makes, in O(n log n). `scratch` is reused between
-// frames.
+// frames; on return its first `count` values are the entries' indices in the list's order.
 DepthEntry* LinkDepthOrder(DepthEntry* entries, std::size_t count,
                            std::vector<std::uint32_t>& scratch);
 

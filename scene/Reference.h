@@ -32,4 +32,8 @@ bool KeepsMidpoint(int d1x, int d1y, int d2x, int d2y);
 // Fast: LinkDepthOrder.
 DepthEntry* LinkDepthOrderByInsertion(DepthEntry* entries, std::size_t count);
 
+// Brightness 55..255 of a face from g, the cosine between its normal and the light's
+// direction, through the arccosine. Fast: ShadeFromCosine (a search among its steps).
+int ShadeFromCosine(float g);
+
 } // namespace reference

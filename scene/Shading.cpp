@@ -6,8 +6,11 @@
 #include "transform/Numeric.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <limits>
 #include <thread>
 
 namespace {
@@ -19,11 +22,6 @@ constexpr float kHalfPiF = PROJ_HALF_PI;
 constexpr std::size_t kParallelProjection = 8192;
 // Shade steps per radian: 200 over the float half pi, formed in double precision.
 const double kShadeScale = 200.0 / static_cast<double>(kHalfPiF);
-
-std::vector<std::uint32_t>& OrderScratch() {
-    static std::vector<std::uint32_t> scratch;
-    return scratch;
-}
 
 } // namespace
 
@@ -65,6 +63,8 @@ void CScena::ProjectAll(const CViewTransform& transform) {
     transform.Project(m_aim.x, m_aim.y, m_aim.z, m_aim.sx, m_aim.sy);
 }
 
+namespace reference {
+
 // Brightness 55..255 from g, the cosine between the face normal and the light's direction.
 int ShadeFromCosine(float g) {
     // Rounding can put g a hair outside [-1, 1] for a face seen head-on; held to the range,
@@ -79,6 +79,89 @@ int ShadeFromCosine(float g) {
     if (!(angle <= kHalfPiF))
         angle = kHalfPiF;
     return 255 - TruncToInt(kShadeScale * angle);
+}
+
+} // namespace reference
+
+namespace {
+
+// The floats of [-1, 1] as integers in the same order.
+std::int64_t OrderKey(float g) {
+    const auto bits = std::bit_cast<std::int32_t>(g);
+    return bits < 0 ? std::int64_t{std::numeric_limits<std::int32_t>::min()} - bits : bits;
+}
+float FromOrderKey(std::int64_t key) {
+    const std::int64_t bits =
+        key < 0 ? std::int64_t{std::numeric_limits<std::int32_t>::min()} - key : key;
+    return std::bit_cast<float>(static_cast<std::int32_t>(bits));
+}
+
+// Every step in the arccosine, the rounding and the truncation of the shade only ever goes
+// the same way as g grows, so the shade is a staircase of at most 201 steps over [-1, 1]. The
+// steps are found once, each by bisection over the floats in order; a shade is then the step
+// guessed from g's part of the range and moved to the one that holds g, instead of an
+// arccosine per face.
+struct ShadeSteps {
+    static constexpr int kSlots = 256;
+    static constexpr int kBuckets = 4096; // equal parts of [-1, 1], for a first guess
+    float from[kSlots]; // where each step starts, ascending; unused slots +infinity
+    int shade[kSlots];
+    std::uint8_t guess[kBuckets]; // the step at each bucket's middle
+
+    static int Bucket(float g) {
+        return std::clamp(static_cast<int>((static_cast<double>(g) + 1.0) * (kBuckets / 2)), 0,
+                          kBuckets - 1);
+    }
+    int Step(float g) const { // g in [-1, 1]; any guess ends on the step holding g
+        int k = guess[Bucket(g)];
+        while (from[k] > g)
+            --k;
+        while (from[k + 1] <= g)
+            ++k;
+        return k;
+    }
+
+    ShadeSteps() {
+        std::fill(std::begin(from), std::end(from), std::numeric_limits<float>::infinity());
+        std::fill(std::begin(shade), std::end(shade), 0);
+        std::int64_t lo = OrderKey(-1.0f); // wide: the keys of [-1, 1] span more than 2^31
+        const std::int64_t last = OrderKey(1.0f);
+        int n = 0;
+        for (;;) {
+            const int here = reference::ShadeFromCosine(FromOrderKey(lo));
+            from[n] = FromOrderKey(lo);
+            shade[n] = here;
+            ++n;
+            if (reference::ShadeFromCosine(1.0f) == here || n == kSlots)
+                break;
+            // The first float after lo with another shade lies in (lo, hi].
+            std::int64_t hi = last;
+            while (hi - lo > 1) {
+                const std::int64_t mid = lo + (hi - lo) / 2;
+                if (reference::ShadeFromCosine(FromOrderKey(mid)) == here)
+                    lo = mid;
+                else
+                    hi = mid;
+            }
+            lo = hi;
+        }
+        for (int b = 0; b < kBuckets; ++b) {
+            const float middle = static_cast<float>(-1.0 + (b + 0.5) * 2.0 / kBuckets);
+            int k = 0;
+            while (k + 1 < kSlots && from[k + 1] <= middle)
+                ++k;
+            guess[b] = static_cast<std::uint8_t>(k);
+        }
+    }
+};
+
+} // namespace
+
+int ShadeFromCosine(float g) {
+    static const ShadeSteps steps;
+    if (!(g >= -1.0f && g <= 1.0f))
+        return reference::ShadeFromCosine(g); // held to the range, or NaN
+    return steps.shade[steps.Step(g)];
 }
 
 namespace {
@@ -182,5 +265,7 @@ void CScena::BuildDepthList(int eyeX, int eyeY, int eyeZ) {
         for (Face* f = m_pFaces; f && count < faces; f = f->pNext)
             count += FaceEntry(f, eyeX, eyeY, eyeZ, m_nLight, pool[count]);
     }
-    m_pDepthList = LinkDepthOrder(pool, count, OrderScratch());
+    m_pDepthList = LinkDepthOrder(pool, count, m_depthOrder);
+    m_depthOrderHead = m_pDepthList;
+    m_depthOrderCount = count;
 }

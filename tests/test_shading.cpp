@@ -39,8 +39,40 @@ TEST(Shade, FromCosine) {
         {-1.0f, 255}, {-0.5f, 122}, {-0.1f, 68},        {0.0f, 56},   {0.3f, 55},
         {1.0f, 55},   {NAN, 55},    {-1.0000001f, 255}, {-1.5f, 255},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(ShadeFromCosine(c.g), c.shade) << c.g;
+        EXPECT_EQ(reference::ShadeFromCosine(c.g), c.shade) << c.g;
+    }
+}
+
+// The shade found among the steps is the arccosine's: over [-1, 1] in strides of 1009
+// floats, and at every float of each stride where the shade changes, so every step's edge is
+// met exactly; outside the range and NaN too.
+TEST(Shade, StepsGiveTheArccosineShade) {
+    const auto fromKey = [](std::int64_t key) { // the floats of [-1, 1] in order
+        const std::int64_t bits = key < 0 ? std::int64_t{INT32_MIN} - key : key;
+        return std::bit_cast<float>(static_cast<std::int32_t>(bits));
+    };
+    const std::int64_t first = std::int64_t{INT32_MIN} - std::bit_cast<std::int32_t>(-1.0f);
+    const std::int64_t last = std::bit_cast<std::int32_t>(1.0f);
+    constexpr std::int64_t kStride = 1009;
+    int previous = reference::ShadeFromCosine(-1.0f);
+    int changes = 0;
+    for (std::int64_t key = first; key <= last + kStride; key += kStride) {
+        const float g = fromKey(std::min(key, last));
+        const int shade = reference::ShadeFromCosine(g);
+        ASSERT_EQ(ShadeFromCosine(g), shade) << g;
+        if (shade != previous) {
+            ++changes;
+            for (std::int64_t k = key - kStride; k < key; ++k)
+                ASSERT_EQ(ShadeFromCosine(fromKey(k)), reference::ShadeFromCosine(fromKey(k)))
+                    << fromKey(k);
+        }
+        previous = shade;
+    }
+    EXPECT_EQ(changes, 200); // 255 down to 55
+    for (const float g : {-1.0000001f, -2.0f, 1.0000001f, 7.0f, -INFINITY, INFINITY, NAN})
+        EXPECT_EQ(ShadeFromCosine(g), reference::ShadeFromCosine(g)) << g;
 }
 
 TEST(DepthOrder, TieExamples) {
@@ -96,6 +128,17 @@ TEST(DepthOrder, FastOrderEqualsInsertionOnRandomInputWithManyTies) {
         ASSERT_EQ(Arrivals(LinkDepthOrder(fast.data(), fast.size(), scratch)),
                   Arrivals(reference::LinkDepthOrderByInsertion(slow.data(), slow.size())));
     }
+    // Ties with the largest distance so far, in several groups as the distances grow.
+    for (int round = 0; round < 200; ++round) {
+        std::vector<float> d;
+        for (int i = 0; i < 40; ++i)
+            d.push_back(static_cast<float>(i / 8 + rng() % 2));
+        auto slow = Entries(d);
+        auto fast = Entries(d);
+        ASSERT_EQ(Arrivals(LinkDepthOrder(fast.data(), fast.size(), scratch)),
+                  Arrivals(reference::LinkDepthOrderByInsertion(slow.data(), slow.size())))
+            << "round " << round;
+    }
     // Large lists with a spread of values as well.
     for (int round = 0; round < 5; ++round) {
         std::vector<float> d;
@@ -103,8 +146,12 @@ TEST(DepthOrder, FastOrderEqualsInsertionOnRandomInputWithManyTies) {
             d.push_back(static_cast<float>(rng() % 700));
         auto slow = Entries(d);
         auto fast = Entries(d);
-        ASSERT_EQ(Arrivals(LinkDepthOrder(fast.data(), fast.size(), scratch)),
+        const std::vector<int> arrivals =
+            Arrivals(LinkDepthOrder(fast.data(), fast.size(), scratch));
+        ASSERT_EQ(arrivals,
                   Arrivals(reference::LinkDepthOrderByInsertion(slow.data(), slow.size())));
+        // The scratch starts with the same order, as indices, for drawing to walk.
+        ASSERT_TRUE(std::equal(arrivals.begin(), arrivals.end(), scratch.begin()));
     }
 }
 
