@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <memory>
 
 namespace reference {
 
@@ -52,52 +53,89 @@ DepthEntry* LinkDepthOrderByInsertion(DepthEntry* entries, std::size_t count) {
 
 namespace {
 
-// `order` (holding 0 .. count-1) sorted by descending distance, equal distances in arrival
-// order. Distances are never negative (lengths), so their bit patterns order like the values
-// once -0 is taken as 0; a NaN among them falls back to a comparison sort.
-// `work` has room for 3 * count values.
-void SortByDistance(const DepthEntry* entries, std::size_t count, std::uint32_t* order,
-                    std::uint32_t* work) {
-    bool plain = true;
-    for (std::size_t i = 0; i < count && plain; ++i)
-        plain = entries[i].fDistance >= 0.0f;
-    if (!plain) {
-        std::sort(order, order + count, [entries](std::uint32_t a, std::uint32_t b) {
-            return entries[a].fDistance > entries[b].fDistance ||
-                   (entries[a].fDistance == entries[b].fDistance && a < b);
-        });
-        return;
+constexpr std::uint32_t kSecond = 0x80000000u; // marks an S entry in `owner`
+
+// One group of equal distances, order[g, end) in arrival order, put in the list's order.
+// `owner` marks the S entries; each is given the F entry it follows.
+void OrderTies(std::uint32_t* order, std::uint32_t* owner, std::size_t g, std::size_t end) {
+    std::uint32_t front = order[g];
+    for (std::size_t k = g; k < end; ++k) {
+        const std::uint32_t i = order[k];
+        if (owner[i] & kSecond) {
+            owner[i] = kSecond | front;
+        } else {
+            owner[i] = i;
+            front = i;
+        }
     }
-    // A stable radix sort, 11 bits at a time, of keys that grow as the distance shrinks.
-    std::uint32_t* keys = work;
-    std::uint32_t* otherKeys = keys + count;
-    std::uint32_t* otherOrder = otherKeys + count;
-    for (std::size_t i = 0; i < count; ++i) {
-        const float d = entries[i].fDistance == 0.0f ? 0.0f : entries[i].fDistance;
-        keys[i] = ~std::bit_cast<std::uint32_t>(d);
+    std::sort(order + g, order + end, [owner](std::uint32_t a, std::uint32_t b) {
+        const std::uint32_t fa = owner[a] & ~kSecond, fb = owner[b] & ~kSecond;
+        if (fa != fb)
+            return fa > fb;
+        const bool sa = owner[a] & kSecond, sb = owner[b] & kSecond;
+        if (sa != sb)
+            return !sa;
+        return a > b;
+    });
+}
+
+// The order by comparisons, for distances with a NaN among them.
+void OrderByComparison(const DepthEntry* entries, std::size_t count, std::uint32_t* order,
+                       std::uint32_t* owner) {
+    for (std::size_t i = 0; i < count; ++i)
+        order[i] = static_cast<std::uint32_t>(i);
+    std::sort(order, order + count, [entries](std::uint32_t a, std::uint32_t b) {
+        return entries[a].fDistance > entries[b].fDistance ||
+               (entries[a].fDistance == entries[b].fDistance && a < b);
+    });
+    for (std::size_t g = 0; g < count;) {
+        std::size_t end = g + 1;
+        while (end < count && entries[order[end]].fDistance == entries[order[g]].fDistance)
+            ++end;
+        if (end - g > 1)
+            OrderTies(order, owner, g, end);
+        g = end;
     }
-    std::uint32_t* src = order;
-    std::uint32_t* dst = otherOrder;
-    for (int shift = 0; shift < 32; shift += 11) {
-        std::size_t counts[2048] = {};
-        for (std::size_t i = 0; i < count; ++i)
-            ++counts[(keys[i] >> shift) & 2047u];
+}
+
+// The sort key of a distance that is not negative (a length): its bit pattern, -0 taken as 0,
+// grows with the distance; inverted, it grows as the distance shrinks.
+std::uint32_t Key(float d) {
+    return ~std::bit_cast<std::uint32_t>(d == 0.0f ? 0.0f : d);
+}
+
+// `order` by descending distance, equal distances newest first, which is the list's order
+// wherever a group of equal distances has no S entry. A stable radix sort of (key, arrival)
+// pairs, fed newest first, 11 bits of the key at a time; `pairs` and `other` have room for
+// `count` pairs each; the sorted pairs end in `other`.
+void RadixOrder(const DepthEntry* entries, std::size_t count, std::uint32_t* order,
+                std::uint64_t* pairs, std::uint64_t* other) {
+    constexpr int kDigits = 3, kBits = 11;
+    constexpr std::size_t kBuckets = std::size_t{1} << kBits;
+    auto counts = std::make_unique<std::size_t[]>(kDigits * kBuckets);
+    for (std::size_t j = 0; j < count; ++j) {
+        const std::size_t i = count - 1 - j;
+        const std::uint32_t key = Key(entries[i].fDistance);
+        pairs[j] = (std::uint64_t{key} << 32) | i;
+        for (int digit = 0; digit < kDigits; ++digit)
+            ++counts[digit * kBuckets + ((key >> (digit * kBits)) & (kBuckets - 1))];
+    }
+    for (int digit = 0; digit < kDigits; ++digit) {
+        std::size_t* c = &counts[digit * kBuckets];
         std::size_t sum = 0;
-        for (std::size_t& c : counts) {
-            const std::size_t here = c;
-            c = sum;
+        for (std::size_t b = 0; b < kBuckets; ++b) {
+            const std::size_t here = c[b];
+            c[b] = sum;
             sum += here;
         }
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::size_t at = counts[(keys[i] >> shift) & 2047u]++;
-            otherKeys[at] = keys[i];
-            dst[at] = src[i];
-        }
-        std::swap(keys, otherKeys);
-        std::swap(src, dst);
+        const int shift = 32 + digit * kBits;
+        for (std::size_t j = 0; j < count; ++j)
+            other[c[(pairs[j] >> shift) & (kBuckets - 1)]++] = pairs[j];
+        std::swap(pairs, other);
     }
-    // Three passes: the result is in the other buffer.
-    std::copy(src, src + count, order);
+    static_assert(kDigits % 2 == 1, "the sorted pairs end in the buffer given as `other`");
+    for (std::size_t k = 0; k < count; ++k)
+        order[k] = static_cast<std::uint32_t>(pairs[k]);
 }
 
 } // namespace
@@ -106,49 +144,50 @@ DepthEntry* LinkDepthOrder(DepthEntry* entries, std::size_t count,
                            std::vector<std::uint32_t>& scratch) {
     if (count == 0)
         return nullptr;
-    // Per entry: its arrival index, and the F entry it follows (itself for an F entry).
-    constexpr std::uint32_t kSecond = 0x80000000u; // marks an S entry
-    ReserveHuge(scratch, 5 * count);
-    scratch.resize(5 * count);
+    // The order, then per entry by arrival the mark of an S entry (later the F entry it
+    // follows), then two buffers of 64-bit pairs on an 8-byte boundary.
+    const std::size_t pairsAt = (2 * count + 1) & ~std::size_t{1};
+    ReserveHuge(scratch, pairsAt + 4 * count);
+    scratch.resize(pairsAt + 4 * count);
     std::uint32_t* const order = scratch.data();
     std::uint32_t* const owner = scratch.data() + count;
+    auto* const pairs = reinterpret_cast<std::uint64_t*>(scratch.data() + pairsAt);
 
     float largest = entries[0].fDistance;
+    bool plain = true; // no NaN and nothing negative
+    std::vector<std::uint32_t> seconds;
     for (std::size_t i = 0; i < count; ++i) {
-        order[i] = static_cast<std::uint32_t>(i);
         const float d = entries[i].fDistance;
-        owner[i] = (i >= 2 && d == largest) ? kSecond : 0u;
+        plain = plain && d >= 0.0f;
+        const bool second = i >= 2 && d == largest;
+        owner[i] = second ? kSecond : 0u;
+        if (second)
+            seconds.push_back(static_cast<std::uint32_t>(i));
         if (d > largest)
             largest = d;
     }
-    SortByDistance(entries, count, order, scratch.data() + 2 * count);
-
-    for (std::size_t g = 0; g < count;) {
-        std::size_t end = g + 1;
-        while (end < count && entries[order[end]].fDistance == entries[order[g]].fDistance)
-            ++end;
-        if (end - g > 1) {
-            std::uint32_t front = order[g];
-            for (std::size_t k = g; k < end; ++k) {
-                const std::uint32_t i = order[k];
-                if (owner[i] & kSecond) {
-                    owner[i] = kSecond | front;
-                } else {
-                    owner[i] = i;
-                    front = i;
-                }
-            }
-            std::sort(order + g, order + end, [owner](std::uint32_t a, std::uint32_t b) {
-                const std::uint32_t fa = owner[a] & ~kSecond, fb = owner[b] & ~kSecond;
-                if (fa != fb)
-                    return fa > fb;
-                const bool sa = owner[a] & kSecond, sb = owner[b] & kSecond;
-                if (sa != sb)
-                    return !sa;
-                return a > b;
-            });
+    if (!plain) {
+        OrderByComparison(entries, count, order, owner);
+    } else {
+        RadixOrder(entries, count, order, pairs, pairs + count);
+        // Only the groups holding an S entry need more than newest first: found by their key
+        // in the sorted pairs (ascending keys), put back in arrival order and ordered anew.
+        const std::uint64_t* sorted = pairs + count;
+        std::vector<std::uint32_t> groups;
+        for (const std::uint32_t i : seconds)
+            groups.push_back(Key(entries[i].fDistance));
+        std::sort(groups.begin(), groups.end());
+        groups.erase(std::unique(groups.begin(), groups.end()), groups.end());
+        for (const std::uint32_t key : groups) {
+            const auto below = [](std::uint64_t pair, std::uint32_t k) { return (pair >> 32) < k; };
+            const auto above = [](std::uint32_t k, std::uint64_t pair) { return k < (pair >> 32); };
+            const std::size_t g = static_cast<std::size_t>(
+                std::lower_bound(sorted, sorted + count, key, below) - sorted);
+            const std::size_t end = static_cast<std::size_t>(
+                std::upper_bound(sorted, sorted + count, key, above) - sorted);
+            std::sort(order + g, order + end);
+            OrderTies(order, owner, g, end);
         }
-        g = end;
     }
 
     for (std::size_t k = 0; k + 1 < count; ++k)

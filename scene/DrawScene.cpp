@@ -433,6 +433,20 @@ void CScena::DrawSceneImpl(CDC* dc, int type, const CViewTransform& transform, b
         };
         if (gathered) {
             gather([&](auto add) {
+                if (m_pDepthList && m_pDepthList == m_depthOrderHead) {
+                    const DepthEntry* const pool = m_depthPool.data();
+                    const std::uint32_t* const order = m_depthOrder.data();
+                    const std::size_t n = m_depthOrderCount;
+                    for (std::size_t k = 0; k < n; ++k) {
+                        if (k + 16 < n)
+                            __builtin_prefetch(&pool[order[k + 16]]);
+                        if (k + 8 < n)
+                            __builtin_prefetch(pool[order[k + 8]].pFace);
+                        const DepthEntry& d = pool[order[k]];
+                        add(d.pFace, d.nShade);
+                    }
+                    return;
+                }
                 for (const DepthEntry* d = m_pDepthList; d; d = d->pNext)
                     add(d->pFace, d->nShade);
             });

@@ -27,6 +27,7 @@ void CScena::Clear() {
     m_pEdges = nullptr;
     m_pFaces = nullptr;
     m_pDepthList = nullptr;
+    m_depthOrderHead = nullptr;
     m_nVertices = m_nEdges = m_nFaces = 0;
     m_storage = Storage{};
     m_depthPool.clear();

@@ -5,6 +5,8 @@
 #include "platform/DrawingSurface.h"
 #include "transform/ViewTransform.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -116,7 +118,14 @@ private:
     void DrawSceneImpl(CDC* dc, int type, const CViewTransform& transform, bool shareSides);
 
     Storage m_storage;
-    std::vector<DepthEntry> m_depthPool;  // reused by every BuildDepthList
+    std::vector<DepthEntry> m_depthPool; // reused by every BuildDepthList
+    // The last depth list as indices into the pool, in list order (the first
+    // m_depthOrderCount values), while the list still starts at m_depthOrderHead: drawing
+    // walks it in this form, asking for entries ahead, where following the links would wait
+    // for each scattered entry in turn.
+    std::vector<std::uint32_t> m_depthOrder;
+    const DepthEntry* m_depthOrderHead = nullptr;
+    std::size_t m_depthOrderCount = 0;
     std::unique_ptr<CurveCache> m_curves; // sides of the current model, built when first needed
     std::unique_ptr<PanoramaFrame> m_panorama; // kept from one panorama frame to the next
     std::vector<int> m_gatheredShades;         // shades of the faces a frame draws, in order
