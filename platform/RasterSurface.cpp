@@ -294,8 +294,90 @@ bool RasterSurface::FillSmallPolygon(const CPoint* points, int count, int rowFir
     return true;
 }
 
+namespace {
+
+// std::ceil of a value well inside the int range, without a call into the library.
+inline double CeilInRange(double v) {
+    const auto t = static_cast<double>(static_cast<std::int64_t>(v)); // toward zero
+    return t < v ? t + 1.0 : t;
+}
+
+} // namespace
+
+// The pixels of WalkThinLine for a line whose every pixel lies inside the picture and the
+// band: no clipping and no bounds to check.
+void RasterSurface::InsideThinLine(int x0, int y0, int x1, int y1, std::uint32_t rgb) {
+    const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
+    const int stepX = x0 < x1 ? 1 : -1, stepY = y0 < y1 ? 1 : -1;
+    int err = dx + dy;
+    while (x0 != x1 || y0 != y1) {
+        m_bits[static_cast<std::ptrdiff_t>(y0) * m_stride + x0] = rgb;
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x0 += stepX;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y0 += stepY;
+        }
+    }
+}
+
+// What FillPolygon draws for a polygon of at most four points and few rows that lies inside
+// the picture and inside the band's rows, in a pen of at most one pixel (most faces of a large
+// mesh): the same crossings and pixels, with no clipping or bounds checks. False, with nothing
+// drawn, for any other polygon.
+bool RasterSurface::DrawInsidePolygon(const Band& band, const CPoint* points, int count, int ymin,
+                                      int ymax, const Style& s) {
+    constexpr int kRows = 16, kPerRow = 4;
+    if (count > kPerRow || s.penWidth > 1 || ymin < band.top || ymax >= band.bottom ||
+        ymax - ymin >= kRows)
+        return false;
+    for (int i = 0; i < count; ++i)
+        if (points[i].x < 0 || points[i].x >= m_width)
+            return false;
+    if (s.fill && count >= 3 && ymin < ymax) {
+        double xs[kRows][kPerRow];
+        int found[kRows];
+        const int rows = ymax - ymin;
+        std::fill(found, found + rows, 0);
+        for (int i = 0; i < count; ++i) {
+            const CPoint& a = points[i];
+            const CPoint& b = points[i + 1 < count ? i + 1 : 0];
+            for (int y = std::min(a.y, b.y); y < std::max(a.y, b.y); ++y) {
+                int& n = found[y - ymin];
+                xs[y - ymin][n++] = Crossing(a, b, y);
+            }
+        }
+        for (int r = 0; r < rows; ++r) {
+            double* row = xs[r];
+            const int n = found[r];
+            for (int k = 1; k < n; ++k)
+                for (int j = k; j > 0 && row[j] < row[j - 1]; --j)
+                    std::swap(row[j], row[j - 1]);
+            std::uint32_t* line = m_bits + static_cast<std::ptrdiff_t>(ymin + r) * m_stride;
+            for (int k = 0; k + 1 < n; k += 2) {
+                const int from = std::max(static_cast<int>(CeilInRange(row[k] - 0.5)), 0);
+                const int to = std::min(static_cast<int>(CeilInRange(row[k + 1] - 0.5)), m_width);
+                if (from < to)
+                    std::fill(line + from, line + to, s.brush);
+            }
+        }
+    }
+    if (s.penWidth >= 0)
+        for (int i = 0; i < count; ++i) {
+            const CPoint& a = points[i];
+            const CPoint& b = points[i + 1 < count ? i + 1 : 0];
+            InsideThinLine(a.x, a.y, b.x, b.y, s.pen);
+        }
+    return true;
+}
+
 void RasterSurface::FillPolygon(const Band& band, const CPoint* points, int count, int ymin,
                                 int ymax, const Style& s, std::vector<double>& crossings) {
+    if (!m_straightforward && DrawInsidePolygon(band, points, count, ymin, ymax, s))
+        return;
     if (s.fill && count >= 3) {
         // Rows whose centre line y + 0.5 lies strictly between the lowest and highest corner.
         const int rowFirst = std::max(ymin, band.top);

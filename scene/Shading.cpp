@@ -103,14 +103,17 @@ float FromOrderKey(std::int64_t key) {
 // arccosine per face.
 struct ShadeSteps {
     static constexpr int kSlots = 256;
-    static constexpr int kBuckets = 4096; // equal parts of [-1, 1], for a first guess
+    // For a first guess, [-1, 1] is parted where sqrt((1 + g) / 2), the sine of half the
+    // angle, is a multiple of 1 / kBuckets: the steps are even in the angle, so no part holds
+    // more than one step's start.
+    static constexpr int kBuckets = 1024;
     float from[kSlots]; // where each step starts, ascending; unused slots +infinity
     int shade[kSlots];
-    std::uint8_t guess[kBuckets]; // the step at each bucket's middle
+    std::uint8_t guess[kBuckets]; // the step in the middle of each part
 
     static int Bucket(float g) {
-        return std::clamp(static_cast<int>((static_cast<double>(g) + 1.0) * (kBuckets / 2)), 0,
-                          kBuckets - 1);
+        const double half = std::sqrt((static_cast<double>(g) + 1.0) * 0.5);
+        return std::min(static_cast<int>(half * kBuckets), kBuckets - 1);
     }
     int Step(float g) const { // g in [-1, 1]; any guess ends on the step holding g
         int k = guess[Bucket(g)];
@@ -146,7 +149,8 @@ struct ShadeSteps {
             lo = hi;
         }
         for (int b = 0; b < kBuckets; ++b) {
-            const float middle = static_cast<float>(-1.0 + (b + 0.5) * 2.0 / kBuckets);
+            const double u = (b + 0.5) / kBuckets;
+            const float middle = static_cast<float>(2.0 * u * u - 1.0);
             int k = 0;
             while (k + 1 < kSlots && from[k + 1] <= middle)
                 ++k;
