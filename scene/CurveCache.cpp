@@ -121,20 +121,38 @@ void CurveCache::Compute(const std::vector<std::uint32_t>& segments,
         });
 }
 
-void CurveCache::ComputeFaces(const CScena& scene, const std::vector<const Face*>& faces,
-                              const CViewTransform& transform) {
+void CurveCache::MarkFaces(const CScena& scene) {
+    const auto n = static_cast<std::size_t>(std::max(scene.m_nFaces, 0));
+    if (m_faceStamp.size() != n || m_faceBase != scene.m_pFaces) {
+        ReserveHuge(m_faceStamp, n);
+        m_faceStamp.assign(n, 0);
+        ReserveHuge(m_facePolygon, n);
+        m_facePolygon.resize(n);
+        m_faceFrame = 0;
+        m_faceBase = scene.m_pFaces;
+    }
+    if (++m_faceFrame == 0) {
+        std::fill(m_faceStamp.begin(), m_faceStamp.end(), 0);
+        m_faceFrame = 1;
+    }
+    for (const Face* f : m_faces)
+        m_faceStamp[static_cast<std::size_t>(f - m_faceBase)] = m_faceFrame;
+}
+
+void CurveCache::ComputeFaces(const CScena& scene, const CViewTransform& transform) {
+    MarkFaces(scene);
     if (++m_frame == 0) {
         std::fill(m_stamp.begin(), m_stamp.end(), 0);
         m_frame = 1;
     }
+    // The sides of the marked faces in memory order: the side table is read straight through,
+    // and the segments come out nearly in order, as their points lie in memory.
     m_needed.clear();
-    const Face* base = faces.empty() ? nullptr : scene.m_pFaces;
-    for (std::size_t n = 0; n < faces.size(); ++n) {
-        if (n + 8 < faces.size()) // as in AssembleFaces
-            __builtin_prefetch(&m_faceSides[static_cast<std::size_t>(faces[n + 8] - base) * 4]);
-        const std::size_t i = static_cast<std::size_t>(faces[n] - base) * 4;
-        for (int k = 0; k < 4; ++k) {
-            const std::uint32_t side = m_faceSides[i + static_cast<std::size_t>(k)];
+    for (std::size_t face = 0; face < m_faceStamp.size(); ++face) {
+        if (m_faceStamp[face] != m_faceFrame)
+            continue;
+        for (std::size_t k = 0; k < 4; ++k) {
+            const std::uint32_t side = m_faceSides[face * 4 + k];
             if (side == kNoSide)
                 continue;
             const std::uint32_t s = side & ~kReversed;
@@ -183,66 +201,47 @@ int CurveCache::FacePoints(const CScena& scene, const Face& face, CPoint* buffer
     return count;
 }
 
-void CurveCache::AssembleFaces(const CScena& scene, int capacity) {
-    ReserveHuge(m_polygons, m_faces.size());
-    m_polygons.resize(m_faces.size());
+// The polygons of the marked faces, in memory order, shared out between two threads; each
+// polygon is found through its face's entry in m_facePolygon.
+template <class Points>
+void CurveCache::Assemble(const CScena& scene, int capacity, Points&& facePoints) {
     std::size_t used[2] = {0, 0};
-    ShareOut(
-        m_faces.size(), kParallelFrom, [&](std::uint32_t part, std::size_t from, std::size_t to) {
-            std::vector<CPoint> points = std::move(m_polygonPoints[part]); // as in Compute
-            std::size_t end = used[part];
-            const Face* const base = scene.m_pFaces;
-            for (std::size_t k = from; k < to; ++k) {
-                // Faces come in drawing order, scattered in memory: ask for the records a few
-                // faces ahead, the face itself first, its corners and sides once it is there.
-                if (k + 8 < to)
-                    __builtin_prefetch(m_faces[k + 8]);
-                if (k + 4 < to) {
-                    const Face& ahead = *m_faces[k + 4];
-                    __builtin_prefetch(ahead.pV0);
-                    __builtin_prefetch(ahead.pV1);
-                    __builtin_prefetch(ahead.pV2);
-                    __builtin_prefetch(&m_faceSides[static_cast<std::size_t>(&ahead - base) * 4]);
-                }
-                if (k + 2 < to) {
-                    const std::uint32_t* sides =
-                        &m_faceSides[static_cast<std::size_t>(m_faces[k + 2] - base) * 4];
-                    for (int j = 0; j < 4; ++j)
-                        if (sides[j] != kNoSide)
-                            __builtin_prefetch(&m_chains[sides[j] & ~kReversed]);
-                }
-                // Room for a whole chain, grown rarely.
-                if (points.size() < end + static_cast<std::size_t>(capacity))
-                    points.resize(
-                        std::max(2 * points.size(), end + static_cast<std::size_t>(capacity)));
-                const int count = FacePoints(scene, *m_faces[k], points.data() + end, capacity);
-                m_polygons[k] =
-                    Chain{part, static_cast<std::uint32_t>(end), static_cast<std::uint32_t>(count)};
-                end += static_cast<std::size_t>(count);
-            }
-            used[part] = end;
-            m_polygonPoints[part] = std::move(points);
-        });
+    const std::size_t n = m_faceStamp.size();
+    ShareOut(n, kParallelFrom, [&](std::uint32_t part, std::size_t from, std::size_t to) {
+        std::vector<CPoint> points = std::move(m_polygonPoints[part]); // as in Compute
+        std::size_t end = used[part];
+        const Face* const faces = scene.m_pFaces;
+        for (std::size_t i = from; i < to; ++i) {
+            if (m_faceStamp[i] != m_faceFrame)
+                continue;
+            // Room for a whole chain, grown rarely.
+            if (points.size() < end + static_cast<std::size_t>(capacity))
+                points.resize(
+                    std::max(2 * points.size(), end + static_cast<std::size_t>(capacity)));
+            const int count = facePoints(faces[i], points.data() + end);
+            m_facePolygon[i] = PackPolygon(part, end, count);
+            end += static_cast<std::size_t>(count);
+        }
+        used[part] = end;
+        m_polygonPoints[part] = std::move(points);
+    });
 }
 
-void CurveCache::AssembleCorners() {
-    constexpr std::size_t kCorners = 4;
-    ReserveHuge(m_polygons, m_faces.size());
-    m_polygons.resize(m_faces.size());
-    ReserveHuge(m_polygonPoints[0], kCorners * m_faces.size());
-    m_polygonPoints[0].resize(kCorners * m_faces.size());
-    ShareOut(m_faces.size(), kParallelFrom, [&](std::uint32_t, std::size_t from, std::size_t to) {
-        CPoint* const points = m_polygonPoints[0].data();
-        for (std::size_t k = from; k < to; ++k) {
-            const Face& f = *m_faces[k];
-            CPoint* p = points + kCorners * k;
-            p[0] = CPoint{f.pV0->sx, f.pV0->sy};
-            p[1] = CPoint{f.pV1->sx, f.pV1->sy};
-            p[2] = CPoint{f.pV2->sx, f.pV2->sy};
-            if (f.pV3)
-                p[3] = CPoint{f.pV3->sx, f.pV3->sy};
-            m_polygons[k] = Chain{0, static_cast<std::uint32_t>(kCorners * k), f.pV3 ? 4u : 3u};
-        }
+void CurveCache::AssembleFaces(const CScena& scene, int capacity) {
+    Assemble(scene, capacity,
+             [&](const Face& f, CPoint* out) { return FacePoints(scene, f, out, capacity); });
+}
+
+void CurveCache::AssembleCorners(const CScena& scene) {
+    MarkFaces(scene);
+    Assemble(scene, 4, [](const Face& f, CPoint* p) {
+        p[0] = CPoint{f.pV0->sx, f.pV0->sy};
+        p[1] = CPoint{f.pV1->sx, f.pV1->sy};
+        p[2] = CPoint{f.pV2->sx, f.pV2->sy};
+        if (!f.pV3)
+            return 3;
+        p[3] = CPoint{f.pV3->sx, f.pV3->sy};
+        return 4;
     });
 }
 

@@ -16,9 +16,9 @@ public:
     void Build(const CScena& scene);
     bool Built() const { return m_built; }
 
-    // Subdivides the sides of `faces` (each distinct side once) under `transform`.
-    void ComputeFaces(const CScena& scene, const std::vector<const Face*>& faces,
-                      const CViewTransform& transform);
+    // Subdivides the sides of the faces gathered in Faces() (each distinct side once) under
+    // `transform`.
+    void ComputeFaces(const CScena& scene, const CViewTransform& transform);
     // Subdivides every edge of a line model.
     void ComputeEdges(const CScena& scene, const CViewTransform& transform);
 
@@ -29,13 +29,20 @@ public:
     int FacePoints(const CScena& scene, const Face& face, CPoint* buffer, int capacity) const;
     // Makes the chains of all faces in Faces() at once, on two threads, each cut after
     // `capacity` points (after ComputeFaces), or just their corners; Polygon(k) is then the
-    // polygon of the k-th of those faces.
+    // polygon of the k-th of those faces. The faces are taken in memory order, where their
+    // records, sides and corners lie close together, not in the order they are drawn in.
     void AssembleFaces(const CScena& scene, int capacity);
-    void AssembleCorners();
+    void AssembleCorners(const CScena& scene);
+    // Meant to be asked for k = 0, 1, 2, ... in turn: it asks for the polygons ahead.
     const CPoint* Polygon(std::size_t k, int& count) const {
-        const Chain& c = m_polygons[k];
-        count = static_cast<int>(c.count);
-        return m_polygonPoints[c.part].data() + c.start;
+        if (k + kPolygonsAhead < m_faces.size()) {
+            __builtin_prefetch(&m_facePolygon[FaceIndex(k + kPolygonsAhead)]);
+            const std::uint64_t ahead = m_facePolygon[FaceIndex(k + kPolygonsAhead / 2)];
+            __builtin_prefetch(m_polygonPoints[PolygonPart(ahead)].data() + PolygonStart(ahead));
+        }
+        const std::uint64_t p = m_facePolygon[FaceIndex(k)];
+        count = PolygonCount(p);
+        return m_polygonPoints[PolygonPart(p)].data() + PolygonStart(p);
     }
     // The interior points of edge `index` of a line model.
     void EdgeInterior(std::size_t index, const CPoint*& points, int& count) const;
@@ -55,6 +62,23 @@ private:
         std::uint32_t count = 0;
     };
     void Compute(const std::vector<std::uint32_t>& segments, const CViewTransform& transform);
+    // Stamps the faces of m_faces as this frame's.
+    void MarkFaces(const CScena& scene);
+    template <class Points> void Assemble(const CScena& scene, int capacity, Points&& points);
+
+    // A face's polygon: its first point (bits 0 to 31) in the list of its thread (bit 32),
+    // and its count (from bit 40).
+    static constexpr std::size_t kPolygonsAhead = 16;
+    static std::uint64_t PackPolygon(std::uint32_t part, std::size_t start, int count) {
+        return static_cast<std::uint64_t>(start) | (std::uint64_t{part} << 32) |
+               (static_cast<std::uint64_t>(count) << 40);
+    }
+    static std::size_t PolygonStart(std::uint64_t p) { return p & 0xFFFFFFFFu; }
+    static std::size_t PolygonPart(std::uint64_t p) { return (p >> 32) & 1u; }
+    static int PolygonCount(std::uint64_t p) { return static_cast<int>(p >> 40); }
+    std::size_t FaceIndex(std::size_t k) const {
+        return static_cast<std::size_t>(m_faces[k] - m_faceBase);
+    }
 
     bool m_built = false;
     std::vector<std::uint32_t> m_faceSides; // 4 per face: segment | reversed bit
@@ -68,6 +92,9 @@ private:
     std::vector<std::uint32_t> m_chunkCounts[2];
     std::vector<std::uint32_t> m_needed;
     std::vector<const Face*> m_faces;
-    std::vector<Chain> m_polygons;          // per face of m_faces
-    std::vector<CPoint> m_polygonPoints[2]; // per thread
+    const Face* m_faceBase = nullptr;       // the scene's block of faces
+    std::vector<std::uint32_t> m_faceStamp; // per face: frame that gathered it last
+    std::uint32_t m_faceFrame = 0;
+    std::vector<std::uint64_t> m_facePolygon; // per face, packed: its polygon when gathered
+    std::vector<CPoint> m_polygonPoints[2];   // per thread
 };

@@ -356,9 +356,9 @@ void CScena::DrawSceneImpl(CDC* dc, int type, const CViewTransform& transform, b
             }
         });
         if (linear) {
-            m_curves->AssembleCorners();
+            m_curves->AssembleCorners(*this);
         } else {
-            m_curves->ComputeFaces(*this, faces, transform);
+            m_curves->ComputeFaces(*this, transform);
             m_curves->AssembleFaces(*this, kPointBuffer);
         }
     };
