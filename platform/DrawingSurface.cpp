@@ -50,6 +50,25 @@ void DrawingSurface::Polygon(const CPoint* points, int count) {
         DoPolygon(points, count);
 }
 
+void DrawingSurface::Polygons(const PolygonRun& run) {
+    DoPolygons(run);
+}
+
+void DrawingSurface::DoPolygons(const PolygonRun& run) {
+    for (std::size_t k = 0; k < run.count; ++k) {
+        int count;
+        const CPoint* points = run.points(run.source, k, count);
+        if (!run.colours) {
+            Polygon(points, count);
+            continue;
+        }
+        CBrush brush(run.colours[k]);
+        CBrush* previous = SelectObject(&brush);
+        Polygon(points, count);
+        SelectObject(previous);
+    }
+}
+
 void DrawingSurface::Ellipse(int left, int top, int right, int bottom) {
     DoEllipse(left, top, right, bottom);
 }

@@ -7,6 +7,7 @@
 // background.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -35,6 +36,16 @@ enum BkMode : int { TRANSPARENT = 1, OPAQUE = 2 };
 struct CPoint {
     int x = 0;
     int y = 0;
+};
+
+// A run of polygons for DrawingSurface::Polygons: polygon k has the points points(source, k,
+// count) and is filled in colours[k] where colours are given, otherwise in the current brush.
+// The points must stay where they are until the call returns.
+struct PolygonRun {
+    std::size_t count = 0;
+    const CPoint* (*points)(const void* source, std::size_t k, int& count) = nullptr;
+    const void* source = nullptr;
+    const COLORREF* colours = nullptr;
 };
 
 class CPen {
@@ -72,6 +83,10 @@ public:
     void MoveTo(int x, int y);
     void LineTo(int x, int y);
     void Polygon(const CPoint* points, int count);
+    // The polygons of `run` in order, in the current pen: what selecting a brush of each one's
+    // colour (where colours are given), drawing it with Polygon and selecting the previous brush
+    // again draws. A backend may take the run whole.
+    void Polygons(const PolygonRun& run);
     void Ellipse(int left, int top, int right, int bottom);
     void Rectangle(int left, int top, int right, int bottom);
     void TextOut(int x, int y, const std::string& utf8Text);
@@ -91,6 +106,8 @@ protected:
     virtual void DoMoveTo(int /*x*/, int /*y*/) {}
     /// Outline in the pen, inside in the brush by the alternate (even-odd) rule.
     virtual void DoPolygon(const CPoint* points, int count) = 0;
+    /// By default one polygon at a time, through Polygon.
+    virtual void DoPolygons(const PolygonRun& run);
     /// Box excludes its right and bottom edge.
     virtual void DoEllipse(int left, int top, int right, int bottom) = 0;
     /// Box excludes its right and bottom edge.

@@ -117,6 +117,35 @@ int RasterSurface::BalancedSplit() const {
         work[static_cast<std::size_t>(y)] += w;
         total += w;
     }
+    return SplitAtHalfTheWork(work, total);
+}
+
+// The same for a run of polygons, judged by every eighth of them: the split only shares out
+// the work, every split gives the same picture.
+int RasterSurface::BalancedSplit(const PolygonRun& run) const {
+    std::vector<double>& work = m_buffers->rowWork;
+    work.assign(static_cast<std::size_t>(m_height), 0.0);
+    double total = 0.0;
+    for (std::size_t k = 0; k < run.count; k += 8) {
+        int count;
+        const CPoint* points = run.points(run.source, k, count);
+        if (!points || count <= 0)
+            continue;
+        std::int64_t top = points[0].y, bottom = top;
+        for (int i = 1; i < count; ++i) {
+            top = std::min<std::int64_t>(top, points[i].y);
+            bottom = std::max<std::int64_t>(bottom, points[i].y);
+        }
+        const double w = static_cast<double>(bottom - top + 1 + count);
+        const auto y =
+            static_cast<int>(std::clamp<std::int64_t>(top + (bottom - top) / 2, 0, m_height - 1));
+        work[static_cast<std::size_t>(y)] += w;
+        total += w;
+    }
+    return SplitAtHalfTheWork(work, total);
+}
+
+int RasterSurface::SplitAtHalfTheWork(std::vector<double>& work, double total) const {
     double sum = 0.0;
     for (int y = 0; y < m_height; ++y) {
         sum += work[static_cast<std::size_t>(y)];
@@ -163,6 +192,49 @@ void RasterSurface::DoPolygon(const CPoint* points, int count) {
         bottom = std::max(bottom, points[i].y);
     }
     m_buffers->ops.Append(Op{Op::Polygon, CurrentStyle(), first, count, top, bottom});
+}
+
+// A long run is drawn at once, straight from the caller's points, by two threads over their
+// own rows, after everything collected before it: no operation is recorded or copied per
+// polygon. Each polygon is drawn as DoPolygon's operation would draw it.
+void RasterSurface::DoPolygons(const PolygonRun& run) {
+    constexpr std::size_t kParallelFrom = 2000; // polygons; fewer go the usual way
+    if (m_straightforward || run.count < kParallelFrom || m_height < 64) {
+        DrawingSurface::DoPolygons(run);
+        return;
+    }
+    Flush();
+    const Style style = CurrentStyle();
+    auto draw = [&](Band band, std::vector<double>& kept) {
+        std::vector<double> scratch = std::move(kept); // as in Flush
+        Style s = style;
+        if (run.colours)
+            s.fill = true;
+        const int reach = std::max(s.penWidth, 1);
+        for (std::size_t k = 0; k < run.count; ++k) {
+            int count;
+            const CPoint* points = run.points(run.source, k, count);
+            if (!points || count <= 0)
+                continue;
+            int top = points[0].y, bottom = top;
+            for (int i = 1; i < count; ++i) {
+                top = std::min(top, points[i].y);
+                bottom = std::max(bottom, points[i].y);
+            }
+            if (std::int64_t{bottom} + reach <= band.top ||
+                std::int64_t{top} - reach >= band.bottom)
+                continue;
+            if (run.colours)
+                s.brush = QtRgb(run.colours[k]);
+            FillPolygon(band, points, count, top, bottom, s, scratch);
+        }
+        kept = std::move(scratch);
+    };
+    Buffers& b = *m_buffers;
+    const int middle = BalancedSplit(run);
+    std::thread lower(draw, Band{middle, m_height}, std::ref(b.crossings[1]));
+    draw(Band{0, middle}, b.crossings[0]);
+    lower.join();
 }
 
 void RasterSurface::DoRectangle(int left, int top, int right, int bottom) {

@@ -90,6 +90,11 @@ int CornerPoints(const Face& f, CPoint* buffer) {
     return 4;
 }
 
+// Polygon k of the faces a frame gathered, for a PolygonRun.
+const CPoint* GatheredPolygon(const void* curves, std::size_t k, int& count) {
+    return static_cast<const CurveCache*>(curves)->Polygon(k, count);
+}
+
 void DrawPolygons(CDC* dc, const PanoramaParts& p, std::size_t first, std::size_t last) {
     for (std::size_t k = first; k < last; ++k) {
         int count;
@@ -323,10 +328,9 @@ void CScena::DrawSceneImpl(CDC* dc, int type, const CViewTransform& transform, b
     }
     const bool linear = transform.m_nKind == PK_LINEAR;
     const bool shared = shareSides && !linear && (m_pFaces || m_pEdges);
-    // The faces' polygons made beforehand, all at once and on two threads where that pays.
-    // (Linear outlines come in list order, where the straightforward walk is as fast.)
-    const bool gathered =
-        shareSides && m_pFaces && (type == DT_FILLED || (type == DT_OUTLINES && !linear));
+    // The faces' polygons made beforehand, all at once and on two threads where that pays,
+    // and handed to the surface as one run.
+    const bool gathered = shareSides && m_pFaces && (type == DT_FILLED || type == DT_OUTLINES);
     if (shared || gathered) {
         if (!m_curves)
             m_curves = std::make_unique<CurveCache>();
@@ -338,21 +342,21 @@ void CScena::DrawSceneImpl(CDC* dc, int type, const CViewTransform& transform, b
     CPoint buffer[kPointBuffer];
 
     // A face under a non-linear projection is drawn when it has a corner in front. Gathered,
-    // the faces drawn are listed in drawing order (with their shades), their sides subdivided
-    // and their polygons made; the drawing then walks that list.
-    std::vector<int>& shades = m_gatheredShades;
+    // the faces drawn are listed in drawing order (with their fill colours), their sides
+    // subdivided and their polygons made; the surface then draws them as one run.
+    std::vector<COLORREF>& colours = m_gatheredColours;
     auto gather = [&](auto&& each) {
         std::vector<const Face*>& faces = m_curves->Faces();
         faces.clear();
-        shades.clear();
+        colours.clear();
         const auto most = static_cast<std::size_t>(std::max(m_nFaces, 0));
         ReserveHuge(faces, most);
-        ReserveHuge(shades, most);
-        each([&](const Face* f, int shade) {
+        ReserveHuge(colours, most);
+        each([&](const Face* f, COLORREF colour) {
             if (linear || f->pV0->bInFront || f->pV1->bInFront || f->pV2->bInFront ||
                 (f->pV3 && f->pV3->bInFront)) {
                 faces.push_back(f);
-                shades.push_back(shade);
+                colours.push_back(colour);
             }
         });
         if (linear) {
@@ -411,11 +415,7 @@ void CScena::DrawSceneImpl(CDC* dc, int type, const CViewTransform& transform, b
                 for (const Face* f = m_pFaces; f; f = f->pNext)
                     add(f, 0);
             });
-            for (std::size_t k = 0; k < shades.size(); ++k) {
-                int count;
-                const CPoint* points = m_curves->Polygon(k, count);
-                dc->Polygon(points, count);
-            }
+            dc->Polygons(PolygonRun{m_curves->Faces().size(), &GatheredPolygon, m_curves.get()});
         } else {
             for (Face* f = m_pFaces; f; f = f->pNext) {
                 int count;
@@ -443,18 +443,15 @@ void CScena::DrawSceneImpl(CDC* dc, int type, const CViewTransform& transform, b
                         if (k + 8 < n)
                             __builtin_prefetch(pool[order[k + 8]].pFace);
                         const DepthEntry& d = pool[order[k]];
-                        add(d.pFace, d.nShade);
+                        add(d.pFace, FillColour(m_nColour, m_nBackground, d.nShade));
                     }
                     return;
                 }
                 for (const DepthEntry* d = m_pDepthList; d; d = d->pNext)
-                    add(d->pFace, d->nShade);
+                    add(d->pFace, FillColour(m_nColour, m_nBackground, d->nShade));
             });
-            for (std::size_t k = 0; k < shades.size(); ++k) {
-                int count;
-                const CPoint* points = m_curves->Polygon(k, count);
-                fill(shades[k], points, count);
-            }
+            dc->Polygons(
+                PolygonRun{colours.size(), &GatheredPolygon, m_curves.get(), colours.data()});
         } else {
             for (DepthEntry* d = m_pDepthList; d; d = d->pNext) {
                 int count;

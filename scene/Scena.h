@@ -128,5 +128,5 @@ private:
     std::size_t m_depthOrderCount = 0;
     std::unique_ptr<CurveCache> m_curves; // sides of the current model, built when first needed
     std::unique_ptr<PanoramaFrame> m_panorama; // kept from one panorama frame to the next
-    std::vector<int> m_gatheredShades;         // shades of the faces a frame draws, in order
+    std::vector<COLORREF> m_gatheredColours;   // fill colours of the faces a frame draws, in order
 };
