@@ -157,17 +157,53 @@ void LevelSubdivider::Run(const Ends* segments, std::size_t n, const CViewTransf
     m_points.Clear();
     m_intervals.Clear();
     m_level.Clear();
-    m_points.Reserve(2 * n);
-    m_intervals.Reserve(n);
-    m_level.Reserve(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        const Vertex& a = *segments[i].first;
-        const Vertex& b = *segments[i].second;
-        const auto at = static_cast<std::uint32_t>(m_points.Size());
-        m_points.Push(Point{a.x, a.y, a.z, a.sx, a.sy});
-        m_points.Push(Point{b.x, b.y, b.z, b.sx, b.sy});
-        m_intervals.Push(Interval{at, at + 1, 0, 0});
-        m_level.Push(static_cast<std::uint32_t>(i));
+    m_roots.Clear();
+    m_roots.Reserve(n);
+    m_roots.Resize(n);
+    // The first level streamed through in blocks: most sides of a large mesh are too short to
+    // split and end here, without records of their own. A side whose midpoint is kept gets
+    // its interval, already split, and its halves go on to the next level.
+    constexpr std::size_t kBlock = 256;
+    int mx[kBlock], my[kBlock], mz[kBlock], msx[kBlock], msy[kBlock];
+    int psx[kBlock], psy[kBlock], qsx[kBlock], qsy[kBlock];
+    bool inFront[kBlock];
+    for (std::size_t start = 0; start < n; start += kBlock) {
+        const std::size_t count = std::min(kBlock, n - start);
+        for (std::size_t k = 0; k < count; ++k) {
+            const Vertex& P = *segments[start + k].first;
+            const Vertex& Q = *segments[start + k].second;
+            mx[k] = WrapAdd(P.x, Q.x) / 2;
+            my[k] = WrapAdd(P.y, Q.y) / 2;
+            mz[k] = WrapAdd(P.z, Q.z) / 2;
+            psx[k] = P.sx;
+            psy[k] = P.sy;
+            qsx[k] = Q.sx;
+            qsy[k] = Q.sy;
+        }
+        transform.ProjectMany(mx, my, mz, count, msx, msy, inFront);
+        m_points.Reserve(3 * count);
+        m_intervals.Reserve(3 * count);
+        m_level.Reserve(2 * count);
+        for (std::size_t k = 0; k < count; ++k) {
+            if (!KeepsMidpointFastImpl(WrapSub(msx[k], psx[k]), WrapSub(msy[k], psy[k]),
+                                       WrapSub(qsx[k], msx[k]), WrapSub(qsy[k], msy[k]))) {
+                m_roots[start + k] = kNotSplit;
+                continue;
+            }
+            const Vertex& P = *segments[start + k].first;
+            const Vertex& Q = *segments[start + k].second;
+            const auto at = static_cast<std::uint32_t>(m_points.Size());
+            m_points.Push(Point{P.x, P.y, P.z, P.sx, P.sy});
+            m_points.Push(Point{Q.x, Q.y, Q.z, Q.sx, Q.sy});
+            m_points.Push(Point{mx[k], my[k], mz[k], msx[k], msy[k]});
+            const auto root = static_cast<std::uint32_t>(m_intervals.Size());
+            m_intervals.Push(Interval{at, at + 1, at + 2, root + 1});
+            m_intervals.Push(Interval{at, at + 2, 0, 0});
+            m_intervals.Push(Interval{at + 2, at + 1, 0, 0});
+            m_roots[start + k] = root;
+            m_level.Push(root + 1);
+            m_level.Push(root + 2);
+        }
     }
     while (!m_level.Empty()) {
         // Every midpoint of the level first: no projection waits for another's outcome.
@@ -224,8 +260,12 @@ void LevelSubdivider::Run(const Ends* segments, std::size_t n, const CViewTransf
     m_stack.Clear();
     m_stack.Reserve(m_intervals.Size());
     for (std::size_t i = 0; i < n; ++i) {
+        if (m_roots[i] == kNotSplit) {
+            counts[i] = 0;
+            continue;
+        }
         const std::size_t start = out.size();
-        auto node = static_cast<std::uint32_t>(i);
+        std::uint32_t node = m_roots[i];
         for (;;) {
             while (m_intervals[node].halves != 0) {
                 m_stack.Push(node);

@@ -54,6 +54,8 @@ private:
     PlainBuffer<Point> m_points;
     PlainBuffer<Interval> m_intervals;
     PlainBuffer<std::uint32_t> m_level, m_nextLevel, m_stack;
+    static constexpr std::uint32_t kNotSplit = 0xFFFFFFFFu;
+    PlainBuffer<std::uint32_t> m_roots; // per segment: its interval, or kNotSplit
     // The level's midpoints and their intervals' ends, coordinate by coordinate.
     PlainBuffer<int> m_midX, m_midY, m_midZ, m_midSx, m_midSy;
     PlainBuffer<int> m_firstSx, m_firstSy, m_secondSx, m_secondSy;
