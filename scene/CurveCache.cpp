@@ -205,44 +205,29 @@ int CurveCache::FacePoints(const CScena& scene, const Face& face, CPoint* buffer
 // polygon is found through its face's entry in m_facePolygon.
 template <class Points>
 void CurveCache::Assemble(const CScena& scene, int capacity, Points&& facePoints) {
-    std::size_t used[2] = {0, 0};
+    m_polygonPoints[0].Clear();
+    m_polygonPoints[1].Clear();
     const std::size_t n = m_faceStamp.size();
     ShareOut(n, kParallelFrom, [&](std::uint32_t part, std::size_t from, std::size_t to) {
-        std::vector<CPoint> points = std::move(m_polygonPoints[part]); // as in Compute
-        std::size_t end = used[part];
+        PlainBuffer<CPoint> points; // as in Compute
+        points.Swap(m_polygonPoints[part]);
         const Face* const faces = scene.m_pFaces;
         for (std::size_t i = from; i < to; ++i) {
             if (m_faceStamp[i] != m_faceFrame)
                 continue;
-            // Room for a whole chain, grown rarely.
-            if (points.size() < end + static_cast<std::size_t>(capacity))
-                points.resize(
-                    std::max(2 * points.size(), end + static_cast<std::size_t>(capacity)));
-            const int count = facePoints(faces[i], points.data() + end);
+            points.Reserve(static_cast<std::size_t>(capacity)); // room for a whole chain
+            const std::size_t end = points.Size();
+            const int count = facePoints(faces[i], points.Data() + end);
             m_facePolygon[i] = PackPolygon(part, end, count);
-            end += static_cast<std::size_t>(count);
+            points.Resize(end + static_cast<std::size_t>(count));
         }
-        used[part] = end;
-        m_polygonPoints[part] = std::move(points);
+        points.Swap(m_polygonPoints[part]);
     });
 }
 
 void CurveCache::AssembleFaces(const CScena& scene, int capacity) {
     Assemble(scene, capacity,
              [&](const Face& f, CPoint* out) { return FacePoints(scene, f, out, capacity); });
-}
-
-void CurveCache::AssembleCorners(const CScena& scene) {
-    MarkFaces(scene);
-    Assemble(scene, 4, [](const Face& f, CPoint* p) {
-        p[0] = CPoint{f.pV0->sx, f.pV0->sy};
-        p[1] = CPoint{f.pV1->sx, f.pV1->sy};
-        p[2] = CPoint{f.pV2->sx, f.pV2->sy};
-        if (!f.pV3)
-            return 3;
-        p[3] = CPoint{f.pV3->sx, f.pV3->sy};
-        return 4;
-    });
 }
 
 void CurveCache::EdgeInterior(std::size_t index, const CPoint*& points, int& count) const {

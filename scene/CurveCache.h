@@ -32,20 +32,28 @@ public:
     // polygon of the k-th of those faces. The faces are taken in memory order, where their
     // records, sides and corners lie close together, not in the order they are drawn in.
     void AssembleFaces(const CScena& scene, int capacity);
-    void AssembleCorners(const CScena& scene);
     // Meant to be asked for k = 0, 1, 2, ... in turn: it asks for the polygons ahead.
     const CPoint* Polygon(std::size_t k, int& count) const {
         if (k + kPolygonsAhead < m_faces.size()) {
             __builtin_prefetch(&m_facePolygon[FaceIndex(k + kPolygonsAhead)]);
             const std::uint64_t ahead = m_facePolygon[FaceIndex(k + kPolygonsAhead / 2)];
-            __builtin_prefetch(m_polygonPoints[PolygonPart(ahead)].data() + PolygonStart(ahead));
+            __builtin_prefetch(m_polygonPoints[PolygonPart(ahead)].Data() + PolygonStart(ahead));
         }
         const std::uint64_t p = m_facePolygon[FaceIndex(k)];
         count = PolygonCount(p);
-        return m_polygonPoints[PolygonPart(p)].data() + PolygonStart(p);
+        return m_polygonPoints[PolygonPart(p)].Data() + PolygonStart(p);
     }
     // The interior points of edge `index` of a line model.
     void EdgeInterior(std::size_t index, const CPoint*& points, int& count) const;
+
+    // Linear frames draw their faces straight from the corners, gathered in drawing order:
+    // four points a face (count[k] of them used) and its fill colour. Kept between frames.
+    struct Corners {
+        PlainBuffer<CPoint> points;
+        PlainBuffer<std::uint8_t> counts;
+        PlainBuffer<COLORREF> colours;
+    };
+    Corners& LinearCorners() { return m_corners; }
 
     // The side table itself, for drawings that trace sides their own way: four entries per
     // face (in block order), each a segment, with kSideReversed set where the face walks it
@@ -96,5 +104,6 @@ private:
     std::vector<std::uint32_t> m_faceStamp; // per face: frame that gathered it last
     std::uint32_t m_faceFrame = 0;
     std::vector<std::uint64_t> m_facePolygon; // per face, packed: its polygon when gathered
-    std::vector<CPoint> m_polygonPoints[2];   // per thread
+    PlainBuffer<CPoint> m_polygonPoints[2];   // per thread, grown without being written first
+    Corners m_corners;
 };

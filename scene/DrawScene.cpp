@@ -90,6 +90,20 @@ int CornerPoints(const Face& f, CPoint* buffer) {
     return 4;
 }
 
+// Faces from which a linear frame's corners are found on two threads.
+constexpr std::size_t kParallelCorners = 4096;
+
+// The corners of a linear frame's faces, four places a face, for a PolygonRun.
+struct CornerRun {
+    const CPoint* points;
+    const std::uint8_t* counts;
+};
+const CPoint* CornerPolygon(const void* source, std::size_t k, int& count) {
+    const auto& run = *static_cast<const CornerRun*>(source);
+    count = run.counts[k];
+    return run.points + 4 * k;
+}
+
 // Polygon k of the faces a frame gathered, for a PolygonRun.
 const CPoint* GatheredPolygon(const void* curves, std::size_t k, int& count) {
     return static_cast<const CurveCache*>(curves)->Polygon(k, count);
@@ -353,18 +367,37 @@ void CScena::DrawSceneImpl(CDC* dc, int type, const CViewTransform& transform, b
         ReserveHuge(faces, most);
         ReserveHuge(colours, most);
         each([&](const Face* f, COLORREF colour) {
-            if (linear || f->pV0->bInFront || f->pV1->bInFront || f->pV2->bInFront ||
-                (f->pV3 && f->pV3->bInFront)) {
+            if (AnyCornerInFront(*f)) {
                 faces.push_back(f);
                 colours.push_back(colour);
             }
         });
-        if (linear) {
-            m_curves->AssembleCorners(*this);
-        } else {
-            m_curves->ComputeFaces(*this, transform);
-            m_curves->AssembleFaces(*this, kPointBuffer);
-        }
+        m_curves->ComputeFaces(*this, transform);
+        m_curves->AssembleFaces(*this, kPointBuffer);
+    };
+    // Linear frames: `n` faces, the k-th and its colour from faceAt(k, colour), which asks for
+    // the records ahead of k itself.
+    auto drawCorners = [&](std::size_t n, auto&& faceAt, bool filled) {
+        CurveCache::Corners& c = m_curves->LinearCorners();
+        c.points.Clear();
+        c.counts.Clear();
+        c.colours.Clear();
+        c.points.Reserve(4 * n);
+        c.points.Resize(4 * n);
+        c.counts.Reserve(n);
+        c.counts.Resize(n);
+        c.colours.Reserve(n);
+        c.colours.Resize(n);
+        ShareOut(n, kParallelCorners, [&](std::uint32_t, std::size_t from, std::size_t to) {
+            for (std::size_t k = from; k < to; ++k) {
+                COLORREF colour = 0;
+                const Face& f = faceAt(k, colour);
+                c.counts[k] = static_cast<std::uint8_t>(CornerPoints(f, c.points.Data() + 4 * k));
+                c.colours[k] = colour;
+            }
+        });
+        const CornerRun run{c.points.Data(), c.counts.Data()};
+        dc->Polygons(PolygonRun{n, &CornerPolygon, &run, filled ? c.colours.Data() : nullptr});
     };
     // The polygon of one face drawn the straightforward way; false when it is not drawn.
     auto facePoints = [&](const Face& f, int& count) {
@@ -410,7 +443,25 @@ void CScena::DrawSceneImpl(CDC* dc, int type, const CViewTransform& transform, b
         CBrush nullBrush;
         nullBrush.CreateStockObject(NULL_BRUSH);
         CBrush* previousBrush = dc->SelectObject(&nullBrush);
-        if (gathered) {
+        if (gathered && linear) {
+            std::vector<const Face*>& faces = m_curves->Faces();
+            faces.clear();
+            ReserveHuge(faces, static_cast<std::size_t>(std::max(m_nFaces, 0)));
+            for (const Face* f = m_pFaces; f; f = f->pNext)
+                faces.push_back(f);
+            drawCorners(
+                faces.size(),
+                [&](std::size_t k, COLORREF&) -> const Face& {
+                    if (k + 8 < faces.size()) {
+                        const Face& ahead = *faces[k + 8];
+                        __builtin_prefetch(ahead.pV0);
+                        __builtin_prefetch(ahead.pV1);
+                        __builtin_prefetch(ahead.pV2);
+                    }
+                    return *faces[k];
+                },
+                false);
+        } else if (gathered) {
             gather([&](auto add) {
                 for (const Face* f = m_pFaces; f; f = f->pNext)
                     add(f, 0);
@@ -431,10 +482,41 @@ void CScena::DrawSceneImpl(CDC* dc, int type, const CViewTransform& transform, b
             dc->Polygon(points, count);
             dc->SelectObject(previousBrush);
         };
-        if (gathered) {
+        if (gathered && linear) {
+            // The entries in list order, as indices where the last BuildDepthList left them.
+            std::vector<const DepthEntry*> walked;
+            const bool indexed = m_pDepthList && m_pDepthList == m_depthOrderHead;
+            if (!indexed)
+                for (const DepthEntry* d = m_pDepthList; d; d = d->pNext)
+                    walked.push_back(d);
+            const DepthEntry* const pool = m_depthPool.Data();
+            const std::uint32_t* const order = m_depthOrder.data();
+            const std::size_t n = indexed ? m_depthOrderCount : walked.size();
+            auto entry = [&](std::size_t k) -> const DepthEntry& {
+                return indexed ? pool[order[k]] : *walked[k];
+            };
+            drawCorners(
+                n,
+                [&](std::size_t k, COLORREF& colour) -> const Face& {
+                    if (k + 16 < n)
+                        __builtin_prefetch(&entry(k + 16));
+                    if (k + 8 < n)
+                        __builtin_prefetch(entry(k + 8).pFace);
+                    if (k + 4 < n) {
+                        const Face& ahead = *entry(k + 4).pFace;
+                        __builtin_prefetch(ahead.pV0);
+                        __builtin_prefetch(ahead.pV1);
+                        __builtin_prefetch(ahead.pV2);
+                    }
+                    const DepthEntry& d = entry(k);
+                    colour = FillColour(m_nColour, m_nBackground, d.nShade);
+                    return *d.pFace;
+                },
+                true);
+        } else if (gathered) {
             gather([&](auto add) {
                 if (m_pDepthList && m_pDepthList == m_depthOrderHead) {
-                    const DepthEntry* const pool = m_depthPool.data();
+                    const DepthEntry* const pool = m_depthPool.Data();
                     const std::uint32_t* const order = m_depthOrder.data();
                     const std::size_t n = m_depthOrderCount;
                     for (std::size_t k = 0; k < n; ++k) {

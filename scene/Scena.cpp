@@ -30,8 +30,7 @@ void CScena::Clear() {
     m_depthOrderHead = nullptr;
     m_nVertices = m_nEdges = m_nFaces = 0;
     m_storage = Storage{};
-    m_depthPool.clear();
-    m_depthPool.shrink_to_fit();
+    m_depthPool = PlainBuffer<DepthEntry>();
     m_curves.reset();
     m_panorama.reset(); // a frame's worth of the old model
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/DrawingSurface.h"
+#include "platform/PlainBuffer.h"
 #include "transform/ViewTransform.h"
 
 #include <cstddef>
@@ -118,7 +119,8 @@ private:
     void DrawSceneImpl(CDC* dc, int type, const CViewTransform& transform, bool shareSides);
 
     Storage m_storage;
-    std::vector<DepthEntry> m_depthPool; // reused by every BuildDepthList
+    // Reused by every BuildDepthList; only the entries written are ever touched.
+    PlainBuffer<DepthEntry> m_depthPool;
     // The last depth list as indices into the pool, in list order (the first
     // m_depthOrderCount values), while the list still starts at m_depthOrderHead: drawing
     // walks it in this form, asking for entries ahead, where following the links would wait

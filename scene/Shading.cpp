@@ -240,11 +240,12 @@ void CScena::BuildDepthList(int eyeX, int eyeY, int eyeZ) {
     m_pDepthList = nullptr;
     const std::size_t faces = static_cast<std::size_t>(std::max(m_nFaces, 0));
     // The pool keeps room for every face, so a frame writes entries without growing it.
-    if (m_depthPool.size() < faces) {
-        ReserveHuge(m_depthPool, faces);
-        m_depthPool.resize(faces);
+    if (m_depthPool.Size() < faces) {
+        m_depthPool.Clear();
+        m_depthPool.Reserve(faces);
+        m_depthPool.Resize(faces);
     }
-    DepthEntry* const pool = m_depthPool.data();
+    DepthEntry* const pool = m_depthPool.Data();
     std::size_t count = 0;
 
     Face* const block = m_storage.faces.get();
