@@ -79,6 +79,20 @@ public:
         m_size = 0;
         std::string().swap(m_buffer);
     }
+    // Gives back the mapped pages a reader has left behind `offset`, a few megabytes at a
+    // time: the model being read and the whole file need not be held together. A reader that
+    // goes back over them (the reading by content after the fixed layout) finds them again in
+    // the system's file cache.
+    void ReleaseBehind(std::size_t offset) {
+        constexpr std::size_t kStep = std::size_t{8} << 20, kKeep = std::size_t{1} << 20;
+        if (!m_map || offset > m_size || offset < m_released + kStep + kKeep)
+            return;
+        const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+        const std::size_t upTo = (offset - kKeep) / page * page;
+        if (upTo > m_released && ::madvise(static_cast<char*>(m_map) + m_released,
+                                           upTo - m_released, MADV_DONTNEED) == 0)
+            m_released = upTo;
+    }
 
 private:
     bool ReadAll(int fd) {
@@ -97,8 +111,12 @@ private:
 
     void* m_map = nullptr;
     std::size_t m_size = 0;
+    std::size_t m_released = 0; // bytes from the start whose pages were given back
     std::string m_buffer;
 };
+
+// The file the current thread is reading, for its readers' progress reports.
+thread_local FileBytes* t_reading = nullptr;
 
 std::string NotAFileText(const char* path) {
     return std::string("Súbor „") + path + "“ sa nedá otvoriť: nie je to obyčajný súbor.";
@@ -205,7 +223,12 @@ LoadOutcome LoadText(CScena& scene, const char* path, bool asc, SceneInfo* info)
     }
     t_fileSize = file.Text().size();
     ModelData data;
+    struct Reading {
+        explicit Reading(FileBytes& f) { t_reading = &f; }
+        ~Reading() { t_reading = nullptr; }
+    };
     try {
+        const Reading reading(file);
         if (!ReadText(file.Text(), path, asc, data, info))
             return LoadOutcome::Failed;
     } catch (const LoadCancelled&) {
@@ -287,6 +310,8 @@ LoadOutcome Import(CScena& scene, const std::string& path, const LoadOptions& op
 } // namespace
 
 void ReportLoadProgress(std::size_t offset) {
+    if (t_reading)
+        t_reading->ReleaseBehind(offset);
     if (t_progress)
         t_progress->store(offset, std::memory_order_relaxed);
     if (t_cancel && t_cancel->load(std::memory_order_relaxed))

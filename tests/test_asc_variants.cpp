@@ -228,3 +228,31 @@ TEST(AscVariants, FixedLayoutFilesGiveExactlyTheFixedScene) {
         ASSERT_TRUE(Take(got) == Take(expected)) << text;
     }
 }
+
+// A file large enough that its pages are given back while the first object is read in the
+// fixed layout, and then read again from the start by content, because a second object
+// follows: the scene is the one the same text gives when read from memory.
+TEST(AscVariants, LargeFileReadTwiceGivesTheSceneOfItsText) {
+    std::string text = "a\nb\nc\nTri-mesh, Vertices: 160000 Faces: 159998\nVertex list:\n";
+    text.reserve(14u << 20);
+    for (int i = 0; i < 160000; ++i)
+        text += "Vertex " + std::to_string(i) + ": X: " + std::to_string(i % 347) +
+                ".25 Y: " + std::to_string(i / 347) + " Z: " + std::to_string((i * 7) % 101) + "\n";
+    text += "Face list:\n";
+    for (int i = 0; i < 159998; ++i)
+        text += "Face " + std::to_string(i) + ": A:" + std::to_string(i) +
+                " B:" + std::to_string(i + 1) + " C:" + std::to_string(i + 2) + "\n\n";
+    text += "Named object: \"Second\"\nTri-mesh, Vertices: 3 Faces: 1\nVertex list:\n"
+            "Vertex 0: X: 0 Y: 0 Z: 900\nVertex 1: X: 1 Y: 0 Z: 900\nVertex 2: X: 0 Y: 1 Z: 900\n"
+            "Face list:\nFace 0: A:0 B:1 C:2\n";
+    ASSERT_GT(text.size(), 10u << 20);
+    const TempFile file("large.asc", text);
+    CScena fromFile, fromText;
+    CapturedMessages messages;
+    ASSERT_TRUE(fromFile.LoadAsc(file.c_str()));
+    ASSERT_TRUE(LoadSceneText(fromText, true, text, "large.asc"));
+    EXPECT_TRUE(messages.m_texts.empty());
+    EXPECT_EQ(fromFile.m_nVertices, 160003);
+    EXPECT_EQ(fromFile.m_nFaces, 159999);
+    EXPECT_TRUE(Take(fromFile) == Take(fromText));
+}
