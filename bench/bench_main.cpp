@@ -175,7 +175,7 @@ BENCHMARK(BM_DrawFrame)
     ->Unit(benchmark::kMillisecond);
 
 // Frame time against triangle count: surface mode in linear and equidistant fisheye, and wire
-// mode in the fisheye; at a million triangles, every kind in both modes.
+// mode in the fisheye, up to ten million; at a million triangles, every kind in both modes.
 void BM_FrameScaling(benchmark::State& state) {
     DrawFrames(state, static_cast<int>(state.range(1)), static_cast<int>(state.range(0)),
                static_cast<int>(state.range(2)));
@@ -185,9 +185,12 @@ BENCHMARK(BM_FrameScaling)
     ->ArgsProduct({{PK_SPH_EQUIDISTANT}, {10000, 30000, 100000, 300000}, {1}})
     // A million triangles in every kind and both modes.
     ->ArgsProduct({{PK_LINEAR, PK_CYL_HORIZONTAL, PK_CYL_VERTICAL, PK_SPH_EQUIDISTANT,
-                    PK_SPH_EQUAL_AREA, PK_SPH_ORTHOGRAPHIC},
+                    PK_SPH_EQUAL_AREA, PK_SPH_ORTHOGRAPHIC, PK_EQUIRECTANGULAR, PK_STEREOGRAPHIC},
                    {1000000},
                    {1, 2}})
+    // Ten million, for the plot's far end (a 320 MB file, generated on first use).
+    ->ArgsProduct({{PK_LINEAR, PK_SPH_EQUIDISTANT}, {10000000}, {2}})
+    ->ArgsProduct({{PK_SPH_EQUIDISTANT}, {10000000}, {1}})
     ->ArgNames({"projection", "triangles", "model"})
     ->Unit(benchmark::kMillisecond);
 
