@@ -1,7 +1,7 @@
 // A left drag over a torus in the window: every mouse move turns the camera, draws the frame
-// and hands it to the screen before the handler returns. Beside the time per move, the
-// benchmark reports what DrawFrame alone takes for the same view (frame_ms) and the ratio of
-// the two, which is what the window adds. On a real X server:
+// and hands it to the screen before the handler returns. Beside the time per move (move_ms),
+// the benchmark reports what DrawFrame alone takes for the same moves of the same view
+// (frame_ms): the difference is what the window adds. On a real X server:
 //   xvfb-run -a env QT_QPA_PLATFORM=xcb build/bench/vidorama_bench_window
 // (without a display it runs on the offscreen platform).
 #include "MeshGen.h"
