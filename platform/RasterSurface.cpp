@@ -396,13 +396,14 @@ void RasterSurface::InsideThinLine(int x0, int y0, int x1, int y1, std::uint32_t
     }
 }
 
-// What FillPolygon draws for a polygon of at most four points and few rows that lies inside
+// What FillPolygon draws for a polygon of at most eight points and few rows that lies inside
 // the picture and inside the band's rows, in a pen of at most one pixel (most faces of a large
 // mesh): the same crossings and pixels, with no clipping or bounds checks. False, with nothing
-// drawn, for any other polygon.
+// drawn, for any other polygon. (A side crosses a row's centre line at most once, so a row
+// has at most as many crossings as the polygon has points.)
 bool RasterSurface::DrawInsidePolygon(const Band& band, const CPoint* points, int count, int ymin,
                                       int ymax, const Style& s) {
-    constexpr int kRows = 16, kPerRow = 4;
+    constexpr int kRows = 16, kPerRow = 8;
     if (count > kPerRow || s.penWidth > 1 || ymin < band.top || ymax >= band.bottom ||
         ymax - ymin >= kRows)
         return false;

@@ -367,11 +367,36 @@ void CScena::DrawSceneImpl(CDC* dc, int type, const CViewTransform& transform, b
         ReserveHuge(faces, most);
         ReserveHuge(colours, most);
         each([&](const Face* f, COLORREF colour) {
-            if (AnyCornerInFront(*f)) {
-                faces.push_back(f);
-                colours.push_back(colour);
-            }
+            faces.push_back(f);
+            colours.push_back(colour);
         });
+        // Which faces have a corner in front, on two threads (their records lie scattered),
+        // then the list closed up in order.
+        PlainBuffer<std::uint8_t>& inFront = m_gatheredInFront;
+        inFront.Clear();
+        inFront.Reserve(faces.size());
+        inFront.Resize(faces.size());
+        ShareOut(faces.size(), kParallelCorners,
+                 [&](std::uint32_t, std::size_t from, std::size_t to) {
+                     for (std::size_t k = from; k < to; ++k) {
+                         if (k + 8 < to) {
+                             const Face& ahead = *faces[k + 8];
+                             __builtin_prefetch(ahead.pV0);
+                             __builtin_prefetch(ahead.pV1);
+                             __builtin_prefetch(ahead.pV2);
+                         }
+                         inFront[k] = AnyCornerInFront(*faces[k]);
+                     }
+                 });
+        std::size_t kept = 0;
+        for (std::size_t k = 0; k < faces.size(); ++k)
+            if (inFront[k]) {
+                faces[kept] = faces[k];
+                colours[kept] = colours[k];
+                ++kept;
+            }
+        faces.resize(kept);
+        colours.resize(kept);
         m_curves->ComputeFaces(*this, transform);
         m_curves->AssembleFaces(*this, kPointBuffer);
     };
