@@ -179,16 +179,16 @@ bool FaceEntry(Face* f, int eyeX, int eyeY, int eyeZ, int light, DepthEntry& ent
     int cx = WrapAdd(WrapAdd(f->pV0->x, f->pV1->x), f->pV2->x);
     int cy = WrapAdd(WrapAdd(f->pV0->y, f->pV1->y), f->pV2->y);
     int cz = WrapAdd(WrapAdd(f->pV0->z, f->pV1->z), f->pV2->z);
-    int corners = 3;
+    // Divided by a constant, which is a multiplication, not three divisions a face.
     if (f->pV3) {
-        cx = WrapAdd(cx, f->pV3->x);
-        cy = WrapAdd(cy, f->pV3->y);
-        cz = WrapAdd(cz, f->pV3->z);
-        corners = 4;
+        cx = WrapAdd(cx, f->pV3->x) / 4;
+        cy = WrapAdd(cy, f->pV3->y) / 4;
+        cz = WrapAdd(cz, f->pV3->z) / 4;
+    } else {
+        cx /= 3;
+        cy /= 3;
+        cz /= 3;
     }
-    cx /= corners;
-    cy /= corners;
-    cz /= corners;
     const float dx = static_cast<float>(WrapSub(cx, eyeX));
     const float dy = static_cast<float>(WrapSub(cy, eyeY));
     const float dz = static_cast<float>(WrapSub(cz, eyeZ));
