@@ -158,6 +158,13 @@ void DrawFrames(benchmark::State& state, int triangles, int projection, int mode
     g_nScreenHeight = 601;
     FrameBrushes brushes;
     QImage image(801, 601, QImage::Format_RGB32);
+    {
+        // Once untimed: a curved frame's first draw builds the side table (once per model,
+        // built while loading in the window), which the few frames timed at ten million
+        // triangles would otherwise carry.
+        RasterSurface surface(image);
+        DrawFrame(&surface, camera, *scene, false, false, false);
+    }
     for (auto _ : state) {
         RasterSurface surface(image);
         DrawFrame(&surface, camera, *scene, false, false, false);
