@@ -152,6 +152,32 @@ void FreeChain(Vertex* head) {
     Pool().Give(head);
 }
 
+namespace {
+
+// One level's midpoints side by side: the model midpoint of each segment (halves truncated
+// toward zero, as reference::SplitEdge has it), its pixel once projected, and the pixels of
+// the segment's ends.
+struct MidpointArrays {
+    int *x, *y, *z, *sx, *sy, *firstSx, *firstSy, *secondSx, *secondSy;
+
+    template <class End> void Put(std::size_t k, const End& P, const End& Q) const {
+        x[k] = WrapAdd(P.x, Q.x) / 2;
+        y[k] = WrapAdd(P.y, Q.y) / 2;
+        z[k] = WrapAdd(P.z, Q.z) / 2;
+        firstSx[k] = P.sx;
+        firstSy[k] = P.sy;
+        secondSx[k] = Q.sx;
+        secondSy[k] = Q.sy;
+    }
+    // Whether segment k keeps its projected midpoint.
+    bool Keeps(std::size_t k) const {
+        return KeepsMidpointFastImpl(WrapSub(sx[k], firstSx[k]), WrapSub(sy[k], firstSy[k]),
+                                     WrapSub(secondSx[k], sx[k]), WrapSub(secondSy[k], sy[k]));
+    }
+};
+
+} // namespace
+
 void LevelSubdivider::Run(const Ends* segments, std::size_t n, const CViewTransform& transform,
                           std::vector<CPoint>& out, std::uint32_t* counts) {
     m_points.Clear();
@@ -169,24 +195,15 @@ void LevelSubdivider::Run(const Ends* segments, std::size_t n, const CViewTransf
     bool inFront[kBlock];
     for (std::size_t start = 0; start < n; start += kBlock) {
         const std::size_t count = std::min(kBlock, n - start);
-        for (std::size_t k = 0; k < count; ++k) {
-            const Vertex& P = *segments[start + k].first;
-            const Vertex& Q = *segments[start + k].second;
-            mx[k] = WrapAdd(P.x, Q.x) / 2;
-            my[k] = WrapAdd(P.y, Q.y) / 2;
-            mz[k] = WrapAdd(P.z, Q.z) / 2;
-            psx[k] = P.sx;
-            psy[k] = P.sy;
-            qsx[k] = Q.sx;
-            qsy[k] = Q.sy;
-        }
+        const MidpointArrays block{mx, my, mz, msx, msy, psx, psy, qsx, qsy};
+        for (std::size_t k = 0; k < count; ++k)
+            block.Put(k, *segments[start + k].first, *segments[start + k].second);
         transform.ProjectMany(mx, my, mz, count, msx, msy, inFront);
         m_points.Reserve(3 * count);
         m_intervals.Reserve(3 * count);
         m_level.Reserve(2 * count);
         for (std::size_t k = 0; k < count; ++k) {
-            if (!KeepsMidpointFastImpl(WrapSub(msx[k], psx[k]), WrapSub(msy[k], psy[k]),
-                                       WrapSub(qsx[k], msx[k]), WrapSub(qsy[k], msy[k]))) {
+            if (!block.Keeps(k)) {
                 m_roots[start + k] = kNotSplit;
                 continue;
             }
@@ -217,17 +234,12 @@ void LevelSubdivider::Run(const Ends* segments, std::size_t n, const CViewTransf
         m_midInFront.Clear();
         m_midInFront.Reserve(count);
         m_midInFront.Resize(count);
+        const MidpointArrays level{m_midX.Data(),    m_midY.Data(),     m_midZ.Data(),
+                                   m_midSx.Data(),   m_midSy.Data(),    m_firstSx.Data(),
+                                   m_firstSy.Data(), m_secondSx.Data(), m_secondSy.Data()};
         for (std::size_t k = 0; k < count; ++k) {
             const Interval& iv = m_intervals[m_level[k]];
-            const Point& P = m_points[iv.first];
-            const Point& Q = m_points[iv.second];
-            m_midX[k] = WrapAdd(P.x, Q.x) / 2;
-            m_midY[k] = WrapAdd(P.y, Q.y) / 2;
-            m_midZ[k] = WrapAdd(P.z, Q.z) / 2;
-            m_firstSx[k] = P.sx;
-            m_firstSy[k] = P.sy;
-            m_secondSx[k] = Q.sx;
-            m_secondSy[k] = Q.sy;
+            level.Put(k, m_points[iv.first], m_points[iv.second]);
         }
         transform.ProjectMany(m_midX.Data(), m_midY.Data(), m_midZ.Data(), count, m_midSx.Data(),
                               m_midSy.Data(), m_midInFront.Data());
@@ -236,10 +248,9 @@ void LevelSubdivider::Run(const Ends* segments, std::size_t n, const CViewTransf
         m_points.Reserve(count);
         m_intervals.Reserve(2 * count);
         for (std::size_t k = 0; k < count; ++k) {
-            const int msx = m_midSx[k], msy = m_midSy[k];
-            if (!KeepsMidpointFastImpl(WrapSub(msx, m_firstSx[k]), WrapSub(msy, m_firstSy[k]),
-                                       WrapSub(m_secondSx[k], msx), WrapSub(m_secondSy[k], msy)))
+            if (!level.Keeps(k))
                 continue;
+            const int msx = m_midSx[k], msy = m_midSy[k];
             const std::uint32_t at = m_level[k];
             const auto mid = static_cast<std::uint32_t>(m_points.Size());
             m_points.Push(Point{m_midX[k], m_midY[k], m_midZ[k], msx, msy});

@@ -98,14 +98,31 @@ AVX2 inline __m256d Row(__m256d x, __m256d y, __m256d z, __m256d a, __m256d b, _
         d));
 }
 
+// The camera transform of four points at a time, as Project makes the camera point: the
+// rows of the matrix, then the depth with the distance added and stored as a float.
+struct CameraRows {
+    __m256d m00, m01, m02, m10, m11, m12, m20, m21, m22, m30, m31, m32, distance;
+
+    AVX2 explicit CameraRows(const CViewTransform& t) {
+        const auto& m = t.m_fMatrix;
+        m00 = Set(m[0][0]), m01 = Set(m[0][1]), m02 = Set(m[0][2]);
+        m10 = Set(m[1][0]), m11 = Set(m[1][1]), m12 = Set(m[1][2]);
+        m20 = Set(m[2][0]), m21 = Set(m[2][1]), m22 = Set(m[2][2]);
+        m30 = Set(m[3][0]), m31 = Set(m[3][1]), m32 = Set(m[3][2]);
+        distance = Set(static_cast<double>(t.m_nDistance));
+    }
+    AVX2 void Point(const int* x, const int* y, const int* z, __m256d& X, __m256d& Y,
+                    __m256d& Z) const {
+        const __m256d x0 = Load(x), y0 = Load(y), z0 = Load(z);
+        X = Row(x0, y0, z0, m00, m10, m20, m30);
+        Y = Row(x0, y0, z0, m01, m11, m21, m31);
+        Z = StoreF4(_mm256_add_pd(distance, Row(x0, y0, z0, m02, m12, m22, m32)));
+    }
+};
+
 AVX2 void ProjectManyAvx2(const CViewTransform& t, const int* x, const int* y, const int* z,
                           std::size_t n, int* sx, int* sy, bool* inFront) {
-    const auto& m = t.m_fMatrix;
-    const __m256d m00 = Set(m[0][0]), m01 = Set(m[0][1]), m02 = Set(m[0][2]);
-    const __m256d m10 = Set(m[1][0]), m11 = Set(m[1][1]), m12 = Set(m[1][2]);
-    const __m256d m20 = Set(m[2][0]), m21 = Set(m[2][1]), m22 = Set(m[2][2]);
-    const __m256d m30 = Set(m[3][0]), m31 = Set(m[3][1]), m32 = Set(m[3][2]);
-    const __m256d distance = Set(static_cast<double>(t.m_nDistance));
+    const CameraRows camera(t);
     const double zoomValue = static_cast<double>(t.m_nZoom);
     const __m256d zoom = Set(zoomValue);
     const __m128i centreX = _mm_set1_epi32(t.m_nCenterX);
@@ -117,10 +134,8 @@ AVX2 void ProjectManyAvx2(const CViewTransform& t, const int* x, const int* y, c
 
     std::size_t i = 0;
     for (; i + 4 <= n; i += 4) {
-        const __m256d x0 = Load(x + i), y0 = Load(y + i), z0 = Load(z + i);
-        const __m256d X = Row(x0, y0, z0, m00, m10, m20, m30);
-        const __m256d Y = Row(x0, y0, z0, m01, m11, m21, m31);
-        const __m256d Z = StoreF4(_mm256_add_pd(distance, Row(x0, y0, z0, m02, m12, m22, m32)));
+        __m256d X, Y, Z;
+        camera.Point(x + i, y + i, z + i, X, Y, Z);
 
         // As in ProjectFast: only finite coordinates of moderate size.
         const __m256d huge = Set(1e30);
@@ -196,12 +211,7 @@ AVX2 void ProjectManyAvx2(const CViewTransform& t, const int* x, const int* y, c
 // from the stored floats, so every lane whose offsets fit an int is Project's pixel.
 AVX2 void ProjectLinearAvx2(const CViewTransform& t, const int* x, const int* y, const int* z,
                             std::size_t n, int* sx, int* sy, bool* inFront) {
-    const auto& m = t.m_fMatrix;
-    const __m256d m00 = Set(m[0][0]), m01 = Set(m[0][1]), m02 = Set(m[0][2]);
-    const __m256d m10 = Set(m[1][0]), m11 = Set(m[1][1]), m12 = Set(m[1][2]);
-    const __m256d m20 = Set(m[2][0]), m21 = Set(m[2][1]), m22 = Set(m[2][2]);
-    const __m256d m30 = Set(m[3][0]), m31 = Set(m[3][1]), m32 = Set(m[3][2]);
-    const __m256d distance = Set(static_cast<double>(t.m_nDistance));
+    const CameraRows camera(t);
     const __m256d zoom = Set(static_cast<double>(t.m_nZoom));
     const __m128i centreX = _mm_set1_epi32(t.m_nCenterX);
     const __m128i centreY = _mm_set1_epi32(t.m_nCenterY);
@@ -209,10 +219,8 @@ AVX2 void ProjectLinearAvx2(const CViewTransform& t, const int* x, const int* y,
     const __m256d intRange = Set(2147483647.0);
     std::size_t i = 0;
     for (; i + 4 <= n; i += 4) {
-        const __m256d x0 = Load(x + i), y0 = Load(y + i), z0 = Load(z + i);
-        const __m256d X = Row(x0, y0, z0, m00, m10, m20, m30);
-        const __m256d Y = Row(x0, y0, z0, m01, m11, m21, m31);
-        const __m256d Z = StoreF4(_mm256_add_pd(distance, Row(x0, y0, z0, m02, m12, m22, m32)));
+        __m256d X, Y, Z;
+        camera.Point(x + i, y + i, z + i, X, Y, Z);
         const __m256d q = _mm256_add_pd(_mm256_div_pd(Z, zoom), Set(1.0));
         const __m256d ox = _mm256_div_pd(X, q), oy = _mm256_div_pd(Y, q);
         const __m256d sure = _mm256_and_pd(_mm256_cmp_pd(Abs(ox), intRange, _CMP_LT_OQ),
