@@ -235,6 +235,63 @@ TEST(RasterSurface, TwoThreadsDrawWhatOneDoes) {
     }
 }
 
+// A run of polygons handed over whole is drawn straight from the caller's points on two
+// threads: the picture must be the one the same polygons give one at a time on the plain
+// surface, with their own colours and in the current brush, after earlier operations, in a
+// wide pen and without one, for small polygons inside and outside the picture and huge ones.
+TEST(RasterSurface, RunsOfPolygonsDrawWhatPolygonsOneByOneDo) {
+    std::mt19937 rng(20261216);
+    auto coordinate = [&](int spread) {
+        return static_cast<int>(static_cast<std::int64_t>(rng() % (2 * std::uint64_t(spread))) -
+                                spread);
+    };
+    struct Run {
+        std::vector<CPoint> points;
+        std::vector<std::size_t> starts; // and the end, last
+        std::vector<COLORREF> colours;
+        static const CPoint* Points(const void* source, std::size_t k, int& count) {
+            const auto& r = *static_cast<const Run*>(source);
+            count = static_cast<int>(r.starts[k + 1] - r.starts[k]);
+            return r.points.data() + r.starts[k];
+        }
+    } run;
+    for (int i = 0; i < 5000; ++i) {
+        run.starts.push_back(run.points.size());
+        const bool far = i % 97 == 0;
+        const int cx = far ? coordinate(1000000000) : 400 + coordinate(420);
+        const int cy = far ? coordinate(1000000000) : 300 + coordinate(320);
+        const int n = 1 + static_cast<int>(rng() % 9);
+        const int reach = i % 5 == 0 ? 40 : 3;
+        for (int k = 0; k < n; ++k)
+            run.points.push_back(CPoint{cx + coordinate(reach), cy + coordinate(reach)});
+        run.colours.push_back(RGB(rng() % 256, rng() % 256, 90));
+    }
+    run.starts.push_back(run.points.size());
+    for (const bool coloured : {true, false})
+        for (const int width : {1, 3, -1}) {
+            SCOPED_TRACE(std::string(coloured ? "coloured" : "current brush") + ", pen " +
+                         std::to_string(width));
+            const PolygonRun polygons{run.colours.size(), &Run::Points, &run,
+                                      coloured ? run.colours.data() : nullptr};
+            auto draw = [&](QImage& image, bool plain) {
+                RasterSurface dc(image, plain);
+                CPen pen(width < 0 ? PS_NULL : PS_SOLID, std::max(width, 1), RGB(255, 0, 0));
+                CBrush brush(RGB(0, 0, 200));
+                dc.SelectObject(&pen);
+                dc.SelectObject(&brush);
+                dc.MoveTo(0, 0);
+                dc.LineTo(800, 600); // under the run
+                dc.Polygons(polygons);
+                dc.MoveTo(800, 0);
+                dc.LineTo(0, 600); // over it
+            };
+            QImage whole = Blank(801, 601), oneByOne = Blank(801, 601);
+            draw(whole, false);
+            draw(oneByOne, true);
+            ASSERT_TRUE(whole == oneByOne);
+        }
+}
+
 // Whole frames: the fast drawing (polygons filled side by side, two threads over parted rows)
 // gives exactly the picture of the plain drawing, on the shipped scenes and on a mesh large
 // enough for the threads.
