@@ -39,6 +39,30 @@ inline bool ClipSegment(const ClipBox& box, double& ax, double& ay, double& bx, 
     return true;
 }
 
+// The pixel walk itself, from (cx, cy) to (ex, ey), the end pixel only when `paintEnd`.
+template <class Plot> void WalkPixels(int cx, int cy, int ex, int ey, bool paintEnd, Plot&& plot) {
+    const int dx = std::abs(ex - cx), dy = -std::abs(ey - cy);
+    const int stepX = cx < ex ? 1 : -1, stepY = cy < ey ? 1 : -1;
+    int err = dx + dy;
+    for (;;) {
+        const bool atEnd = cx == ex && cy == ey;
+        if (atEnd && !paintEnd)
+            break;
+        plot(cx, cy);
+        if (atEnd)
+            break;
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            cx += stepX;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            cy += stepY;
+        }
+    }
+}
+
 // The pixels of a one-pixel line from (x0, y0) to (x1, y1) as the device paints them: its end
 // pixel only when `lastPixel` or when the end was cut off. A line that leaves `box` is clipped
 // to it first, so the walk never goes far outside; a line with no row in [rowTop, rowBottom)
@@ -63,24 +87,5 @@ void WalkThinLine(const ClipBox& box, int x0, int y0, int x1, int y1, bool lastP
     }
     if (std::max(cy, ey) < rowTop || std::min(cy, ey) >= rowBottom)
         return;
-    const int dx = std::abs(ex - cx), dy = -std::abs(ey - cy);
-    const int stepX = cx < ex ? 1 : -1, stepY = cy < ey ? 1 : -1;
-    int err = dx + dy;
-    for (;;) {
-        const bool atEnd = cx == ex && cy == ey;
-        if (atEnd && !lastPixel && !endClipped)
-            break;
-        plot(cx, cy);
-        if (atEnd)
-            break;
-        const int e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            cx += stepX;
-        }
-        if (e2 <= dx) {
-            err += dx;
-            cy += stepY;
-        }
-    }
+    WalkPixels(cx, cy, ex, ey, lastPixel || endClipped, plot);
 }

@@ -379,21 +379,8 @@ inline double CeilInRange(double v) {
 // The pixels of WalkThinLine for a line whose every pixel lies inside the picture and the
 // band: no clipping and no bounds to check.
 void RasterSurface::InsideThinLine(int x0, int y0, int x1, int y1, std::uint32_t rgb) {
-    const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
-    const int stepX = x0 < x1 ? 1 : -1, stepY = y0 < y1 ? 1 : -1;
-    int err = dx + dy;
-    while (x0 != x1 || y0 != y1) {
-        m_bits[static_cast<std::ptrdiff_t>(y0) * m_stride + x0] = rgb;
-        const int e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            x0 += stepX;
-        }
-        if (e2 <= dx) {
-            err += dx;
-            y0 += stepY;
-        }
-    }
+    WalkPixels(x0, y0, x1, y1, false,
+               [&](int x, int y) { m_bits[static_cast<std::ptrdiff_t>(y) * m_stride + x] = rgb; });
 }
 
 // What FillPolygon draws for a polygon of at most eight points and few rows that lies inside
