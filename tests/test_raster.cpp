@@ -161,16 +161,22 @@ TEST(RasterSurface, AgreesWithQtsPainterUpToEdgePixels) {
     }
 }
 
+namespace {
+
+// A value in [-spread, spread).
+int RandomCoordinate(std::mt19937& rng, int spread) {
+    return static_cast<int>(static_cast<std::int64_t>(rng() % (2 * std::uint64_t(spread))) -
+                            spread);
+}
+
+} // namespace
+
 // A long list is carried out by two threads, each over its own rows, parted where the work
 // is, and small polygons are filled side by side: the picture must be exactly the one the
 // same operations give a few at a time, and the one the plain drawing gives.
 TEST(RasterSurface, TwoThreadsDrawWhatOneDoes) {
     std::mt19937 rng(11);
-    // A value in [-spread, spread).
-    auto coordinate = [&](int spread) {
-        return static_cast<int>(static_cast<std::int64_t>(rng() % (2 * std::uint64_t(spread))) -
-                                spread);
-    };
+    auto coordinate = [&](int spread) { return RandomCoordinate(rng, spread); };
     struct Shape {
         int kind, width;
         COLORREF pen, brush;
@@ -241,10 +247,7 @@ TEST(RasterSurface, TwoThreadsDrawWhatOneDoes) {
 // wide pen and without one, for small polygons inside and outside the picture and huge ones.
 TEST(RasterSurface, RunsOfPolygonsDrawWhatPolygonsOneByOneDo) {
     std::mt19937 rng(20261216);
-    auto coordinate = [&](int spread) {
-        return static_cast<int>(static_cast<std::int64_t>(rng() % (2 * std::uint64_t(spread))) -
-                                spread);
-    };
+    auto coordinate = [&](int spread) { return RandomCoordinate(rng, spread); };
     struct Run {
         std::vector<CPoint> points;
         std::vector<std::size_t> starts; // and the end, last
