@@ -330,16 +330,29 @@ void RasterSurface::FillRows(const CPoint* points, int count, int rowFirst, int 
     }
 }
 
-// The same for a polygon of few rows and at most four crossings a row (the many small faces
-// of a mesh), side by side: each side gives the crossings of just the rows it spans. False,
-// with nothing drawn, for a polygon that does not fit.
+namespace {
+
+// std::ceil of a value within the int range, without a call into the library.
+inline double CeilInRange(double v) {
+    const auto t = static_cast<double>(static_cast<std::int64_t>(v)); // toward zero
+    return t < v ? t + 1.0 : t;
+}
+
+} // namespace
+
+// The same for a polygon of few rows and at most eight crossings a row (the many small faces
+// of a mesh), side by side: each side gives the crossings of just the rows it spans, and the
+// spans are those of FillCrossings. False, with nothing drawn, for a polygon that does not
+// fit; never for one of at most eight points and 32 rows, as a side crosses a row's centre
+// line at most once.
 bool RasterSurface::FillSmallPolygon(const CPoint* points, int count, int rowFirst, int rowLast,
                                      std::uint32_t rgb) {
-    constexpr int kRows = 32, kPerRow = 4;
+    constexpr int kRows = 32, kPerRow = 8;
     if (static_cast<std::int64_t>(rowLast) - rowFirst >= kRows)
         return false;
     double xs[kRows][kPerRow];
-    int found[kRows] = {};
+    int found[kRows];
+    std::fill(found, found + (rowLast - rowFirst + 1), 0);
     for (int i = 0; i < count; ++i) {
         const CPoint& a = points[i];
         const CPoint& b = points[i + 1 < count ? i + 1 : 0];
@@ -361,20 +374,18 @@ bool RasterSurface::FillSmallPolygon(const CPoint* points, int count, int rowFir
         for (int k = 1; k < n; ++k) // the few crossings in order
             for (int j = k; j > 0 && row[j] < row[j - 1]; --j)
                 std::swap(row[j], row[j - 1]);
-        FillCrossings(y, row, static_cast<std::size_t>(n), rgb);
+        // A crossing lies between two int coordinates, so its ceiling is an int too.
+        std::uint32_t* line = m_bits + static_cast<std::ptrdiff_t>(y) * m_stride;
+        const double width = m_width;
+        for (int k = 0; k + 1 < n; k += 2) {
+            const auto from = static_cast<int>(std::clamp(CeilInRange(row[k] - 0.5), 0.0, width));
+            const auto to = static_cast<int>(std::clamp(CeilInRange(row[k + 1] - 0.5), 0.0, width));
+            if (from < to)
+                std::fill(line + from, line + to, rgb);
+        }
     }
     return true;
 }
-
-namespace {
-
-// std::ceil of a value well inside the int range, without a call into the library.
-inline double CeilInRange(double v) {
-    const auto t = static_cast<double>(static_cast<std::int64_t>(v)); // toward zero
-    return t < v ? t + 1.0 : t;
-}
-
-} // namespace
 
 // The pixels of WalkThinLine for a line whose every pixel lies inside the picture and the
 // band: no clipping and no bounds to check.
@@ -385,46 +396,19 @@ void RasterSurface::InsideThinLine(int x0, int y0, int x1, int y1, std::uint32_t
 
 // What FillPolygon draws for a polygon of at most eight points and few rows that lies inside
 // the picture and inside the band's rows, in a pen of at most one pixel (most faces of a large
-// mesh): the same crossings and pixels, with no clipping or bounds checks. False, with nothing
-// drawn, for any other polygon. (A side crosses a row's centre line at most once, so a row
-// has at most as many crossings as the polygon has points.)
+// mesh): the same crossings and pixels, with no clipping or bounds checks on the outline.
+// False, with nothing drawn, for any other polygon.
 bool RasterSurface::DrawInsidePolygon(const Band& band, const CPoint* points, int count, int ymin,
                                       int ymax, const Style& s) {
-    constexpr int kRows = 16, kPerRow = 8;
-    if (count > kPerRow || s.penWidth > 1 || ymin < band.top || ymax >= band.bottom ||
+    constexpr int kRows = 16, kPoints = 8;
+    if (count > kPoints || s.penWidth > 1 || ymin < band.top || ymax >= band.bottom ||
         ymax - ymin >= kRows)
         return false;
     for (int i = 0; i < count; ++i)
         if (points[i].x < 0 || points[i].x >= m_width)
             return false;
-    if (s.fill && count >= 3 && ymin < ymax) {
-        double xs[kRows][kPerRow];
-        int found[kRows];
-        const int rows = ymax - ymin;
-        std::fill(found, found + rows, 0);
-        for (int i = 0; i < count; ++i) {
-            const CPoint& a = points[i];
-            const CPoint& b = points[i + 1 < count ? i + 1 : 0];
-            for (int y = std::min(a.y, b.y); y < std::max(a.y, b.y); ++y) {
-                int& n = found[y - ymin];
-                xs[y - ymin][n++] = Crossing(a, b, y);
-            }
-        }
-        for (int r = 0; r < rows; ++r) {
-            double* row = xs[r];
-            const int n = found[r];
-            for (int k = 1; k < n; ++k)
-                for (int j = k; j > 0 && row[j] < row[j - 1]; --j)
-                    std::swap(row[j], row[j - 1]);
-            std::uint32_t* line = m_bits + static_cast<std::ptrdiff_t>(ymin + r) * m_stride;
-            for (int k = 0; k + 1 < n; k += 2) {
-                const int from = std::max(static_cast<int>(CeilInRange(row[k] - 0.5)), 0);
-                const int to = std::min(static_cast<int>(CeilInRange(row[k + 1] - 0.5)), m_width);
-                if (from < to)
-                    std::fill(line + from, line + to, s.brush);
-            }
-        }
-    }
+    if (s.fill && count >= 3 && ymin < ymax)
+        FillSmallPolygon(points, count, ymin, ymax - 1, s.brush); // fits, see there
     if (s.penWidth >= 0)
         for (int i = 0; i < count; ++i) {
             const CPoint& a = points[i];

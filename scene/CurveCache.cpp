@@ -203,8 +203,7 @@ int CurveCache::FacePoints(const CScena& scene, const Face& face, CPoint* buffer
 
 // The polygons of the marked faces, in memory order, shared out between two threads; each
 // polygon is found through its face's entry in m_facePolygon.
-template <class Points>
-void CurveCache::Assemble(const CScena& scene, int capacity, Points&& facePoints) {
+void CurveCache::AssembleFaces(const CScena& scene, int capacity) {
     m_polygonPoints[0].Clear();
     m_polygonPoints[1].Clear();
     const std::size_t n = m_faceStamp.size();
@@ -217,17 +216,12 @@ void CurveCache::Assemble(const CScena& scene, int capacity, Points&& facePoints
                 continue;
             points.Reserve(static_cast<std::size_t>(capacity)); // room for a whole chain
             const std::size_t end = points.Size();
-            const int count = facePoints(faces[i], points.Data() + end);
+            const int count = FacePoints(scene, faces[i], points.Data() + end, capacity);
             m_facePolygon[i] = PackPolygon(part, end, count);
             points.Resize(end + static_cast<std::size_t>(count));
         }
         points.Swap(m_polygonPoints[part]);
     });
-}
-
-void CurveCache::AssembleFaces(const CScena& scene, int capacity) {
-    Assemble(scene, capacity,
-             [&](const Face& f, CPoint* out) { return FacePoints(scene, f, out, capacity); });
 }
 
 void CurveCache::EdgeInterior(std::size_t index, const CPoint*& points, int& count) const {

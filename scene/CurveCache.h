@@ -28,9 +28,9 @@ public:
     // The closed chain of a face, c0 ... c0, cut after `capacity` points; returns the count.
     int FacePoints(const CScena& scene, const Face& face, CPoint* buffer, int capacity) const;
     // Makes the chains of all faces in Faces() at once, on two threads, each cut after
-    // `capacity` points (after ComputeFaces), or just their corners; Polygon(k) is then the
-    // polygon of the k-th of those faces. The faces are taken in memory order, where their
-    // records, sides and corners lie close together, not in the order they are drawn in.
+    // `capacity` points (after ComputeFaces); Polygon(k) is then the polygon of the k-th of
+    // those faces. The faces are taken in memory order, where their records, sides and
+    // corners lie close together, not in the order they are drawn in.
     void AssembleFaces(const CScena& scene, int capacity);
     // Meant to be asked for k = 0, 1, 2, ... in turn: it asks for the polygons ahead.
     const CPoint* Polygon(std::size_t k, int& count) const {
@@ -72,7 +72,6 @@ private:
     void Compute(const std::vector<std::uint32_t>& segments, const CViewTransform& transform);
     // Stamps the faces of m_faces as this frame's.
     void MarkFaces(const CScena& scene);
-    template <class Points> void Assemble(const CScena& scene, int capacity, Points&& points);
 
     // A face's polygon: its first point (bits 0 to 31) in the list of its thread (bit 32),
     // and its count (from bit 40).

@@ -90,6 +90,13 @@ int CornerPoints(const Face& f, CPoint* buffer) {
     return 4;
 }
 
+// Asks for a face's corner records, which lie scattered, a few faces before they are read.
+void PrefetchCorners(const Face& f) {
+    __builtin_prefetch(f.pV0);
+    __builtin_prefetch(f.pV1);
+    __builtin_prefetch(f.pV2);
+}
+
 // Faces from which a linear frame's corners are found on two threads.
 constexpr std::size_t kParallelCorners = 4096;
 
@@ -379,12 +386,8 @@ void CScena::DrawSceneImpl(CDC* dc, int type, const CViewTransform& transform, b
         ShareOut(faces.size(), kParallelCorners,
                  [&](std::uint32_t, std::size_t from, std::size_t to) {
                      for (std::size_t k = from; k < to; ++k) {
-                         if (k + 8 < to) {
-                             const Face& ahead = *faces[k + 8];
-                             __builtin_prefetch(ahead.pV0);
-                             __builtin_prefetch(ahead.pV1);
-                             __builtin_prefetch(ahead.pV2);
-                         }
+                         if (k + 8 < to)
+                             PrefetchCorners(*faces[k + 8]);
                          inFront[k] = AnyCornerInFront(*faces[k]);
                      }
                  });
@@ -477,12 +480,8 @@ void CScena::DrawSceneImpl(CDC* dc, int type, const CViewTransform& transform, b
             drawCorners(
                 faces.size(),
                 [&](std::size_t k, COLORREF&) -> const Face& {
-                    if (k + 8 < faces.size()) {
-                        const Face& ahead = *faces[k + 8];
-                        __builtin_prefetch(ahead.pV0);
-                        __builtin_prefetch(ahead.pV1);
-                        __builtin_prefetch(ahead.pV2);
-                    }
+                    if (k + 8 < faces.size())
+                        PrefetchCorners(*faces[k + 8]);
                     return *faces[k];
                 },
                 false);
@@ -527,12 +526,8 @@ void CScena::DrawSceneImpl(CDC* dc, int type, const CViewTransform& transform, b
                         __builtin_prefetch(&entry(k + 16));
                     if (k + 8 < n)
                         __builtin_prefetch(entry(k + 8).pFace);
-                    if (k + 4 < n) {
-                        const Face& ahead = *entry(k + 4).pFace;
-                        __builtin_prefetch(ahead.pV0);
-                        __builtin_prefetch(ahead.pV1);
-                        __builtin_prefetch(ahead.pV2);
-                    }
+                    if (k + 4 < n)
+                        PrefetchCorners(*entry(k + 4).pFace);
                     const DepthEntry& d = entry(k);
                     colour = FillColour(m_nColour, m_nBackground, d.nShade);
                     return *d.pFace;
