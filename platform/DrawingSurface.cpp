@@ -54,6 +54,32 @@ void DrawingSurface::Polygons(const PolygonRun& run) {
     DoPolygons(run);
 }
 
+void DrawingSurface::Lines(const LineRun& run) {
+    const CPoint position = m_position;
+    DoLines(run);
+    m_position = position;
+}
+
+void DrawingSurface::DoLines(const LineRun& run) {
+    for (std::size_t k = 0; k < run.count; ++k) {
+        int count;
+        unsigned ways;
+        const CPoint* points = run.points(run.source, k, count, ways);
+        if (!points || count <= 0)
+            continue;
+        if (ways & LineRun::kForwards) {
+            MoveTo(points[0].x, points[0].y);
+            for (int i = 1; i < count; ++i)
+                LineTo(points[i].x, points[i].y);
+        }
+        if (ways & LineRun::kBackwards) {
+            MoveTo(points[count - 1].x, points[count - 1].y);
+            for (int i = count - 1; i-- > 0;)
+                LineTo(points[i].x, points[i].y);
+        }
+    }
+}
+
 void DrawingSurface::DoPolygons(const PolygonRun& run) {
     for (std::size_t k = 0; k < run.count; ++k) {
         int count;

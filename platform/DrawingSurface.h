@@ -48,6 +48,18 @@ struct PolygonRun {
     const COLORREF* colours = nullptr;
 };
 
+// Chains of lines for DrawingSurface::Lines: chain k has the points points(source, k, count,
+// ways) and is drawn from each point to the next, as LineTo draws a line (without its end
+// pixel), where `ways` has kForwards, and from each point to the one before where it has
+// kBackwards. The points must stay where they are until the call returns.
+struct LineRun {
+    static constexpr unsigned kForwards = 1, kBackwards = 2;
+    std::size_t count = 0;
+    const CPoint* (*points)(const void* source, std::size_t k, int& count,
+                            unsigned& ways) = nullptr;
+    const void* source = nullptr;
+};
+
 class CPen {
 public:
     CPen(int style, int width, COLORREF colour)
@@ -87,6 +99,12 @@ public:
     // colour (where colours are given), drawing it with Polygon and selecting the previous brush
     // again draws. A backend may take the run whole.
     void Polygons(const PolygonRun& run);
+    // Whether the outlines of polygons drawn under the null brush in one pen leave the same
+    // picture in any order and taken apart into their sides (a surface of pixels, where they
+    // are a union of pixels): such outlines may then be drawn as Lines instead.
+    bool OutlinesAreLines() const { return DoOutlinesAreLines(); }
+    // The lines of `run` in the current pen, in no set order; the current position stays.
+    void Lines(const LineRun& run);
     void Ellipse(int left, int top, int right, int bottom);
     void Rectangle(int left, int top, int right, int bottom);
     void TextOut(int x, int y, const std::string& utf8Text);
@@ -108,6 +126,9 @@ protected:
     virtual void DoPolygon(const CPoint* points, int count) = 0;
     /// By default one polygon at a time, through Polygon.
     virtual void DoPolygons(const PolygonRun& run);
+    /// By default chain by chain, through MoveTo and LineTo.
+    virtual void DoLines(const LineRun& run);
+    virtual bool DoOutlinesAreLines() const { return false; }
     /// Box excludes its right and bottom edge.
     virtual void DoEllipse(int left, int top, int right, int bottom) = 0;
     /// Box excludes its right and bottom edge.

@@ -11,6 +11,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -120,23 +121,19 @@ int RasterSurface::BalancedSplit() const {
     return SplitAtHalfTheWork(work, total);
 }
 
-// The same for a run of polygons, judged by every eighth of them: the split only shares out
-// the work, every split gives the same picture.
-int RasterSurface::BalancedSplit(const PolygonRun& run) const {
+// The same for a run, judged by every eighth of its items: rows(k, top, bottom, weight) gives
+// item k's rows and work, false for an item with none. The split only shares out the work;
+// every split gives the same picture.
+template <class Rows> int RasterSurface::SampledSplit(std::size_t count, Rows&& rows) const {
     std::vector<double>& work = m_buffers->rowWork;
     work.assign(static_cast<std::size_t>(m_height), 0.0);
     double total = 0.0;
-    for (std::size_t k = 0; k < run.count; k += 8) {
-        int count;
-        const CPoint* points = run.points(run.source, k, count);
-        if (!points || count <= 0)
+    for (std::size_t k = 0; k < count; k += 8) {
+        std::int64_t top, bottom;
+        int weight;
+        if (!rows(k, top, bottom, weight))
             continue;
-        std::int64_t top = points[0].y, bottom = top;
-        for (int i = 1; i < count; ++i) {
-            top = std::min<std::int64_t>(top, points[i].y);
-            bottom = std::max<std::int64_t>(bottom, points[i].y);
-        }
-        const double w = static_cast<double>(bottom - top + 1 + count);
+        const double w = static_cast<double>(bottom - top + 1 + weight);
         const auto y =
             static_cast<int>(std::clamp<std::int64_t>(top + (bottom - top) / 2, 0, m_height - 1));
         work[static_cast<std::size_t>(y)] += w;
@@ -144,6 +141,19 @@ int RasterSurface::BalancedSplit(const PolygonRun& run) const {
     }
     return SplitAtHalfTheWork(work, total);
 }
+
+namespace {
+
+// The lowest and highest row of `count` points (at least one).
+void RowsOf(const CPoint* points, int count, std::int64_t& top, std::int64_t& bottom) {
+    top = bottom = points[0].y;
+    for (int i = 1; i < count; ++i) {
+        top = std::min<std::int64_t>(top, points[i].y);
+        bottom = std::max<std::int64_t>(bottom, points[i].y);
+    }
+}
+
+} // namespace
 
 int RasterSurface::SplitAtHalfTheWork(std::vector<double>& work, double total) const {
     double sum = 0.0;
@@ -231,10 +241,74 @@ void RasterSurface::DoPolygons(const PolygonRun& run) {
         kept = std::move(scratch);
     };
     Buffers& b = *m_buffers;
-    const int middle = BalancedSplit(run);
+    const int middle = SampledSplit(
+        run.count, [&](std::size_t k, std::int64_t& top, std::int64_t& bottom, int& weight) {
+            const CPoint* points = run.points(run.source, k, weight);
+            if (!points || weight <= 0)
+                return false;
+            RowsOf(points, weight, top, bottom);
+            return true;
+        });
     std::thread lower(draw, Band{middle, m_height}, std::ref(b.crossings[1]));
     draw(Band{0, middle}, b.crossings[0]);
     lower.join();
+}
+
+// A long run of thin lines is drawn at once by two threads, each taking every other stretch
+// of chains and drawing them over the whole picture: lines of one pen make the same pixels in
+// any order. Where both paint a pixel they write the same value, as relaxed atomic stores.
+void RasterSurface::DoLines(const LineRun& run) {
+    constexpr std::size_t kParallelFrom = 2000; // chains; fewer go the usual way
+    const Style style = CurrentStyle();
+    if (m_straightforward || run.count < kParallelFrom || style.penWidth > 1) {
+        DrawingSurface::DoLines(run);
+        return;
+    }
+    if (style.penWidth < 0)
+        return;
+    Flush();
+    const std::uint32_t pen = style.pen;
+    const ClipBox box{-kMargin, -kMargin, m_width + kMargin, m_height + kMargin};
+    auto paint = [this, pen](int x, int y) {
+        std::atomic_ref<std::uint32_t>(m_bits[static_cast<std::ptrdiff_t>(y) * m_stride + x])
+            .store(pen, std::memory_order_relaxed);
+    };
+    auto draw = [&](std::size_t from, std::size_t to) {
+        for (std::size_t k = from; k < to; ++k) {
+            int count;
+            unsigned ways;
+            const CPoint* points = run.points(run.source, k, count, ways);
+            if (!points || count <= 0 || ways == 0)
+                continue;
+            bool inside = true;
+            for (int i = 0; i < count; ++i)
+                inside = inside && points[i].x >= 0 && points[i].x < m_width && points[i].y >= 0 &&
+                         points[i].y < m_height;
+            auto line = [&](const CPoint& a, const CPoint& b) {
+                if (inside)
+                    WalkPixels(a.x, a.y, b.x, b.y, false, paint);
+                else
+                    WalkThinLine(box, a.x, a.y, b.x, b.y, false, 0, m_height, [&](int x, int y) {
+                        if (x >= 0 && y >= 0 && x < m_width && y < m_height)
+                            paint(x, y);
+                    });
+            };
+            if (ways & LineRun::kForwards)
+                for (int i = 0; i + 1 < count; ++i)
+                    line(points[i], points[i + 1]);
+            if (ways & LineRun::kBackwards)
+                for (int i = count - 1; i > 0; --i)
+                    line(points[i], points[i - 1]);
+        }
+    };
+    constexpr std::size_t kStretch = 1024;
+    auto half = [&](std::size_t part) {
+        for (std::size_t from = part * kStretch; from < run.count; from += 2 * kStretch)
+            draw(from, std::min(from + kStretch, run.count));
+    };
+    std::thread other(half, 1);
+    half(0);
+    other.join();
 }
 
 void RasterSurface::DoRectangle(int left, int top, int right, int bottom) {

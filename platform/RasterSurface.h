@@ -54,13 +54,15 @@ private:
     void DoLineTo(int x0, int y0, int x1, int y1) override;
     void DoPolygon(const CPoint* points, int count) override;
     void DoPolygons(const PolygonRun& run) override;
+    void DoLines(const LineRun& run) override;
+    bool DoOutlinesAreLines() const override { return !m_straightforward; }
     void DoEllipse(int left, int top, int right, int bottom) override;
     void DoRectangle(int left, int top, int right, int bottom) override;
     void DoTextOut(int x, int y, const std::string& utf8Text) override;
 
     Style CurrentStyle() const;
     int BalancedSplit() const;
-    int BalancedSplit(const PolygonRun& run) const;
+    template <class Rows> int SampledSplit(std::size_t count, Rows&& rows) const;
     int SplitAtHalfTheWork(std::vector<double>& work, double total) const;
     void Run(const Op& op, const Band& band, std::vector<double>& scratch);
     void Line(const Band& band, int x0, int y0, int x1, int y1, bool lastPixel, const Style& s);

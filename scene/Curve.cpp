@@ -179,7 +179,7 @@ struct MidpointArrays {
 } // namespace
 
 void LevelSubdivider::Run(const Ends* segments, std::size_t n, const CViewTransform& transform,
-                          std::vector<CPoint>& out, std::uint32_t* counts) {
+                          PlainBuffer<CPoint>& out, std::uint32_t* starts, std::uint32_t* counts) {
     m_points.Clear();
     m_intervals.Clear();
     m_level.Clear();
@@ -187,8 +187,9 @@ void LevelSubdivider::Run(const Ends* segments, std::size_t n, const CViewTransf
     m_roots.Reserve(n);
     m_roots.Resize(n);
     // The first level streamed through in blocks: most sides of a large mesh are too short to
-    // split and end here, without records of their own. A side whose midpoint is kept gets
-    // its interval, already split, and its halves go on to the next level.
+    // split and end here, their chains written at once from the ends at hand, without records
+    // of their own. A side whose midpoint is kept gets its interval, already split, and its
+    // halves go on to the next level.
     constexpr std::size_t kBlock = 256;
     int mx[kBlock], my[kBlock], mz[kBlock], msx[kBlock], msy[kBlock];
     int psx[kBlock], psy[kBlock], qsx[kBlock], qsy[kBlock];
@@ -202,8 +203,13 @@ void LevelSubdivider::Run(const Ends* segments, std::size_t n, const CViewTransf
         m_points.Reserve(3 * count);
         m_intervals.Reserve(3 * count);
         m_level.Reserve(2 * count);
+        out.Reserve(2 * count);
         for (std::size_t k = 0; k < count; ++k) {
             if (!block.Keeps(k)) {
+                starts[start + k] = static_cast<std::uint32_t>(out.Size());
+                counts[start + k] = 2;
+                out.Push(CPoint{psx[k], psy[k]});
+                out.Push(CPoint{qsx[k], qsy[k]});
                 m_roots[start + k] = kNotSplit;
                 continue;
             }
@@ -266,17 +272,18 @@ void LevelSubdivider::Run(const Ends* segments, std::size_t n, const CViewTransf
         }
         m_level.Swap(m_nextLevel);
     }
-    // Each segment's midpoints in chain order: an in-order walk of its intervals, whose depth
-    // (and so the stack) is at most the count of intervals.
+    // The chains of the split segments: an in-order walk of each one's intervals, whose depth
+    // (and so the stack) is at most the count of intervals, between the segment's ends.
     m_stack.Clear();
     m_stack.Reserve(m_intervals.Size());
+    out.Reserve(m_points.Size());
     for (std::size_t i = 0; i < n; ++i) {
-        if (m_roots[i] == kNotSplit) {
-            counts[i] = 0;
+        if (m_roots[i] == kNotSplit)
             continue;
-        }
-        const std::size_t start = out.size();
+        const auto start = static_cast<std::uint32_t>(out.Size());
         std::uint32_t node = m_roots[i];
+        const Point& P = m_points[m_intervals[node].first];
+        out.Push(CPoint{P.sx, P.sy});
         for (;;) {
             while (m_intervals[node].halves != 0) {
                 m_stack.Push(node);
@@ -287,9 +294,12 @@ void LevelSubdivider::Run(const Ends* segments, std::size_t n, const CViewTransf
             node = m_stack.Back();
             m_stack.Pop();
             const Point& m = m_points[m_intervals[node].mid];
-            out.push_back(CPoint{m.sx, m.sy});
+            out.Push(CPoint{m.sx, m.sy});
             node = m_intervals[node].halves + 1;
         }
-        counts[i] = static_cast<std::uint32_t>(out.size() - start);
+        const Point& Q = m_points[m_intervals[m_roots[i]].second];
+        out.Push(CPoint{Q.sx, Q.sy});
+        starts[i] = start;
+        counts[i] = static_cast<std::uint32_t>(out.Size() - start);
     }
 }

@@ -28,10 +28,11 @@ bool KeepsMidpointFast(int d1x, int d1y, int d2x, int d2y);
 
 // Subdivides many segments at once, level by level: the midpoints of one level are projected
 // in one pass, independently of each other, and then decided (by ProjectMany and
-// KeepsMidpointFast, which answer as Project and KeepsMidpoint do). The points are the screen
-// points reference::SubdivideEdge would insert, in chain order, segment after segment, appended to
-// `out`; `counts[i]` is how many segment i has. The points between Q and P are those between P and
-// Q in reverse order. The buffers are kept for the next call.
+// KeepsMidpointFast, which answer as Project and KeepsMidpoint do). Segment i's chain is
+// appended to `out` as `counts[i]` screen points from `starts[i]` on: its first end's pixel,
+// the points reference::SubdivideEdge would insert, in chain order, and its second end's
+// pixel. The chains lie in `out` in no particular order. The points between Q and P are those
+// between P and Q in reverse order. The buffers are kept for the next call.
 class alignas(64) LevelSubdivider { // one per thread, on cache lines of its own
 public:
     struct Ends {
@@ -39,7 +40,7 @@ public:
         const Vertex* second;
     };
     void Run(const Ends* segments, std::size_t n, const CViewTransform& transform,
-             std::vector<CPoint>& out, std::uint32_t* counts);
+             PlainBuffer<CPoint>& out, std::uint32_t* starts, std::uint32_t* counts);
 
 private:
     struct Point {

@@ -77,48 +77,74 @@ void CurveCache::Build(const CScena& scene) {
         }
         // Walked from its face's corner k to k + 1, a side runs against its segment when that
         // corner is the higher vertex.
+        m_allWays.assign(m_ends.size(), 0);
         std::size_t i = 0;
         for (const Face* f = scene.m_pFaces; f; f = f->pNext) {
             const Vertex* corners[5] = {f->pV0, f->pV1, f->pV2, f->pV3 ? f->pV3 : f->pV0, f->pV0};
-            for (int k = 0; k < 4; ++k, ++i)
-                if (m_faceSides[i] != kNoSide && corners[k] > corners[k + 1])
+            for (int k = 0; k < 4; ++k, ++i) {
+                if (m_faceSides[i] == kNoSide)
+                    continue;
+                const bool reversed = corners[k] > corners[k + 1];
+                if (reversed)
                     m_faceSides[i] |= kReversed;
+                m_allWays[m_faceSides[i] & ~kReversed] |=
+                    reversed ? LineRun::kBackwards : LineRun::kForwards;
+            }
         }
     }
     ReserveHuge(m_stamp, m_ends.size());
     m_stamp.assign(m_ends.size(), 0);
+    m_ways.assign(m_ends.size(), 0);
+    m_allWays.resize(m_ends.size()); // edges: never asked for
     ReserveHuge(m_chains, m_ends.size());
     m_chains.assign(m_ends.size(), Chain{});
     m_frame = 0;
 }
 
-void CurveCache::Compute(const std::vector<std::uint32_t>& segments,
-                         const CViewTransform& transform) {
-    m_points[0].clear();
-    m_points[1].clear();
+std::uint32_t CurveCache::Compute(const std::vector<std::uint32_t>& segments,
+                                  const CViewTransform& transform, bool outlines) {
+    m_points[0].Clear();
+    m_points[1].Clear();
+    if (outlines) {
+        m_outlines.Clear();
+        m_outlines.Reserve(segments.size());
+        m_outlines.Resize(segments.size());
+    }
+    std::uint32_t longest[2] = {0, 0};
     ShareOut(
         segments.size(), kParallelFrom, [&](std::uint32_t part, std::size_t from, std::size_t to) {
             // The two threads' vectors share cache lines: work on local ones, not the members.
-            std::vector<CPoint> points = std::move(m_points[part]);
+            PlainBuffer<CPoint> points;
+            points.Swap(m_points[part]);
             std::vector<LevelSubdivider::Ends> ends = std::move(m_chunkEnds[part]);
+            std::vector<std::uint32_t> starts = std::move(m_chunkStarts[part]);
             std::vector<std::uint32_t> counts = std::move(m_chunkCounts[part]);
             ends.clear();
             for (std::size_t i = from; i < to; ++i) {
                 const auto& e = m_ends[segments[i]];
                 ends.push_back(LevelSubdivider::Ends{e.first, e.second});
             }
+            starts.resize(ends.size());
             counts.resize(ends.size());
-            std::size_t start = points.size();
-            m_subdividers[part].Run(ends.data(), ends.size(), transform, points, counts.data());
+            m_subdividers[part].Run(ends.data(), ends.size(), transform, points, starts.data(),
+                                    counts.data());
+            std::uint32_t most = 0;
             for (std::size_t i = from; i < to; ++i) {
-                const std::uint32_t count = counts[i - from];
-                m_chains[segments[i]] = Chain{part, static_cast<std::uint32_t>(start), count};
-                start += count;
+                const std::uint32_t s = segments[i];
+                m_chains[s] = Chain{part, starts[i - from], counts[i - from]};
+                most = std::max(most, counts[i - from]);
+                if (outlines)
+                    m_outlines[i] =
+                        PackPolygon(part, starts[i - from], static_cast<int>(counts[i - from])) |
+                        std::uint64_t{m_ways[s]} << kWaysShift;
             }
-            m_points[part] = std::move(points);
+            longest[part] = most;
+            points.Swap(m_points[part]);
             m_chunkEnds[part] = std::move(ends);
+            m_chunkStarts[part] = std::move(starts);
             m_chunkCounts[part] = std::move(counts);
         });
+    return std::max(longest[0], longest[1]);
 }
 
 void CurveCache::MarkFaces(const CScena& scene) {
@@ -165,6 +191,91 @@ void CurveCache::ComputeFaces(const CScena& scene, const CViewTransform& transfo
     Compute(m_needed, transform);
 }
 
+void CurveCache::ComputeOutlines(const CScena& scene, const CViewTransform& transform, int capacity,
+                                 bool everyFaceDrawn) {
+    const auto n = static_cast<std::size_t>(std::max(scene.m_nFaces, 0));
+    const Face* const faces = scene.m_pFaces;
+    // The faces drawn, marked on two threads (their corners lie scattered).
+    auto markFaces = [&] {
+        m_faces.clear();
+        MarkFaces(scene);
+        ShareOut(n, kParallelFrom, [&](std::uint32_t, std::size_t from, std::size_t to) {
+            for (std::size_t i = from; i < to; ++i) {
+                if (i + 8 < to)
+                    PrefetchCorners(faces[i + 8]);
+                if (AnyCornerInFront(faces[i]))
+                    m_faceStamp[i] = m_faceFrame;
+            }
+        });
+    };
+    // The sides of the marked faces and the ways they are walked: in memory order, as in
+    // ComputeFaces.
+    auto addWays = [&](bool listNew) {
+        for (std::size_t face = 0; face < n; ++face) {
+            if (m_faceStamp[face] != m_faceFrame)
+                continue;
+            for (std::size_t k = 0; k < 4; ++k) {
+                const std::uint32_t side = m_faceSides[face * 4 + k];
+                if (side == kNoSide)
+                    continue;
+                const std::uint32_t s = side & ~kReversed;
+                if (listNew && m_stamp[s] != m_frame) {
+                    m_stamp[s] = m_frame;
+                    m_ways[s] = 0;
+                    m_needed.push_back(s);
+                }
+                m_ways[s] |= (side & kReversed) ? LineRun::kBackwards : LineRun::kForwards;
+            }
+        }
+    };
+    if (++m_frame == 0) {
+        std::fill(m_stamp.begin(), m_stamp.end(), 0);
+        m_frame = 1;
+    }
+    m_needed.clear();
+    if (everyFaceDrawn) {
+        // Every side then, in the order of the table, walked the ways of all its faces.
+        m_needed.resize(m_ends.size());
+        for (std::size_t s = 0; s < m_needed.size(); ++s)
+            m_needed[s] = static_cast<std::uint32_t>(s);
+        std::copy(m_allWays.begin(), m_allWays.end(), m_ways.begin());
+    } else {
+        markFaces();
+        addWays(true);
+    }
+    const std::uint32_t longest = Compute(m_needed, transform, true);
+    // A face's chain has the points of its sides less the corners they share, so only chains
+    // this long can make one that is cut. Such a face is drawn whole, and its sides are walked
+    // for the others alone.
+    m_cutFaces.clear();
+    if (4 * std::int64_t{longest} - 3 <= capacity)
+        return;
+    if (everyFaceDrawn)
+        markFaces();
+    for (std::size_t face = 0; face < n; ++face) {
+        if (m_faceStamp[face] != m_faceFrame)
+            continue;
+        std::int64_t points = 1;
+        for (std::size_t k = 0; k < 4; ++k) {
+            const std::uint32_t side = m_faceSides[face * 4 + k];
+            if (side != kNoSide)
+                points += m_chains[side & ~kReversed].count - 1;
+        }
+        if (points > capacity) {
+            m_cutFaces.push_back(&faces[face]);
+            m_faceStamp[face] = 0;
+        }
+    }
+    if (m_cutFaces.empty())
+        return;
+    for (const std::uint32_t s : m_needed)
+        m_ways[s] = 0;
+    addWays(false);
+    for (std::size_t k = 0; k < m_needed.size(); ++k)
+        m_outlines[k] = (m_outlines[k] & ~(std::uint64_t{3} << kWaysShift)) |
+                        std::uint64_t{m_ways[m_needed[k]]} << kWaysShift;
+}
+
 void CurveCache::ComputeEdges(const CScena&, const CViewTransform& transform) {
     m_needed.resize(m_ends.size());
     for (std::size_t i = 0; i < m_needed.size(); ++i)
@@ -175,28 +286,22 @@ void CurveCache::ComputeEdges(const CScena&, const CViewTransform& transform) {
 int CurveCache::FacePoints(const CScena& scene, const Face& face, CPoint* buffer,
                            int capacity) const {
     const std::size_t i = static_cast<std::size_t>(&face - scene.m_pFaces) * 4;
-    const Vertex* corners[5] = {face.pV0, face.pV1, face.pV2, face.pV3 ? face.pV3 : face.pV0,
-                                face.pV0};
     const int sides = face.pV3 ? 4 : 3;
+    // Each side's chain runs from corner to corner: the first corner comes from the first
+    // side, and every side then adds its points after the corner it starts at.
     int count = 0;
-    auto put = [&](int x, int y) {
-        if (count < capacity)
-            buffer[count++] = CPoint{x, y};
-    };
-    put(corners[0]->sx, corners[0]->sy);
     for (int k = 0; k < sides && count < capacity; ++k) {
         const std::uint32_t side = m_faceSides[i + static_cast<std::size_t>(k)];
         const Chain& c = m_chains[side & ~kReversed];
-        const CPoint* p = m_points[c.part].data() + c.start;
-        if (side & kReversed) {
-            for (std::uint32_t j = c.count; j-- > 0 && count < capacity;)
-                put(p[j].x, p[j].y);
-        } else {
-            for (std::uint32_t j = 0; j < c.count && count < capacity; ++j)
-                put(p[j].x, p[j].y);
-        }
-        const Vertex* end = corners[k + 1 < sides ? k + 1 : 4];
-        put(end->sx, end->sy);
+        const CPoint* p = m_points[c.part].Data() + c.start;
+        const int skip = k == 0 ? 0 : 1;
+        const int n = std::min(static_cast<int>(c.count) - skip, capacity - count);
+        if (side & kReversed)
+            std::reverse_copy(p + static_cast<int>(c.count) - skip - n, p + c.count - skip,
+                              buffer + count);
+        else
+            std::copy(p + skip, p + skip + n, buffer + count);
+        count += n;
     }
     return count;
 }
@@ -226,6 +331,6 @@ void CurveCache::AssembleFaces(const CScena& scene, int capacity) {
 
 void CurveCache::EdgeInterior(std::size_t index, const CPoint*& points, int& count) const {
     const Chain& c = m_chains[index];
-    points = m_points[c.part].data() + c.start;
-    count = static_cast<int>(c.count);
+    points = m_points[c.part].Data() + c.start + 1;
+    count = static_cast<int>(c.count) - 2;
 }

@@ -22,6 +22,23 @@ public:
     // Subdivides every edge of a line model.
     void ComputeEdges(const CScena& scene, const CViewTransform& transform);
 
+    // The outlines of every face with a corner in front of the camera, for a surface whose
+    // outlines are lines (DrawingSurface::OutlinesAreLines): each side of those faces once, as
+    // its chain walked each way its faces walk it (Outline(k) for k below OutlineCount()), and
+    // the few faces whose chains are cut after `capacity` points, which the sides cannot stand
+    // for and which are drawn as polygons (CutFaces()). `everyFaceDrawn` says that every vertex
+    // is in front, so every face is drawn.
+    void ComputeOutlines(const CScena& scene, const CViewTransform& transform, int capacity,
+                         bool everyFaceDrawn);
+    std::size_t OutlineCount() const { return m_needed.size(); }
+    const CPoint* Outline(std::size_t k, int& count, unsigned& ways) const {
+        const std::uint64_t p = m_outlines[k];
+        count = PolygonCount(p);
+        ways = (p >> kWaysShift) & 3u;
+        return m_points[PolygonPart(p)].Data() + PolygonStart(p);
+    }
+    const std::vector<const Face*>& CutFaces() const { return m_cutFaces; }
+
     // A list for the caller to gather the faces of a frame in, kept between frames.
     std::vector<const Face*>& Faces() { return m_faces; }
 
@@ -69,7 +86,9 @@ private:
         std::uint32_t start = 0; // first point in that list
         std::uint32_t count = 0;
     };
-    void Compute(const std::vector<std::uint32_t>& segments, const CViewTransform& transform);
+    // Returns the most points a chain has. With `outlines`, also makes m_outlines.
+    std::uint32_t Compute(const std::vector<std::uint32_t>& segments,
+                          const CViewTransform& transform, bool outlines = false);
     // Stamps the faces of m_faces as this frame's.
     void MarkFaces(const CScena& scene);
 
@@ -80,6 +99,7 @@ private:
         return static_cast<std::uint64_t>(start) | (std::uint64_t{part} << 32) |
                (static_cast<std::uint64_t>(count) << 40);
     }
+    static constexpr int kWaysShift = 33; // an outline's ways, packed as a polygon
     static std::size_t PolygonStart(std::uint64_t p) { return p & 0xFFFFFFFFu; }
     static std::size_t PolygonPart(std::uint64_t p) { return (p >> 32) & 1u; }
     static int PolygonCount(std::uint64_t p) { return static_cast<int>(p >> 40); }
@@ -90,13 +110,17 @@ private:
     bool m_built = false;
     std::vector<std::uint32_t> m_faceSides; // 4 per face: segment | reversed bit
     std::vector<std::pair<const Vertex*, const Vertex*>> m_ends; // per segment
-    std::vector<std::uint32_t> m_stamp; // frame that needed the segment last
+    std::vector<std::uint32_t> m_stamp;  // frame that needed the segment last
+    std::vector<std::uint8_t> m_ways;    // per segment: LineRun ways its outlining faces walk it
+    std::vector<std::uint8_t> m_allWays; // per segment: the ways all its faces walk it
+    std::vector<const Face*> m_cutFaces;
+    PlainBuffer<std::uint64_t> m_outlines; // per segment of m_needed: its chain and ways
     std::uint32_t m_frame = 0;
     std::vector<Chain> m_chains;      // per segment
-    std::vector<CPoint> m_points[2];  // per thread
+    PlainBuffer<CPoint> m_points[2];  // per thread: the chains, each from end to end
     LevelSubdivider m_subdividers[2]; // per thread
     std::vector<LevelSubdivider::Ends> m_chunkEnds[2];
-    std::vector<std::uint32_t> m_chunkCounts[2];
+    std::vector<std::uint32_t> m_chunkStarts[2], m_chunkCounts[2];
     std::vector<std::uint32_t> m_needed;
     std::vector<const Face*> m_faces;
     const Face* m_faceBase = nullptr;       // the scene's block of faces

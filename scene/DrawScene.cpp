@@ -52,10 +52,6 @@ COLORREF FillColour(int colour, int background, int shade) {
     return RGB(r, g, b);
 }
 
-bool AnyCornerInFront(const Face& f) {
-    return f.pV0->bInFront || f.pV1->bInFront || f.pV2->bInFront || (f.pV3 && f.pV3->bInFront);
-}
-
 // The closed, subdivided chain of a face in the point buffer. False when no corner is in
 // front of the camera (nothing is drawn for the face).
 bool FaceChain(const Face& f, CPoint* buffer, int& count) {
@@ -90,13 +86,6 @@ int CornerPoints(const Face& f, CPoint* buffer) {
     return 4;
 }
 
-// Asks for a face's corner records, which lie scattered, a few faces before they are read.
-void PrefetchCorners(const Face& f) {
-    __builtin_prefetch(f.pV0);
-    __builtin_prefetch(f.pV1);
-    __builtin_prefetch(f.pV2);
-}
-
 // Faces from which a linear frame's corners are found on two threads.
 constexpr std::size_t kParallelCorners = 4096;
 
@@ -109,6 +98,11 @@ const CPoint* CornerPolygon(const void* source, std::size_t k, int& count) {
     const auto& run = *static_cast<const CornerRun*>(source);
     count = run.counts[k];
     return run.points + 4 * k;
+}
+
+// Side k of the faces a frame outlines, for a LineRun.
+const CPoint* OutlineLines(const void* curves, std::size_t k, int& count, unsigned& ways) {
+    return static_cast<const CurveCache*>(curves)->Outline(k, count, ways);
 }
 
 // Polygon k of the faces a frame gathered, for a PolygonRun.
@@ -485,6 +479,13 @@ void CScena::DrawSceneImpl(CDC* dc, int type, const CViewTransform& transform, b
                     return *faces[k];
                 },
                 false);
+        } else if (gathered && dc->OutlinesAreLines()) {
+            // Outlines are then a union of lines: every side once, walked each way its faces
+            // walk it, and no polygons made.
+            m_curves->ComputeOutlines(*this, transform, kPointBuffer, m_everyVertexInFront);
+            dc->Lines(LineRun{m_curves->OutlineCount(), &OutlineLines, m_curves.get()});
+            for (const Face* f : m_curves->CutFaces())
+                dc->Polygon(buffer, m_curves->FacePoints(*this, *f, buffer, kPointBuffer));
         } else if (gathered) {
             gather([&](auto add) {
                 for (const Face* f = m_pFaces; f; f = f->pNext)

@@ -28,6 +28,7 @@ void CScena::Clear() {
     m_pFaces = nullptr;
     m_pDepthList = nullptr;
     m_depthOrderHead = nullptr;
+    m_everyVertexInFront = false;
     m_nVertices = m_nEdges = m_nFaces = 0;
     m_storage = Storage{};
     m_depthPool = PlainBuffer<DepthEntry>();

@@ -33,6 +33,17 @@ struct Face {
     float nx, ny, nz; // unit normal from the first three corners
 };
 
+inline bool AnyCornerInFront(const Face& f) {
+    return f.pV0->bInFront || f.pV1->bInFront || f.pV2->bInFront || (f.pV3 && f.pV3->bInFront);
+}
+
+// Asks for a face's corner records, which lie scattered, a few faces before they are read.
+inline void PrefetchCorners(const Face& f) {
+    __builtin_prefetch(f.pV0);
+    __builtin_prefetch(f.pV1);
+    __builtin_prefetch(f.pV2);
+}
+
 struct DepthEntry {
     float fDistance; // eye to face centre, model units
     Face* pFace;
@@ -128,6 +139,7 @@ private:
     std::vector<std::uint32_t> m_depthOrder;
     const DepthEntry* m_depthOrderHead = nullptr;
     std::size_t m_depthOrderCount = 0;
+    bool m_everyVertexInFront = false;    // at the last ProjectAll, of the current model
     std::unique_ptr<CurveCache> m_curves; // sides of the current model, built when first needed
     std::unique_ptr<PanoramaFrame> m_panorama; // kept from one panorama frame to the next
     std::vector<COLORREF> m_gatheredColours;   // fill colours of the faces a frame draws, in order

@@ -9,6 +9,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <thread>
@@ -29,8 +30,9 @@ void CScena::ProjectAll(const CViewTransform& transform) {
     // The vertices lie in one block in list order, so two threads can share them.
     Vertex* const block = m_storage.vertices.get();
     const std::size_t n = block && m_pVertices == block ? static_cast<std::size_t>(m_nVertices) : 0;
+    bool behind[2] = {false, false}; // per thread: whether a vertex is behind the camera
     if (n >= kParallelProjection) {
-        auto project = [&](std::size_t from, std::size_t to) {
+        auto project = [&](std::size_t from, std::size_t to, bool& anyBehind) {
             // In runs, coordinate by coordinate, for projecting several points together.
             constexpr std::size_t kRun = 512;
             int x[kRun], y[kRun], z[kRun], sx[kRun], sy[kRun];
@@ -44,21 +46,27 @@ void CScena::ProjectAll(const CViewTransform& transform) {
                     z[k] = v.z;
                 }
                 transform.ProjectMany(x, y, z, count, sx, sy, inFront);
+                bool all = true;
                 for (std::size_t k = 0; k < count; ++k) {
                     Vertex& v = block[start + k];
                     v.sx = sx[k];
                     v.sy = sy[k];
                     v.bInFront = inFront[k];
+                    all = all && inFront[k];
                 }
+                anyBehind = anyBehind || !all;
             }
         };
-        std::thread helper(project, n / 2, n);
-        project(0, n / 2);
+        std::thread helper(project, n / 2, n, std::ref(behind[1]));
+        project(0, n / 2, behind[0]);
         helper.join();
     } else {
-        for (Vertex* v = m_pVertices; v; v = v->pNext)
+        for (Vertex* v = m_pVertices; v; v = v->pNext) {
             v->bInFront = transform.ProjectFast(v->x, v->y, v->z, v->sx, v->sy);
+            behind[0] = behind[0] || !v->bInFront;
+        }
     }
+    m_everyVertexInFront = !behind[0] && !behind[1];
     transform.Project(m_center.x, m_center.y, m_center.z, m_center.sx, m_center.sy);
     transform.Project(m_aim.x, m_aim.y, m_aim.z, m_aim.sx, m_aim.sy);
 }

@@ -5,6 +5,7 @@
 #include "platform/QtPainterSurface.h"
 #include "platform/RasterSurface.h"
 #include "render/RenderJob.h"
+#include "scene/CurveCache.h"
 #include "scene/SceneFile.h"
 #include "view/DrawFrame.h"
 
@@ -325,6 +326,62 @@ TEST(RasterSurface, WholeFramesAreBitIdenticalToThePlainDrawing) {
         const QImage plain = RenderRaster(scene, options, true);
         ASSERT_FALSE(fast.isNull());
         ASSERT_TRUE(fast == plain) << f.scene << " " << f.args;
+    }
+}
+
+// A surface of pixels takes outlines as lines: each side once, walked each way its faces walk
+// it, with the faces whose chains are cut drawn as polygons. The picture must be the plain
+// drawing's, face by face, on many small faces (drawn by two threads) and on a few large ones,
+// whose long curved sides make cut chains, from cameras with the whole mesh in front and with
+// part of it behind.
+TEST(RasterSurface, OutlinesAsLinesGiveTheFacesPixels) {
+    const TempFile grid("grid.dat", GridMesh(40));
+    const TempFile box("box.dat", "1 8 6\n-900 -900 -900\n900 -900 -900\n900 900 -900\n"
+                                  "-900 900 -900\n-900 -900 900\n900 -900 900\n900 900 900\n"
+                                  "-900 900 900\n1 2 3 4\n5 8 7 6\n1 5 6 2\n2 6 7 3\n"
+                                  "3 7 8 4\n4 8 5 1\n");
+    std::mt19937 rng(1216);
+    for (const TempFile* file : {&grid, &box}) {
+        CScena scene;
+        ASSERT_EQ(LoadSceneFile(scene, file->c_str()), LoadOutcome::Loaded);
+        CurveCache curves;
+        curves.Build(scene);
+        int cutInFront = 0, cutPartly = 0;
+        for (int round = 0; round < 150; ++round) {
+            CViewTransform t;
+            t.m_nCenterX = 400;
+            t.m_nCenterY = 300;
+            t.m_nKind = 1 + static_cast<int>(rng() % 5);
+            t.m_nZoom = 50 + static_cast<int>(rng() % 3000);
+            // Every other camera just outside the box, facing a side of it.
+            const bool close = round % 2 == 0;
+            t.m_nDistance =
+                close ? 905 + static_cast<int>(rng() % 200) : 10 + static_cast<int>(rng() % 4000);
+            const float turn = close ? 0.2f : 6.283f;
+            t.RotateZ(static_cast<float>(rng() % 1000) / 1000.0f * turn);
+            t.RotateX(static_cast<float>(rng() % 1000) / 1000.0f * turn);
+            scene.ProjectAll(t);
+            bool allInFront = true;
+            for (const Vertex* v = scene.m_pVertices; v; v = v->pNext)
+                allInFront = allInFront && v->bInFront;
+            curves.ComputeOutlines(scene, t, 100, allInFront);
+            if (!curves.CutFaces().empty())
+                ++(allInFront ? cutInFront : cutPartly);
+            QImage lines = Blank(801, 601), polygons = Blank(801, 601);
+            {
+                RasterSurface dc(lines);
+                scene.DrawScene(&dc, DT_OUTLINES, t);
+            }
+            {
+                RasterSurface dc(polygons, true);
+                scene.DrawScene(&dc, DT_OUTLINES, t);
+            }
+            ASSERT_TRUE(lines == polygons) << file->Path() << " round " << round;
+        }
+        if (file == &box) {
+            EXPECT_GT(cutInFront, 0);
+            EXPECT_GT(cutPartly, 0);
+        }
     }
 }
 
