@@ -285,9 +285,16 @@ void RasterSurface::DoLines(const LineRun& run) {
                 inside = inside && points[i].x >= 0 && points[i].x < m_width && points[i].y >= 0 &&
                          points[i].y < m_height;
             auto line = [&](const CPoint& a, const CPoint& b) {
-                if (inside)
+                // Most sides of a large mesh are a step or two long: a walk of one step paints
+                // its start alone, one of none paints nothing.
+                const unsigned sx = static_cast<unsigned>(b.x - a.x) + 1u;
+                const unsigned sy = static_cast<unsigned>(b.y - a.y) + 1u;
+                if (inside && sx <= 2u && sy <= 2u) {
+                    if (sx != 1u || sy != 1u)
+                        paint(a.x, a.y);
+                } else if (inside) {
                     WalkPixels(a.x, a.y, b.x, b.y, false, paint);
-                else
+                } else
                     WalkThinLine(box, a.x, a.y, b.x, b.y, false, 0, m_height, [&](int x, int y) {
                         if (x >= 0 && y >= 0 && x < m_width && y < m_height)
                             paint(x, y);

@@ -178,8 +178,9 @@ struct MidpointArrays {
 
 } // namespace
 
-void LevelSubdivider::Run(const Ends* segments, std::size_t n, const CViewTransform& transform,
-                          PlainBuffer<CPoint>& out, std::uint32_t* starts, std::uint32_t* counts) {
+void LevelSubdivider::Run(const Ends* ends, const std::uint32_t* segments, std::size_t n,
+                          const CViewTransform& transform, PlainBuffer<CPoint>& out,
+                          std::uint32_t* starts, std::uint32_t* counts) {
     m_points.Clear();
     m_intervals.Clear();
     m_level.Clear();
@@ -197,8 +198,10 @@ void LevelSubdivider::Run(const Ends* segments, std::size_t n, const CViewTransf
     for (std::size_t start = 0; start < n; start += kBlock) {
         const std::size_t count = std::min(kBlock, n - start);
         const MidpointArrays block{mx, my, mz, msx, msy, psx, psy, qsx, qsy};
-        for (std::size_t k = 0; k < count; ++k)
-            block.Put(k, *segments[start + k].first, *segments[start + k].second);
+        for (std::size_t k = 0; k < count; ++k) {
+            const Ends& e = ends[segments[start + k]];
+            block.Put(k, *e.first, *e.second);
+        }
         transform.ProjectMany(mx, my, mz, count, msx, msy, inFront);
         m_points.Reserve(3 * count);
         m_intervals.Reserve(3 * count);
@@ -213,8 +216,8 @@ void LevelSubdivider::Run(const Ends* segments, std::size_t n, const CViewTransf
                 m_roots[start + k] = kNotSplit;
                 continue;
             }
-            const Vertex& P = *segments[start + k].first;
-            const Vertex& Q = *segments[start + k].second;
+            const Vertex& P = *ends[segments[start + k]].first;
+            const Vertex& Q = *ends[segments[start + k]].second;
             const auto at = static_cast<std::uint32_t>(m_points.Size());
             m_points.Push(Point{P.x, P.y, P.z, P.sx, P.sy});
             m_points.Push(Point{Q.x, Q.y, Q.z, Q.sx, Q.sy});

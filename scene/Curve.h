@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 // The transform the midpoints are projected with; set before every subdivision.
@@ -35,12 +36,11 @@ bool KeepsMidpointFast(int d1x, int d1y, int d2x, int d2y);
 // between P and Q in reverse order. The buffers are kept for the next call.
 class alignas(64) LevelSubdivider { // one per thread, on cache lines of its own
 public:
-    struct Ends {
-        const Vertex* first;
-        const Vertex* second;
-    };
-    void Run(const Ends* segments, std::size_t n, const CViewTransform& transform,
-             PlainBuffer<CPoint>& out, std::uint32_t* starts, std::uint32_t* counts);
+    using Ends = std::pair<const Vertex*, const Vertex*>;
+    // Subdivides the segments ends[segments[0]] ... ends[segments[n - 1]].
+    void Run(const Ends* ends, const std::uint32_t* segments, std::size_t n,
+             const CViewTransform& transform, PlainBuffer<CPoint>& out, std::uint32_t* starts,
+             std::uint32_t* counts);
 
 private:
     struct Point {

@@ -111,39 +111,32 @@ std::uint32_t CurveCache::Compute(const std::vector<std::uint32_t>& segments,
         m_outlines.Resize(segments.size());
     }
     std::uint32_t longest[2] = {0, 0};
-    ShareOut(
-        segments.size(), kParallelFrom, [&](std::uint32_t part, std::size_t from, std::size_t to) {
-            // The two threads' vectors share cache lines: work on local ones, not the members.
-            PlainBuffer<CPoint> points;
-            points.Swap(m_points[part]);
-            std::vector<LevelSubdivider::Ends> ends = std::move(m_chunkEnds[part]);
-            std::vector<std::uint32_t> starts = std::move(m_chunkStarts[part]);
-            std::vector<std::uint32_t> counts = std::move(m_chunkCounts[part]);
-            ends.clear();
-            for (std::size_t i = from; i < to; ++i) {
-                const auto& e = m_ends[segments[i]];
-                ends.push_back(LevelSubdivider::Ends{e.first, e.second});
-            }
-            starts.resize(ends.size());
-            counts.resize(ends.size());
-            m_subdividers[part].Run(ends.data(), ends.size(), transform, points, starts.data(),
-                                    counts.data());
-            std::uint32_t most = 0;
-            for (std::size_t i = from; i < to; ++i) {
-                const std::uint32_t s = segments[i];
-                m_chains[s] = Chain{part, starts[i - from], counts[i - from]};
-                most = std::max(most, counts[i - from]);
-                if (outlines)
-                    m_outlines[i] =
-                        PackPolygon(part, starts[i - from], static_cast<int>(counts[i - from])) |
-                        std::uint64_t{m_ways[s]} << kWaysShift;
-            }
-            longest[part] = most;
-            points.Swap(m_points[part]);
-            m_chunkEnds[part] = std::move(ends);
-            m_chunkStarts[part] = std::move(starts);
-            m_chunkCounts[part] = std::move(counts);
-        });
+    ShareOut(segments.size(), kParallelFrom,
+             [&](std::uint32_t part, std::size_t from, std::size_t to) {
+                 // The two threads' vectors share cache lines: work on local ones, not the members.
+                 PlainBuffer<CPoint> points;
+                 points.Swap(m_points[part]);
+                 std::vector<std::uint32_t> starts = std::move(m_chunkStarts[part]);
+                 std::vector<std::uint32_t> counts = std::move(m_chunkCounts[part]);
+                 starts.resize(to - from);
+                 counts.resize(to - from);
+                 m_subdividers[part].Run(m_ends.data(), segments.data() + from, to - from,
+                                         transform, points, starts.data(), counts.data());
+                 std::uint32_t most = longest[part];
+                 for (std::size_t i = from; i < to; ++i) {
+                     const std::uint32_t start = starts[i - from], count = counts[i - from];
+                     most = std::max(most, count);
+                     if (outlines)
+                         m_outlines[i] = PackPolygon(part, start, static_cast<int>(count)) |
+                                         std::uint64_t{m_ways[segments[i]]} << kWaysShift;
+                     else
+                         m_chains[segments[i]] = Chain{part, start, count};
+                 }
+                 longest[part] = most;
+                 points.Swap(m_points[part]);
+                 m_chunkStarts[part] = std::move(starts);
+                 m_chunkCounts[part] = std::move(counts);
+             });
     return std::max(longest[0], longest[1]);
 }
 
@@ -252,6 +245,12 @@ void CurveCache::ComputeOutlines(const CScena& scene, const CViewTransform& tran
         return;
     if (everyFaceDrawn)
         markFaces();
+    for (std::size_t k = 0; k < m_needed.size(); ++k) {
+        const std::uint64_t p = m_outlines[k];
+        m_chains[m_needed[k]] = Chain{static_cast<std::uint32_t>(PolygonPart(p)),
+                                      static_cast<std::uint32_t>(PolygonStart(p)),
+                                      static_cast<std::uint32_t>(PolygonCount(p))};
+    }
     for (std::size_t face = 0; face < n; ++face) {
         if (m_faceStamp[face] != m_faceFrame)
             continue;

@@ -86,7 +86,8 @@ private:
         std::uint32_t start = 0; // first point in that list
         std::uint32_t count = 0;
     };
-    // Returns the most points a chain has. With `outlines`, also makes m_outlines.
+    // Returns the most points a chain has. With `outlines`, the chains go to m_outlines, in
+    // the order of `segments`, instead of m_chains.
     std::uint32_t Compute(const std::vector<std::uint32_t>& segments,
                           const CViewTransform& transform, bool outlines = false);
     // Stamps the faces of m_faces as this frame's.
@@ -119,7 +120,6 @@ private:
     std::vector<Chain> m_chains;      // per segment
     PlainBuffer<CPoint> m_points[2];  // per thread: the chains, each from end to end
     LevelSubdivider m_subdividers[2]; // per thread
-    std::vector<LevelSubdivider::Ends> m_chunkEnds[2];
     std::vector<std::uint32_t> m_chunkStarts[2], m_chunkCounts[2];
     std::vector<std::uint32_t> m_needed;
     std::vector<const Face*> m_faces;

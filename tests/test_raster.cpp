@@ -335,31 +335,73 @@ TEST(RasterSurface, WholeFramesAreBitIdenticalToThePlainDrawing) {
 // whose long curved sides make cut chains, from cameras with the whole mesh in front and with
 // part of it behind.
 TEST(RasterSurface, OutlinesAsLinesGiveTheFacesPixels) {
-    const TempFile grid("grid.dat", GridMesh(40));
-    const TempFile box("box.dat", "1 8 6\n-900 -900 -900\n900 -900 -900\n900 900 -900\n"
-                                  "-900 900 -900\n-900 -900 900\n900 -900 900\n900 900 900\n"
-                                  "-900 900 900\n1 2 3 4\n5 8 7 6\n1 5 6 2\n2 6 7 3\n"
-                                  "3 7 8 4\n4 8 5 1\n");
+    // A box around the origin, its corners numbered from `first`.
+    auto box = [](int first) {
+        const int c[8][3] = {{-900, -900, -900}, {900, -900, -900}, {900, 900, -900},
+                             {-900, 900, -900},  {-900, -900, 900}, {900, -900, 900},
+                             {900, 900, 900},    {-900, 900, 900}};
+        const int sides[6][4] = {{1, 2, 3, 4}, {5, 8, 7, 6}, {1, 5, 6, 2},
+                                 {2, 6, 7, 3}, {3, 7, 8, 4}, {4, 8, 5, 1}};
+        std::string corners, faces;
+        for (const auto& v : c)
+            corners += std::to_string(v[0]) + " " + std::to_string(v[1]) + " " +
+                       std::to_string(v[2]) + "\n";
+        for (const auto& f : sides)
+            faces += std::to_string(f[0] + first - 1) + " " + std::to_string(f[1] + first - 1) +
+                     " " + std::to_string(f[2] + first - 1) + " " +
+                     std::to_string(f[3] + first - 1) + "\n";
+        return std::pair{corners, faces};
+    };
+    const auto [boxCorners, boxFaces] = box(1);
+    const TempFile small("box.dat", "1 8 6\n" + boxCorners + boxFaces);
+    // The box and a grid of small faces inside it, in one mesh large enough for its sides to
+    // be shared out between two threads, the box's sides among the first.
+    constexpr int kSide = 50;
+    std::string grid = "1 " + std::to_string(8 + kSide * kSide) + " " +
+                       std::to_string(6 + 2 * (kSide - 1) * (kSide - 1)) + "\n" + boxCorners;
+    for (int i = 0; i < kSide; ++i)
+        for (int j = 0; j < kSide; ++j)
+            grid += std::to_string(i * 10 - 250) + " " + std::to_string(j * 10 - 250) + " " +
+                    std::to_string((i * j) % 97) + "\n";
+    grid += boxFaces;
+    for (int i = 0; i + 1 < kSide; ++i)
+        for (int j = 0; j + 1 < kSide; ++j) {
+            const int a = 9 + i * kSide + j, b = a + kSide;
+            grid += std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(b + 1) +
+                    "\n" + std::to_string(a) + " " + std::to_string(b + 1) + " " +
+                    std::to_string(a + 1) + "\n";
+        }
+    const TempFile both("both.dat", grid);
     std::mt19937 rng(1216);
-    for (const TempFile* file : {&grid, &box}) {
+    for (const TempFile* file : {&small, &both}) {
         CScena scene;
         ASSERT_EQ(LoadSceneFile(scene, file->c_str()), LoadOutcome::Loaded);
         CurveCache curves;
         curves.Build(scene);
         int cutInFront = 0, cutPartly = 0;
-        for (int round = 0; round < 150; ++round) {
+        // Cameras outside the box whose chains are cut, then random ones, many of them inside.
+        struct Camera {
+            int kind, zoom, distance;
+            float yaw, pitch;
+        };
+        std::vector<Camera> cameras = {{5, 133, 1621, 3.789f, 3.453f},
+                                       {2, 187, 1557, 4.508f, 1.243f},
+                                       {1, 138, 1348, 6.110f, 0.149f}};
+        for (int i = 0; i < 100; ++i)
+            cameras.push_back({1 + static_cast<int>(rng() % 5), 50 + static_cast<int>(rng() % 3000),
+                               10 + static_cast<int>(rng() % 4000),
+                               static_cast<float>(rng() % 6283) / 1000.0f,
+                               static_cast<float>(rng() % 6283) / 1000.0f});
+        for (std::size_t round = 0; round < cameras.size(); ++round) {
+            const Camera& c = cameras[round];
             CViewTransform t;
             t.m_nCenterX = 400;
             t.m_nCenterY = 300;
-            t.m_nKind = 1 + static_cast<int>(rng() % 5);
-            t.m_nZoom = 50 + static_cast<int>(rng() % 3000);
-            // Every other camera just outside the box, facing a side of it.
-            const bool close = round % 2 == 0;
-            t.m_nDistance =
-                close ? 905 + static_cast<int>(rng() % 200) : 10 + static_cast<int>(rng() % 4000);
-            const float turn = close ? 0.2f : 6.283f;
-            t.RotateZ(static_cast<float>(rng() % 1000) / 1000.0f * turn);
-            t.RotateX(static_cast<float>(rng() % 1000) / 1000.0f * turn);
+            t.m_nKind = c.kind;
+            t.m_nZoom = c.zoom;
+            t.m_nDistance = c.distance;
+            t.RotateZ(c.yaw);
+            t.RotateX(c.pitch);
             scene.ProjectAll(t);
             bool allInFront = true;
             for (const Vertex* v = scene.m_pVertices; v; v = v->pNext)
@@ -378,10 +420,8 @@ TEST(RasterSurface, OutlinesAsLinesGiveTheFacesPixels) {
             }
             ASSERT_TRUE(lines == polygons) << file->Path() << " round " << round;
         }
-        if (file == &box) {
-            EXPECT_GT(cutInFront, 0);
-            EXPECT_GT(cutPartly, 0);
-        }
+        EXPECT_GT(cutInFront, 0) << file->Path();
+        EXPECT_GT(cutPartly, 0) << file->Path();
     }
 }
 
