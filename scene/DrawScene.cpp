@@ -360,40 +360,41 @@ void CScena::DrawSceneImpl(CDC* dc, int type, const CViewTransform& transform, b
     // the faces drawn are listed in drawing order (with their fill colours), their sides
     // subdivided and their polygons made; the surface then draws them as one run.
     std::vector<COLORREF>& colours = m_gatheredColours;
-    auto gather = [&](auto&& each) {
+    // `n` faces, the k-th and its colour from faceAt(k, colour), which asks for the records
+    // ahead of k itself; found on two threads, as whether each has a corner in front (unless
+    // every vertex is), and the list then closed up in order.
+    auto gather = [&](std::size_t n, auto&& faceAt) {
         std::vector<const Face*>& faces = m_curves->Faces();
-        faces.clear();
-        colours.clear();
-        const auto most = static_cast<std::size_t>(std::max(m_nFaces, 0));
-        ReserveHuge(faces, most);
-        ReserveHuge(colours, most);
-        each([&](const Face* f, COLORREF colour) {
-            faces.push_back(f);
-            colours.push_back(colour);
-        });
-        // Which faces have a corner in front, on two threads (their records lie scattered),
-        // then the list closed up in order.
+        ReserveHuge(faces, n);
+        ReserveHuge(colours, n);
+        faces.resize(n);
+        colours.resize(n);
         PlainBuffer<std::uint8_t>& inFront = m_gatheredInFront;
         inFront.Clear();
-        inFront.Reserve(faces.size());
-        inFront.Resize(faces.size());
-        ShareOut(faces.size(), kParallelCorners,
-                 [&](std::uint32_t, std::size_t from, std::size_t to) {
-                     for (std::size_t k = from; k < to; ++k) {
-                         if (k + 8 < to)
-                             PrefetchCorners(*faces[k + 8]);
-                         inFront[k] = AnyCornerInFront(*faces[k]);
-                     }
-                 });
-        std::size_t kept = 0;
-        for (std::size_t k = 0; k < faces.size(); ++k)
-            if (inFront[k]) {
-                faces[kept] = faces[k];
-                colours[kept] = colours[k];
-                ++kept;
+        inFront.Reserve(n);
+        inFront.Resize(n);
+        const bool every = m_everyVertexInFront;
+        ShareOut(n, kParallelCorners, [&](std::uint32_t, std::size_t from, std::size_t to) {
+            for (std::size_t k = from; k < to; ++k) {
+                COLORREF colour = 0;
+                const Face& f = faceAt(k, colour);
+                faces[k] = &f;
+                colours[k] = colour;
+                if (!every)
+                    inFront[k] = AnyCornerInFront(f);
             }
-        faces.resize(kept);
-        colours.resize(kept);
+        });
+        if (!every) {
+            std::size_t kept = 0;
+            for (std::size_t k = 0; k < n; ++k)
+                if (inFront[k]) {
+                    faces[kept] = faces[k];
+                    colours[kept] = colours[k];
+                    ++kept;
+                }
+            faces.resize(kept);
+            colours.resize(kept);
+        }
         m_curves->ComputeFaces(*this, transform);
         m_curves->AssembleFaces(*this, kPointBuffer);
     };
@@ -465,20 +466,22 @@ void CScena::DrawSceneImpl(CDC* dc, int type, const CViewTransform& transform, b
         CBrush nullBrush;
         nullBrush.CreateStockObject(NULL_BRUSH);
         CBrush* previousBrush = dc->SelectObject(&nullBrush);
-        if (gathered && linear) {
-            std::vector<const Face*>& faces = m_curves->Faces();
-            faces.clear();
-            ReserveHuge(faces, static_cast<std::size_t>(std::max(m_nFaces, 0)));
+        // The faces in list order, for the two ways below that take them by index.
+        std::vector<const Face*>& listed = m_listedFaces;
+        auto listedAt = [&](std::size_t k, COLORREF&) -> const Face& {
+            if (k + 8 < listed.size())
+                PrefetchCorners(*listed[k + 8]);
+            return *listed[k];
+        };
+        auto listFaces = [&] {
+            listed.clear();
+            ReserveHuge(listed, static_cast<std::size_t>(std::max(m_nFaces, 0)));
             for (const Face* f = m_pFaces; f; f = f->pNext)
-                faces.push_back(f);
-            drawCorners(
-                faces.size(),
-                [&](std::size_t k, COLORREF&) -> const Face& {
-                    if (k + 8 < faces.size())
-                        PrefetchCorners(*faces[k + 8]);
-                    return *faces[k];
-                },
-                false);
+                listed.push_back(f);
+        };
+        if (gathered && linear) {
+            listFaces();
+            drawCorners(listed.size(), listedAt, false);
         } else if (gathered && dc->OutlinesAreLines()) {
             // Outlines are then a union of lines: every side once, walked each way its faces
             // walk it, and no polygons made.
@@ -487,10 +490,8 @@ void CScena::DrawSceneImpl(CDC* dc, int type, const CViewTransform& transform, b
             for (const Face* f : m_curves->CutFaces())
                 dc->Polygon(buffer, m_curves->FacePoints(*this, *f, buffer, kPointBuffer));
         } else if (gathered) {
-            gather([&](auto add) {
-                for (const Face* f = m_pFaces; f; f = f->pNext)
-                    add(f, 0);
-            });
+            listFaces();
+            gather(listed.size(), listedAt);
             dc->Polygons(PolygonRun{m_curves->Faces().size(), &GatheredPolygon, m_curves.get()});
         } else {
             for (Face* f = m_pFaces; f; f = f->pNext) {
@@ -507,52 +508,33 @@ void CScena::DrawSceneImpl(CDC* dc, int type, const CViewTransform& transform, b
             dc->Polygon(points, count);
             dc->SelectObject(previousBrush);
         };
+        // The entries in list order, as indices where the last BuildDepthList left them.
+        std::vector<const DepthEntry*> walked;
+        const bool indexed = m_pDepthList && m_pDepthList == m_depthOrderHead;
+        if (gathered && !indexed)
+            for (const DepthEntry* d = m_pDepthList; d; d = d->pNext)
+                walked.push_back(d);
+        const DepthEntry* const pool = m_depthPool.Data();
+        const std::uint32_t* const order = m_depthOrder.data();
+        const std::size_t n = indexed ? m_depthOrderCount : walked.size();
+        auto entry = [&](std::size_t k) -> const DepthEntry& {
+            return indexed ? pool[order[k]] : *walked[k];
+        };
+        auto entryAt = [&](std::size_t k, COLORREF& colour) -> const Face& {
+            if (k + 16 < n)
+                __builtin_prefetch(&entry(k + 16));
+            if (k + 8 < n)
+                __builtin_prefetch(entry(k + 8).pFace);
+            if (k + 4 < n)
+                PrefetchCorners(*entry(k + 4).pFace);
+            const DepthEntry& d = entry(k);
+            colour = FillColour(m_nColour, m_nBackground, d.nShade);
+            return *d.pFace;
+        };
         if (gathered && linear) {
-            // The entries in list order, as indices where the last BuildDepthList left them.
-            std::vector<const DepthEntry*> walked;
-            const bool indexed = m_pDepthList && m_pDepthList == m_depthOrderHead;
-            if (!indexed)
-                for (const DepthEntry* d = m_pDepthList; d; d = d->pNext)
-                    walked.push_back(d);
-            const DepthEntry* const pool = m_depthPool.Data();
-            const std::uint32_t* const order = m_depthOrder.data();
-            const std::size_t n = indexed ? m_depthOrderCount : walked.size();
-            auto entry = [&](std::size_t k) -> const DepthEntry& {
-                return indexed ? pool[order[k]] : *walked[k];
-            };
-            drawCorners(
-                n,
-                [&](std::size_t k, COLORREF& colour) -> const Face& {
-                    if (k + 16 < n)
-                        __builtin_prefetch(&entry(k + 16));
-                    if (k + 8 < n)
-                        __builtin_prefetch(entry(k + 8).pFace);
-                    if (k + 4 < n)
-                        PrefetchCorners(*entry(k + 4).pFace);
-                    const DepthEntry& d = entry(k);
-                    colour = FillColour(m_nColour, m_nBackground, d.nShade);
-                    return *d.pFace;
-                },
-                true);
+            drawCorners(n, entryAt, true);
         } else if (gathered) {
-            gather([&](auto add) {
-                if (m_pDepthList && m_pDepthList == m_depthOrderHead) {
-                    const DepthEntry* const pool = m_depthPool.Data();
-                    const std::uint32_t* const order = m_depthOrder.data();
-                    const std::size_t n = m_depthOrderCount;
-                    for (std::size_t k = 0; k < n; ++k) {
-                        if (k + 16 < n)
-                            __builtin_prefetch(&pool[order[k + 16]]);
-                        if (k + 8 < n)
-                            __builtin_prefetch(pool[order[k + 8]].pFace);
-                        const DepthEntry& d = pool[order[k]];
-                        add(d.pFace, FillColour(m_nColour, m_nBackground, d.nShade));
-                    }
-                    return;
-                }
-                for (const DepthEntry* d = m_pDepthList; d; d = d->pNext)
-                    add(d->pFace, FillColour(m_nColour, m_nBackground, d->nShade));
-            });
+            gather(n, entryAt);
             dc->Polygons(
                 PolygonRun{colours.size(), &GatheredPolygon, m_curves.get(), colours.data()});
         } else {
