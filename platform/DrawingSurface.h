@@ -40,12 +40,15 @@ struct CPoint {
 
 // A run of polygons for DrawingSurface::Polygons: polygon k has the points points(source, k,
 // count) and is filled in colours[k] where colours are given, otherwise in the current brush.
+// Where `rows` is given, rows(source, k, top, bottom) gives the lowest and highest row of
+// polygon k's points, so that a surface can pass over a polygon without reading its points.
 // The points must stay where they are until the call returns.
 struct PolygonRun {
     std::size_t count = 0;
     const CPoint* (*points)(const void* source, std::size_t k, int& count) = nullptr;
     const void* source = nullptr;
     const COLORREF* colours = nullptr;
+    void (*rows)(const void* source, std::size_t k, int& top, int& bottom) = nullptr;
 };
 
 // Chains of lines for DrawingSurface::Lines: chain k has the points points(source, k, count,

@@ -222,18 +222,27 @@ void RasterSurface::DoPolygons(const PolygonRun& run) {
             s.fill = true;
         const int reach = std::max(s.penWidth, 1);
         for (std::size_t k = 0; k < run.count; ++k) {
+            int top, bottom;
+            if (run.rows) {
+                run.rows(run.source, k, top, bottom);
+                if (std::int64_t{bottom} + reach <= band.top ||
+                    std::int64_t{top} - reach >= band.bottom)
+                    continue;
+            }
             int count;
             const CPoint* points = run.points(run.source, k, count);
             if (!points || count <= 0)
                 continue;
-            int top = points[0].y, bottom = top;
-            for (int i = 1; i < count; ++i) {
-                top = std::min(top, points[i].y);
-                bottom = std::max(bottom, points[i].y);
+            if (!run.rows) {
+                top = bottom = points[0].y;
+                for (int i = 1; i < count; ++i) {
+                    top = std::min(top, points[i].y);
+                    bottom = std::max(bottom, points[i].y);
+                }
+                if (std::int64_t{bottom} + reach <= band.top ||
+                    std::int64_t{top} - reach >= band.bottom)
+                    continue;
             }
-            if (std::int64_t{bottom} + reach <= band.top ||
-                std::int64_t{top} - reach >= band.bottom)
-                continue;
             if (run.colours)
                 s.brush = QtRgb(run.colours[k]);
             FillPolygon(band, points, count, top, bottom, s, scratch);

@@ -199,6 +199,14 @@ void LevelSubdivider::Run(const Ends* ends, const std::uint32_t* segments, std::
         const std::size_t count = std::min(kBlock, n - start);
         const MidpointArrays block{mx, my, mz, msx, msy, psx, psy, qsx, qsy};
         for (std::size_t k = 0; k < count; ++k) {
+            // The ends' records lie scattered: asked for a few segments ahead.
+            if (start + k + 16 < n)
+                __builtin_prefetch(&ends[segments[start + k + 16]]);
+            if (start + k + 8 < n) {
+                const Ends& ahead = ends[segments[start + k + 8]];
+                __builtin_prefetch(ahead.first);
+                __builtin_prefetch(ahead.second);
+            }
             const Ends& e = ends[segments[start + k]];
             block.Put(k, *e.first, *e.second);
         }

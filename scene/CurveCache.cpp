@@ -306,7 +306,8 @@ int CurveCache::FacePoints(const CScena& scene, const Face& face, CPoint* buffer
 }
 
 // The polygons of the marked faces, in memory order, shared out between two threads; each
-// polygon is found through its face's entry in m_facePolygon.
+// polygon is found through its face's entry in m_facePolygon, and these are then listed in
+// drawing order.
 void CurveCache::AssembleFaces(const CScena& scene, int capacity) {
     m_polygonPoints[0].Clear();
     m_polygonPoints[1].Clear();
@@ -320,11 +321,28 @@ void CurveCache::AssembleFaces(const CScena& scene, int capacity) {
                 continue;
             points.Reserve(static_cast<std::size_t>(capacity)); // room for a whole chain
             const std::size_t end = points.Size();
+            const CPoint* const polygon = points.Data() + end;
             const int count = FacePoints(scene, faces[i], points.Data() + end, capacity);
-            m_facePolygon[i] = PackPolygon(part, end, count);
+            int top = count > 0 ? polygon[0].y : 0, bottom = top;
+            for (int j = 1; j < count; ++j) {
+                top = std::min(top, polygon[j].y);
+                bottom = std::max(bottom, polygon[j].y);
+            }
+            m_facePolygon[i] = Placed{PackPolygon(part, end, count), top, bottom};
             points.Resize(end + static_cast<std::size_t>(count));
         }
         points.Swap(m_polygonPoints[part]);
+    });
+    // In drawing order, so that drawing reads the list straight through.
+    m_drawn.Clear();
+    m_drawn.Reserve(m_faces.size());
+    m_drawn.Resize(m_faces.size());
+    ShareOut(m_faces.size(), kParallelFrom, [&](std::uint32_t, std::size_t from, std::size_t to) {
+        for (std::size_t k = from; k < to; ++k) {
+            if (k + 16 < to)
+                __builtin_prefetch(&m_facePolygon[FaceIndex(k + 16)]);
+            m_drawn[k] = m_facePolygon[FaceIndex(k)];
+        }
     });
 }
 

@@ -46,19 +46,23 @@ public:
     int FacePoints(const CScena& scene, const Face& face, CPoint* buffer, int capacity) const;
     // Makes the chains of all faces in Faces() at once, on two threads, each cut after
     // `capacity` points (after ComputeFaces); Polygon(k) is then the polygon of the k-th of
-    // those faces. The faces are taken in memory order, where their records, sides and
-    // corners lie close together, not in the order they are drawn in.
+    // those faces, and PolygonRows(k) its lowest and highest row. The chains are made going
+    // through the faces in memory order, where their records, sides and corners lie close
+    // together, and then listed in the order they are drawn in.
     void AssembleFaces(const CScena& scene, int capacity);
-    // Meant to be asked for k = 0, 1, 2, ... in turn: it asks for the polygons ahead.
+    // Meant to be asked for k = 0, 1, 2, ... in turn: it asks for the points ahead.
     const CPoint* Polygon(std::size_t k, int& count) const {
-        if (k + kPolygonsAhead < m_faces.size()) {
-            __builtin_prefetch(&m_facePolygon[FaceIndex(k + kPolygonsAhead)]);
-            const std::uint64_t ahead = m_facePolygon[FaceIndex(k + kPolygonsAhead / 2)];
+        if (k + kPolygonsAhead < m_drawn.Size()) {
+            const std::uint64_t ahead = m_drawn[k + kPolygonsAhead].polygon;
             __builtin_prefetch(m_polygonPoints[PolygonPart(ahead)].Data() + PolygonStart(ahead));
         }
-        const std::uint64_t p = m_facePolygon[FaceIndex(k)];
+        const std::uint64_t p = m_drawn[k].polygon;
         count = PolygonCount(p);
         return m_polygonPoints[PolygonPart(p)].Data() + PolygonStart(p);
+    }
+    void PolygonRows(std::size_t k, int& top, int& bottom) const {
+        top = m_drawn[k].top;
+        bottom = m_drawn[k].bottom;
     }
     // The interior points of edge `index` of a line model.
     void EdgeInterior(std::size_t index, const CPoint*& points, int& count) const;
@@ -126,7 +130,12 @@ private:
     const Face* m_faceBase = nullptr;       // the scene's block of faces
     std::vector<std::uint32_t> m_faceStamp; // per face: frame that gathered it last
     std::uint32_t m_faceFrame = 0;
-    std::vector<std::uint64_t> m_facePolygon; // per face, packed: its polygon when gathered
-    PlainBuffer<CPoint> m_polygonPoints[2];   // per thread, grown without being written first
+    struct Placed {
+        std::uint64_t polygon; // packed
+        std::int32_t top, bottom;
+    };
+    std::vector<Placed> m_facePolygon;      // per face: its polygon and rows when gathered
+    PlainBuffer<Placed> m_drawn;            // the same for the faces of m_faces, in their order
+    PlainBuffer<CPoint> m_polygonPoints[2]; // per thread, grown without being written first
     Corners m_corners;
 };

@@ -105,9 +105,12 @@ const CPoint* OutlineLines(const void* curves, std::size_t k, int& count, unsign
     return static_cast<const CurveCache*>(curves)->Outline(k, count, ways);
 }
 
-// Polygon k of the faces a frame gathered, for a PolygonRun.
+// Polygon k of the faces a frame gathered, and its rows, for a PolygonRun.
 const CPoint* GatheredPolygon(const void* curves, std::size_t k, int& count) {
     return static_cast<const CurveCache*>(curves)->Polygon(k, count);
+}
+void GatheredRows(const void* curves, std::size_t k, int& top, int& bottom) {
+    static_cast<const CurveCache*>(curves)->PolygonRows(k, top, bottom);
 }
 
 void DrawPolygons(CDC* dc, const PanoramaParts& p, std::size_t first, std::size_t last) {
@@ -492,7 +495,8 @@ void CScena::DrawSceneImpl(CDC* dc, int type, const CViewTransform& transform, b
         } else if (gathered) {
             listFaces();
             gather(listed.size(), listedAt);
-            dc->Polygons(PolygonRun{m_curves->Faces().size(), &GatheredPolygon, m_curves.get()});
+            dc->Polygons(PolygonRun{m_curves->Faces().size(), &GatheredPolygon, m_curves.get(),
+                                    nullptr, &GatheredRows});
         } else {
             for (Face* f = m_pFaces; f; f = f->pNext) {
                 int count;
@@ -535,8 +539,8 @@ void CScena::DrawSceneImpl(CDC* dc, int type, const CViewTransform& transform, b
             drawCorners(n, entryAt, true);
         } else if (gathered) {
             gather(n, entryAt);
-            dc->Polygons(
-                PolygonRun{colours.size(), &GatheredPolygon, m_curves.get(), colours.data()});
+            dc->Polygons(PolygonRun{colours.size(), &GatheredPolygon, m_curves.get(),
+                                    colours.data(), &GatheredRows});
         } else {
             for (DepthEntry* d = m_pDepthList; d; d = d->pNext) {
                 int count;
