@@ -140,7 +140,7 @@ std::uint32_t CurveCache::Compute(const std::vector<std::uint32_t>& segments,
     return std::max(longest[0], longest[1]);
 }
 
-void CurveCache::MarkFaces(const CScena& scene) {
+void CurveCache::StartFaces(const CScena& scene) {
     const auto n = static_cast<std::size_t>(std::max(scene.m_nFaces, 0));
     if (m_faceStamp.size() != n || m_faceBase != scene.m_pFaces) {
         ReserveHuge(m_faceStamp, n);
@@ -154,12 +154,9 @@ void CurveCache::MarkFaces(const CScena& scene) {
         std::fill(m_faceStamp.begin(), m_faceStamp.end(), 0);
         m_faceFrame = 1;
     }
-    for (const Face* f : m_faces)
-        m_faceStamp[static_cast<std::size_t>(f - m_faceBase)] = m_faceFrame;
 }
 
-void CurveCache::ComputeFaces(const CScena& scene, const CViewTransform& transform) {
-    MarkFaces(scene);
+void CurveCache::ComputeFaces(const CViewTransform& transform) {
     if (++m_frame == 0) {
         std::fill(m_stamp.begin(), m_stamp.end(), 0);
         m_frame = 1;
@@ -191,7 +188,7 @@ void CurveCache::ComputeOutlines(const CScena& scene, const CViewTransform& tran
     // The faces drawn, marked on two threads (their corners lie scattered).
     auto markFaces = [&] {
         m_faces.clear();
-        MarkFaces(scene);
+        StartFaces(scene);
         ShareOut(n, kParallelFrom, [&](std::uint32_t, std::size_t from, std::size_t to) {
             for (std::size_t i = from; i < to; ++i) {
                 if (i + 8 < to)

@@ -16,9 +16,14 @@ public:
     void Build(const CScena& scene);
     bool Built() const { return m_built; }
 
-    // Subdivides the sides of the faces gathered in Faces() (each distinct side once) under
-    // `transform`.
-    void ComputeFaces(const CScena& scene, const CViewTransform& transform);
+    // A frame's faces are gathered in Faces() after StartFaces, each one also marked with
+    // Mark (on any thread; a face at most once). ComputeFaces then subdivides their sides
+    // (each distinct side once) under `transform`.
+    void StartFaces(const CScena& scene);
+    void Mark(const Face* f) {
+        m_faceStamp[static_cast<std::size_t>(f - m_faceBase)] = m_faceFrame;
+    }
+    void ComputeFaces(const CViewTransform& transform);
     // Subdivides every edge of a line model.
     void ComputeEdges(const CScena& scene, const CViewTransform& transform);
 
@@ -94,8 +99,6 @@ private:
     // the order of `segments`, instead of m_chains.
     std::uint32_t Compute(const std::vector<std::uint32_t>& segments,
                           const CViewTransform& transform, bool outlines = false);
-    // Stamps the faces of m_faces as this frame's.
-    void MarkFaces(const CScena& scene);
 
     // A face's polygon: its first point (bits 0 to 31) in the list of its thread (bit 32),
     // and its count (from bit 40).

@@ -377,14 +377,18 @@ void CScena::DrawSceneImpl(CDC* dc, int type, const CViewTransform& transform, b
         inFront.Reserve(n);
         inFront.Resize(n);
         const bool every = m_everyVertexInFront;
+        CurveCache& curves = *m_curves;
+        curves.StartFaces(*this);
         ShareOut(n, kParallelCorners, [&](std::uint32_t, std::size_t from, std::size_t to) {
             for (std::size_t k = from; k < to; ++k) {
                 COLORREF colour = 0;
                 const Face& f = faceAt(k, colour);
                 faces[k] = &f;
                 colours[k] = colour;
-                if (!every)
-                    inFront[k] = AnyCornerInFront(f);
+                const bool drawn = every || AnyCornerInFront(f);
+                inFront[k] = drawn;
+                if (drawn)
+                    curves.Mark(&f);
             }
         });
         if (!every) {
@@ -398,7 +402,7 @@ void CScena::DrawSceneImpl(CDC* dc, int type, const CViewTransform& transform, b
             faces.resize(kept);
             colours.resize(kept);
         }
-        m_curves->ComputeFaces(*this, transform);
+        m_curves->ComputeFaces(transform);
         m_curves->AssembleFaces(*this, kPointBuffer);
     };
     // Linear frames: `n` faces, the k-th and its colour from faceAt(k, colour), which asks for
@@ -524,12 +528,15 @@ void CScena::DrawSceneImpl(CDC* dc, int type, const CViewTransform& transform, b
         auto entry = [&](std::size_t k) -> const DepthEntry& {
             return indexed ? pool[order[k]] : *walked[k];
         };
+        // The faces' corners are read only by a linear frame, or to find which faces have
+        // one in front.
+        const bool corners = linear || !m_everyVertexInFront;
         auto entryAt = [&](std::size_t k, COLORREF& colour) -> const Face& {
             if (k + 16 < n)
                 __builtin_prefetch(&entry(k + 16));
-            if (k + 8 < n)
+            if (corners && k + 8 < n)
                 __builtin_prefetch(entry(k + 8).pFace);
-            if (k + 4 < n)
+            if (corners && k + 4 < n)
                 PrefetchCorners(*entry(k + 4).pFace);
             const DepthEntry& d = entry(k);
             colour = FillColour(m_nColour, m_nBackground, d.nShade);
