@@ -106,10 +106,12 @@ bool KeepsMidpoint(int d1xi, int d1yi, int d2xi, int d2yi) {
         return true;
     const double n1 = static_cast<double>(d1x) * d1x + static_cast<double>(d1y) * d1y;
     const double n2 = static_cast<double>(d2x) * d2x + static_cast<double>(d2y) * d2y;
-    const double cos2 = dot * dot / (n1 * n2);
-    if (cos2 > kStraight * kStraight)
+    // cos^2 = dot^2 / (n1 n2), compared without dividing; products below 2^100 are exact to
+    // far within the margin.
+    const double dot2 = dot * dot, norms = n1 * n2;
+    if (dot2 > kStraight * kStraight * norms)
         return false;
-    if (cos2 < kBent * kBent)
+    if (dot2 < kBent * kBent * norms)
         return true;
     return reference::KeepsMidpoint(d1x, d1y, d2x, d2y);
 }
@@ -211,33 +213,45 @@ void LevelSubdivider::Run(const Ends* ends, const std::uint32_t* segments, std::
             block.Put(k, *e.first, *e.second);
         }
         transform.ProjectMany(mx, my, mz, count, msx, msy, inFront);
+        // Written through local cursors into the room made, which the compiler can keep in
+        // registers across the stores.
+        out.Reserve(2 * count);
         m_points.Reserve(3 * count);
         m_intervals.Reserve(3 * count);
         m_level.Reserve(2 * count);
-        out.Reserve(2 * count);
+        CPoint* const chains = out.Data();
+        Point* const points = m_points.Data();
+        Interval* const intervals = m_intervals.Data();
+        std::uint32_t* const level = m_level.Data();
+        std::size_t nChains = out.Size(), nPoints = m_points.Size();
+        std::size_t nIntervals = m_intervals.Size(), nLevel = m_level.Size();
         for (std::size_t k = 0; k < count; ++k) {
             if (!block.Keeps(k)) {
-                starts[start + k] = static_cast<std::uint32_t>(out.Size());
+                starts[start + k] = static_cast<std::uint32_t>(nChains);
                 counts[start + k] = 2;
-                out.Push(CPoint{psx[k], psy[k]});
-                out.Push(CPoint{qsx[k], qsy[k]});
+                chains[nChains++] = CPoint{psx[k], psy[k]};
+                chains[nChains++] = CPoint{qsx[k], qsy[k]};
                 m_roots[start + k] = kNotSplit;
                 continue;
             }
             const Vertex& P = *ends[segments[start + k]].first;
             const Vertex& Q = *ends[segments[start + k]].second;
-            const auto at = static_cast<std::uint32_t>(m_points.Size());
-            m_points.Push(Point{P.x, P.y, P.z, P.sx, P.sy});
-            m_points.Push(Point{Q.x, Q.y, Q.z, Q.sx, Q.sy});
-            m_points.Push(Point{mx[k], my[k], mz[k], msx[k], msy[k]});
-            const auto root = static_cast<std::uint32_t>(m_intervals.Size());
-            m_intervals.Push(Interval{at, at + 1, at + 2, root + 1});
-            m_intervals.Push(Interval{at, at + 2, 0, 0});
-            m_intervals.Push(Interval{at + 2, at + 1, 0, 0});
+            const auto at = static_cast<std::uint32_t>(nPoints);
+            points[nPoints++] = Point{P.x, P.y, P.z, P.sx, P.sy};
+            points[nPoints++] = Point{Q.x, Q.y, Q.z, Q.sx, Q.sy};
+            points[nPoints++] = Point{mx[k], my[k], mz[k], msx[k], msy[k]};
+            const auto root = static_cast<std::uint32_t>(nIntervals);
+            intervals[nIntervals++] = Interval{at, at + 1, at + 2, root + 1};
+            intervals[nIntervals++] = Interval{at, at + 2, 0, 0};
+            intervals[nIntervals++] = Interval{at + 2, at + 1, 0, 0};
             m_roots[start + k] = root;
-            m_level.Push(root + 1);
-            m_level.Push(root + 2);
+            level[nLevel++] = root + 1;
+            level[nLevel++] = root + 2;
         }
+        out.Resize(nChains);
+        m_points.Resize(nPoints);
+        m_intervals.Resize(nIntervals);
+        m_level.Resize(nLevel);
     }
     while (!m_level.Empty()) {
         // Every midpoint of the level first: no projection waits for another's outcome.
@@ -264,23 +278,29 @@ void LevelSubdivider::Run(const Ends* ends, const std::uint32_t* segments, std::
         m_nextLevel.Reserve(2 * count);
         m_points.Reserve(count);
         m_intervals.Reserve(2 * count);
+        Point* const points = m_points.Data();
+        Interval* const intervals = m_intervals.Data();
+        std::uint32_t* const next = m_nextLevel.Data();
+        const std::uint32_t* const current = m_level.Data();
+        std::size_t nPoints = m_points.Size(), nIntervals = m_intervals.Size(), nNext = 0;
         for (std::size_t k = 0; k < count; ++k) {
             if (!level.Keeps(k))
                 continue;
-            const int msx = m_midSx[k], msy = m_midSy[k];
-            const std::uint32_t at = m_level[k];
-            const auto mid = static_cast<std::uint32_t>(m_points.Size());
-            m_points.Push(Point{m_midX[k], m_midY[k], m_midZ[k], msx, msy});
-            const auto halves = static_cast<std::uint32_t>(m_intervals.Size());
-            Interval& iv = m_intervals[at];
+            const auto mid = static_cast<std::uint32_t>(nPoints);
+            points[nPoints++] = Point{m_midX[k], m_midY[k], m_midZ[k], m_midSx[k], m_midSy[k]};
+            const auto halves = static_cast<std::uint32_t>(nIntervals);
+            Interval& iv = intervals[current[k]];
             iv.mid = mid;
             iv.halves = halves;
             const std::uint32_t first = iv.first, second = iv.second;
-            m_intervals.Push(Interval{first, mid, 0, 0});
-            m_intervals.Push(Interval{mid, second, 0, 0});
-            m_nextLevel.Push(halves);
-            m_nextLevel.Push(halves + 1);
+            intervals[nIntervals++] = Interval{first, mid, 0, 0};
+            intervals[nIntervals++] = Interval{mid, second, 0, 0};
+            next[nNext++] = halves;
+            next[nNext++] = halves + 1;
         }
+        m_points.Resize(nPoints);
+        m_intervals.Resize(nIntervals);
+        m_nextLevel.Resize(nNext);
         m_level.Swap(m_nextLevel);
     }
     // The chains of the split segments: an in-order walk of each one's intervals, whose depth
