@@ -63,6 +63,19 @@ template <class Plot> void WalkPixels(int cx, int cy, int ex, int ey, bool paint
     }
 }
 
+// WalkPixels without the end pixel. Most sides of a large mesh are a step or two long: a walk
+// of one step paints its start alone, one of none nothing.
+template <class Plot> void WalkPixelsBeforeEnd(int cx, int cy, int ex, int ey, Plot&& plot) {
+    const unsigned sx = static_cast<unsigned>(ex - cx) + 1u;
+    const unsigned sy = static_cast<unsigned>(ey - cy) + 1u;
+    if (sx <= 2u && sy <= 2u) {
+        if (sx != 1u || sy != 1u)
+            plot(cx, cy);
+        return;
+    }
+    WalkPixels(cx, cy, ex, ey, false, plot);
+}
+
 // The pixels of a one-pixel line from (x0, y0) to (x1, y1) as the device paints them: its end
 // pixel only when `lastPixel` or when the end was cut off. A line that leaves `box` is clipped
 // to it first, so the walk never goes far outside; a line with no row in [rowTop, rowBottom)

@@ -294,16 +294,9 @@ void RasterSurface::DoLines(const LineRun& run) {
                 inside = inside && points[i].x >= 0 && points[i].x < m_width && points[i].y >= 0 &&
                          points[i].y < m_height;
             auto line = [&](const CPoint& a, const CPoint& b) {
-                // Most sides of a large mesh are a step or two long: a walk of one step paints
-                // its start alone, one of none paints nothing.
-                const unsigned sx = static_cast<unsigned>(b.x - a.x) + 1u;
-                const unsigned sy = static_cast<unsigned>(b.y - a.y) + 1u;
-                if (inside && sx <= 2u && sy <= 2u) {
-                    if (sx != 1u || sy != 1u)
-                        paint(a.x, a.y);
-                } else if (inside) {
-                    WalkPixels(a.x, a.y, b.x, b.y, false, paint);
-                } else
+                if (inside)
+                    WalkPixelsBeforeEnd(a.x, a.y, b.x, b.y, paint);
+                else
                     WalkThinLine(box, a.x, a.y, b.x, b.y, false, 0, m_height, [&](int x, int y) {
                         if (x >= 0 && y >= 0 && x < m_width && y < m_height)
                             paint(x, y);
@@ -480,8 +473,9 @@ bool RasterSurface::FillSmallPolygon(const CPoint* points, int count, int rowFir
 // The pixels of WalkThinLine for a line whose every pixel lies inside the picture and the
 // band: no clipping and no bounds to check.
 void RasterSurface::InsideThinLine(int x0, int y0, int x1, int y1, std::uint32_t rgb) {
-    WalkPixels(x0, y0, x1, y1, false,
-               [&](int x, int y) { m_bits[static_cast<std::ptrdiff_t>(y) * m_stride + x] = rgb; });
+    WalkPixelsBeforeEnd(x0, y0, x1, y1, [&](int x, int y) {
+        m_bits[static_cast<std::ptrdiff_t>(y) * m_stride + x] = rgb;
+    });
 }
 
 // What FillPolygon draws for a polygon of at most eight points and few rows that lies inside
