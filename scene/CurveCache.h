@@ -36,7 +36,12 @@ public:
     void ComputeOutlines(const CScena& scene, const CViewTransform& transform, int capacity,
                          bool everyFaceDrawn);
     std::size_t OutlineCount() const { return m_needed.size(); }
+    // Meant to be asked for k = 0, 1, 2, ... in turn: it asks for the points ahead.
     const CPoint* Outline(std::size_t k, int& count, unsigned& ways) const {
+        if (k + kPolygonsAhead < m_outlines.Size()) {
+            const std::uint64_t ahead = m_outlines[k + kPolygonsAhead];
+            __builtin_prefetch(m_points[PolygonPart(ahead)].Data() + PolygonStart(ahead));
+        }
         const std::uint64_t p = m_outlines[k];
         count = PolygonCount(p);
         ways = (p >> kWaysShift) & 3u;
