@@ -515,11 +515,19 @@ void RasterSurface::FillPolygon(const Band& band, const CPoint* points, int coun
             FillRows(points, count, rowFirst, rowLast, s.brush, crossings);
     }
     // The outline closes back to the first point; every corner is painted by the side that
-    // starts there.
+    // starts there. A thin one inside the picture and the band's rows (a longer curved face of
+    // a mesh) needs no clipping or bounds checks.
+    bool inside = !m_straightforward && s.penWidth >= 0 && s.penWidth <= 1 && ymin >= band.top &&
+                  ymax < band.bottom;
+    for (int i = 0; i < count && inside; ++i)
+        inside = points[i].x >= 0 && points[i].x < m_width;
     for (int i = 0; i < count; ++i) {
         const CPoint& a = points[i];
         const CPoint& b = points[i + 1 < count ? i + 1 : 0];
-        Line(band, a.x, a.y, b.x, b.y, false, s);
+        if (inside)
+            InsideThinLine(a.x, a.y, b.x, b.y, s.pen);
+        else
+            Line(band, a.x, a.y, b.x, b.y, false, s);
     }
 }
 
