@@ -105,18 +105,16 @@ std::uint32_t Key(float d) {
 }
 
 // `order` by descending distance, equal distances newest first, which is the list's order
-// wherever a group of equal distances has no S entry. A stable radix sort of (key, arrival)
-// pairs, fed newest first, 11 bits of the key at a time; `pairs` and `other` have room for
-// `count` pairs each; the sorted pairs end in `other`.
-void RadixOrder(const DepthEntry* entries, std::size_t count, std::uint32_t* order,
-                std::uint64_t* pairs, std::uint64_t* other) {
+// wherever a group of equal distances has no S entry. A stable radix sort of the `count`
+// (key, arrival) pairs in `pairs`, newest first, 11 bits of the key at a time; `other` has
+// room for as many; the sorted pairs end in `other`.
+void RadixOrder(std::size_t count, std::uint32_t* order, std::uint64_t* pairs,
+                std::uint64_t* other) {
     constexpr int kDigits = 3, kBits = 11;
     constexpr std::size_t kBuckets = std::size_t{1} << kBits;
     auto counts = std::make_unique<std::size_t[]>(kDigits * kBuckets);
     for (std::size_t j = 0; j < count; ++j) {
-        const std::size_t i = count - 1 - j;
-        const std::uint32_t key = Key(entries[i].fDistance);
-        pairs[j] = (std::uint64_t{key} << 32) | i;
+        const auto key = static_cast<std::uint32_t>(pairs[j] >> 32);
         for (int digit = 0; digit < kDigits; ++digit)
             ++counts[digit * kBuckets + ((key >> (digit * kBits)) & (kBuckets - 1))];
     }
@@ -156,8 +154,10 @@ DepthEntry* LinkDepthOrder(DepthEntry* entries, std::size_t count,
     float largest = entries[0].fDistance;
     bool plain = true; // no NaN and nothing negative
     std::vector<std::uint32_t> seconds;
+    // The entries are read once: the pairs the radix sort takes are made on the way.
     for (std::size_t i = 0; i < count; ++i) {
         const float d = entries[i].fDistance;
+        pairs[count - 1 - i] = (std::uint64_t{Key(d)} << 32) | i;
         plain = plain && d >= 0.0f;
         const bool second = i >= 2 && d == largest;
         owner[i] = second ? kSecond : 0u;
@@ -169,7 +169,7 @@ DepthEntry* LinkDepthOrder(DepthEntry* entries, std::size_t count,
     if (!plain) {
         OrderByComparison(entries, count, order, owner);
     } else {
-        RadixOrder(entries, count, order, pairs, pairs + count);
+        RadixOrder(count, order, pairs, pairs + count);
         // Only the groups holding an S entry need more than newest first: found by their key
         // in the sorted pairs (ascending keys), put back in arrival order and ordered anew.
         const std::uint64_t* sorted = pairs + count;
