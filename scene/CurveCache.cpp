@@ -156,14 +156,16 @@ void CurveCache::StartFaces(const CScena& scene) {
     }
 }
 
-void CurveCache::ComputeFaces(const CViewTransform& transform) {
-    if (++m_frame == 0) {
-        std::fill(m_stamp.begin(), m_stamp.end(), 0);
-        m_frame = 1;
+void CurveCache::ListSides(bool listNew, bool ways) {
+    if (listNew) {
+        m_needed.clear();
+        if (++m_frame == 0) {
+            std::fill(m_stamp.begin(), m_stamp.end(), 0);
+            m_frame = 1;
+        }
     }
-    // The sides of the marked faces in memory order: the side table is read straight through,
-    // and the segments come out nearly in order, as their points lie in memory.
-    m_needed.clear();
+    // In memory order: the side table is read straight through, and the segments come out
+    // nearly in order, as their points lie in memory.
     for (std::size_t face = 0; face < m_faceStamp.size(); ++face) {
         if (m_faceStamp[face] != m_faceFrame)
             continue;
@@ -172,12 +174,20 @@ void CurveCache::ComputeFaces(const CViewTransform& transform) {
             if (side == kNoSide)
                 continue;
             const std::uint32_t s = side & ~kReversed;
-            if (m_stamp[s] != m_frame) {
+            if (listNew && m_stamp[s] != m_frame) {
                 m_stamp[s] = m_frame;
                 m_needed.push_back(s);
+                if (ways)
+                    m_ways[s] = 0;
             }
+            if (ways)
+                m_ways[s] |= (side & kReversed) ? LineRun::kBackwards : LineRun::kForwards;
         }
     }
+}
+
+void CurveCache::ComputeFaces(const CViewTransform& transform) {
+    ListSides(true, false);
     Compute(m_needed, transform);
 }
 
@@ -198,31 +208,6 @@ void CurveCache::ComputeOutlines(const CScena& scene, const CViewTransform& tran
             }
         });
     };
-    // The sides of the marked faces and the ways they are walked: in memory order, as in
-    // ComputeFaces.
-    auto addWays = [&](bool listNew) {
-        for (std::size_t face = 0; face < n; ++face) {
-            if (m_faceStamp[face] != m_faceFrame)
-                continue;
-            for (std::size_t k = 0; k < 4; ++k) {
-                const std::uint32_t side = m_faceSides[face * 4 + k];
-                if (side == kNoSide)
-                    continue;
-                const std::uint32_t s = side & ~kReversed;
-                if (listNew && m_stamp[s] != m_frame) {
-                    m_stamp[s] = m_frame;
-                    m_ways[s] = 0;
-                    m_needed.push_back(s);
-                }
-                m_ways[s] |= (side & kReversed) ? LineRun::kBackwards : LineRun::kForwards;
-            }
-        }
-    };
-    if (++m_frame == 0) {
-        std::fill(m_stamp.begin(), m_stamp.end(), 0);
-        m_frame = 1;
-    }
-    m_needed.clear();
     if (everyFaceDrawn) {
         // Every side then, in the order of the table, walked the ways of all its faces.
         m_needed.resize(m_ends.size());
@@ -231,7 +216,7 @@ void CurveCache::ComputeOutlines(const CScena& scene, const CViewTransform& tran
         std::copy(m_allWays.begin(), m_allWays.end(), m_ways.begin());
     } else {
         markFaces();
-        addWays(true);
+        ListSides(true, true);
     }
     const std::uint32_t longest = Compute(m_needed, transform, true);
     // A face's chain has the points of its sides less the corners they share, so only chains
@@ -266,7 +251,7 @@ void CurveCache::ComputeOutlines(const CScena& scene, const CViewTransform& tran
         return;
     for (const std::uint32_t s : m_needed)
         m_ways[s] = 0;
-    addWays(false);
+    ListSides(false, true);
     for (std::size_t k = 0; k < m_needed.size(); ++k)
         m_outlines[k] = (m_outlines[k] & ~(std::uint64_t{3} << kWaysShift)) |
                         std::uint64_t{m_ways[m_needed[k]]} << kWaysShift;

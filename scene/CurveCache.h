@@ -100,6 +100,9 @@ private:
         std::uint32_t start = 0; // first point in that list
         std::uint32_t count = 0;
     };
+    // Lists the sides of the marked faces in m_needed, each once, when `listNew`; with `ways`,
+    // adds the ways the faces walk them to m_ways.
+    void ListSides(bool listNew, bool ways);
     // Returns the most points a chain has. With `outlines`, the chains go to m_outlines, in
     // the order of `segments`, instead of m_chains.
     std::uint32_t Compute(const std::vector<std::uint32_t>& segments,
