@@ -121,39 +121,43 @@ int RasterSurface::BalancedSplit() const {
     return SplitAtHalfTheWork(work, total);
 }
 
-// The same for a run, judged by every eighth of its items: rows(k, top, bottom, weight) gives
-// item k's rows and work, false for an item with none. The split only shares out the work;
-// every split gives the same picture.
-template <class Rows> int RasterSurface::SampledSplit(std::size_t count, Rows&& rows) const {
+namespace {
+
+// The lowest and highest row of `count` points (at least one).
+void RowsOf(const CPoint* points, int count, int& top, int& bottom) {
+    top = bottom = points[0].y;
+    for (int i = 1; i < count; ++i) {
+        top = std::min(top, points[i].y);
+        bottom = std::max(bottom, points[i].y);
+    }
+}
+
+} // namespace
+
+// The same for a run of polygons, judged by every eighth of them, by their rows where the run
+// gives them: the split only shares out the work, every split gives the same picture.
+int RasterSurface::BalancedSplit(const PolygonRun& run) const {
     std::vector<double>& work = m_buffers->rowWork;
     work.assign(static_cast<std::size_t>(m_height), 0.0);
     double total = 0.0;
-    for (std::size_t k = 0; k < count; k += 8) {
-        std::int64_t top, bottom;
-        int weight;
-        if (!rows(k, top, bottom, weight))
-            continue;
-        const double w = static_cast<double>(bottom - top + 1 + weight);
-        const auto y =
-            static_cast<int>(std::clamp<std::int64_t>(top + (bottom - top) / 2, 0, m_height - 1));
+    for (std::size_t k = 0; k < run.count; k += 8) {
+        int top, bottom, count = 4; // a polygon's points, where only its rows are given
+        if (run.rows) {
+            run.rows(run.source, k, top, bottom);
+        } else {
+            const CPoint* points = run.points(run.source, k, count);
+            if (!points || count <= 0)
+                continue;
+            RowsOf(points, count, top, bottom);
+        }
+        const std::int64_t t = top, b = bottom;
+        const double w = static_cast<double>(b - t + 1 + count);
+        const auto y = static_cast<int>(std::clamp<std::int64_t>(t + (b - t) / 2, 0, m_height - 1));
         work[static_cast<std::size_t>(y)] += w;
         total += w;
     }
     return SplitAtHalfTheWork(work, total);
 }
-
-namespace {
-
-// The lowest and highest row of `count` points (at least one).
-void RowsOf(const CPoint* points, int count, std::int64_t& top, std::int64_t& bottom) {
-    top = bottom = points[0].y;
-    for (int i = 1; i < count; ++i) {
-        top = std::min<std::int64_t>(top, points[i].y);
-        bottom = std::max<std::int64_t>(bottom, points[i].y);
-    }
-}
-
-} // namespace
 
 int RasterSurface::SplitAtHalfTheWork(std::vector<double>& work, double total) const {
     double sum = 0.0;
@@ -222,25 +226,24 @@ void RasterSurface::DoPolygons(const PolygonRun& run) {
             s.fill = true;
         const int reach = std::max(s.penWidth, 1);
         for (std::size_t k = 0; k < run.count; ++k) {
-            int top, bottom;
+            // The rows from the run where it gives them, so that a polygon of the other band
+            // is passed over without its points being read.
+            int top, bottom, count = 0;
+            const CPoint* points = nullptr;
             if (run.rows) {
                 run.rows(run.source, k, top, bottom);
-                if (std::int64_t{bottom} + reach <= band.top ||
-                    std::int64_t{top} - reach >= band.bottom)
+            } else {
+                points = run.points(run.source, k, count);
+                if (!points || count <= 0)
                     continue;
+                RowsOf(points, count, top, bottom);
             }
-            int count;
-            const CPoint* points = run.points(run.source, k, count);
-            if (!points || count <= 0)
+            if (std::int64_t{bottom} + reach <= band.top ||
+                std::int64_t{top} - reach >= band.bottom)
                 continue;
-            if (!run.rows) {
-                top = bottom = points[0].y;
-                for (int i = 1; i < count; ++i) {
-                    top = std::min(top, points[i].y);
-                    bottom = std::max(bottom, points[i].y);
-                }
-                if (std::int64_t{bottom} + reach <= band.top ||
-                    std::int64_t{top} - reach >= band.bottom)
+            if (!points) {
+                points = run.points(run.source, k, count);
+                if (!points || count <= 0)
                     continue;
             }
             if (run.colours)
@@ -250,14 +253,7 @@ void RasterSurface::DoPolygons(const PolygonRun& run) {
         kept = std::move(scratch);
     };
     Buffers& b = *m_buffers;
-    const int middle = SampledSplit(
-        run.count, [&](std::size_t k, std::int64_t& top, std::int64_t& bottom, int& weight) {
-            const CPoint* points = run.points(run.source, k, weight);
-            if (!points || weight <= 0)
-                return false;
-            RowsOf(points, weight, top, bottom);
-            return true;
-        });
+    const int middle = BalancedSplit(run);
     std::thread lower(draw, Band{middle, m_height}, std::ref(b.crossings[1]));
     draw(Band{0, middle}, b.crossings[0]);
     lower.join();
@@ -478,34 +474,8 @@ void RasterSurface::InsideThinLine(int x0, int y0, int x1, int y1, std::uint32_t
     });
 }
 
-// What FillPolygon draws for a polygon of at most eight points and few rows that lies inside
-// the picture and inside the band's rows, in a pen of at most one pixel (most faces of a large
-// mesh): the same crossings and pixels, with no clipping or bounds checks on the outline.
-// False, with nothing drawn, for any other polygon.
-bool RasterSurface::DrawInsidePolygon(const Band& band, const CPoint* points, int count, int ymin,
-                                      int ymax, const Style& s) {
-    constexpr int kRows = 16, kPoints = 8;
-    if (count > kPoints || s.penWidth > 1 || ymin < band.top || ymax >= band.bottom ||
-        ymax - ymin >= kRows)
-        return false;
-    for (int i = 0; i < count; ++i)
-        if (points[i].x < 0 || points[i].x >= m_width)
-            return false;
-    if (s.fill && count >= 3 && ymin < ymax)
-        FillSmallPolygon(points, count, ymin, ymax - 1, s.brush); // fits, see there
-    if (s.penWidth >= 0)
-        for (int i = 0; i < count; ++i) {
-            const CPoint& a = points[i];
-            const CPoint& b = points[i + 1 < count ? i + 1 : 0];
-            InsideThinLine(a.x, a.y, b.x, b.y, s.pen);
-        }
-    return true;
-}
-
 void RasterSurface::FillPolygon(const Band& band, const CPoint* points, int count, int ymin,
                                 int ymax, const Style& s, std::vector<double>& crossings) {
-    if (!m_straightforward && DrawInsidePolygon(band, points, count, ymin, ymax, s))
-        return;
     if (s.fill && count >= 3) {
         // Rows whose centre line y + 0.5 lies strictly between the lowest and highest corner.
         const int rowFirst = std::max(ymin, band.top);
@@ -515,8 +485,8 @@ void RasterSurface::FillPolygon(const Band& band, const CPoint* points, int coun
             FillRows(points, count, rowFirst, rowLast, s.brush, crossings);
     }
     // The outline closes back to the first point; every corner is painted by the side that
-    // starts there. A thin one inside the picture and the band's rows (a longer curved face of
-    // a mesh) needs no clipping or bounds checks.
+    // starts there. A thin one inside the picture and the band's rows (most faces of a large
+    // mesh) needs no clipping or bounds checks.
     bool inside = !m_straightforward && s.penWidth >= 0 && s.penWidth <= 1 && ymin >= band.top &&
                   ymax < band.bottom;
     for (int i = 0; i < count && inside; ++i)

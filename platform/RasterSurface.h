@@ -62,7 +62,7 @@ private:
 
     Style CurrentStyle() const;
     int BalancedSplit() const;
-    template <class Rows> int SampledSplit(std::size_t count, Rows&& rows) const;
+    int BalancedSplit(const PolygonRun& run) const;
     int SplitAtHalfTheWork(std::vector<double>& work, double total) const;
     void Run(const Op& op, const Band& band, std::vector<double>& scratch);
     void Line(const Band& band, int x0, int y0, int x1, int y1, bool lastPixel, const Style& s);
@@ -77,8 +77,6 @@ private:
                   std::vector<double>& crossings);
     bool FillSmallPolygon(const CPoint* points, int count, int rowFirst, int rowLast,
                           std::uint32_t rgb);
-    bool DrawInsidePolygon(const Band& band, const CPoint* points, int count, int ymin, int ymax,
-                           const Style& s);
     void InsideThinLine(int x0, int y0, int x1, int y1, std::uint32_t rgb);
     void FillCrossings(int y, const double* xs, std::size_t n, std::uint32_t rgb);
     void FillRectangle(const Band& band, int left, int top, int right, int bottom, const Style& s);

@@ -19,6 +19,7 @@ void CurveCache::Build(const CScena& scene) {
     m_built = true;
     m_faceSides.clear();
     m_ends.clear();
+    m_allWays.clear(); // a line model's edges have no faces to walk them
     if (scene.m_bSurface == 0) {
         for (const Edge* e = scene.m_pEdges; e; e = e->pNext)
             m_ends.emplace_back(e->pV0, e->pV1);
@@ -95,7 +96,6 @@ void CurveCache::Build(const CScena& scene) {
     ReserveHuge(m_stamp, m_ends.size());
     m_stamp.assign(m_ends.size(), 0);
     m_ways.assign(m_ends.size(), 0);
-    m_allWays.resize(m_ends.size()); // edges: never asked for
     ReserveHuge(m_chains, m_ends.size());
     m_chains.assign(m_ends.size(), Chain{});
     m_frame = 0;

@@ -180,9 +180,7 @@ namespace {
 
 // The depth entry of one face seen from the eye, or false when the face is not drawn shaded.
 bool FaceEntry(Face* f, int eyeX, int eyeY, int eyeZ, int light, DepthEntry& entry) {
-    const bool candidate =
-        f->pV0->bInFront || f->pV1->bInFront || f->pV2->bInFront || (f->pV3 && f->pV3->bInFront);
-    if (!candidate)
+    if (!AnyCornerInFront(*f))
         return false;
     int cx = WrapAdd(WrapAdd(f->pV0->x, f->pV1->x), f->pV2->x);
     int cy = WrapAdd(WrapAdd(f->pV0->y, f->pV1->y), f->pV2->y);
