@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <memory>
+#include <new>
 #include <type_traits>
 
 template <class T> class PlainBuffer {
@@ -56,13 +58,21 @@ public:
 private:
     void Grow(std::size_t needed) {
         const std::size_t capacity = std::max(needed, 2 * m_capacity);
-        auto data = std::make_unique_for_overwrite<T[]>(capacity);
+        // Raw storage: a record type with default member values (CPoint) would otherwise
+        // have every record written, and so every page touched, on growing.
+        Storage data(static_cast<T*>(::operator new(capacity * sizeof(T), kAlign)));
         AdviseHugePages(data.get(), capacity * sizeof(T));
-        std::copy(m_data.get(), m_data.get() + m_size, data.get());
+        if (m_size)
+            std::memcpy(data.get(), m_data.get(), m_size * sizeof(T));
         m_data = std::move(data);
         m_capacity = capacity;
     }
 
-    std::unique_ptr<T[]> m_data;
+    static constexpr std::align_val_t kAlign{alignof(T)};
+    struct Release {
+        void operator()(T* p) const { ::operator delete(p, kAlign); }
+    };
+    using Storage = std::unique_ptr<T[], Release>;
+    Storage m_data;
     std::size_t m_size = 0, m_capacity = 0;
 };
