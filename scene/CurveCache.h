@@ -83,6 +83,19 @@ public:
         PlainBuffer<CPoint> points;
         PlainBuffer<std::uint8_t> counts;
         PlainBuffer<COLORREF> colours;
+        PlainBuffer<std::uint32_t> places; // per depth entry, its place in drawing order
+        // Room for `n` faces' corners, counts and colours, their old values dropped.
+        void Resize(std::size_t n) {
+            points.Clear();
+            counts.Clear();
+            colours.Clear();
+            points.Reserve(4 * n);
+            points.Resize(4 * n);
+            counts.Reserve(n);
+            counts.Resize(n);
+            colours.Reserve(n);
+            colours.Resize(n);
+        }
     };
     Corners& LinearCorners() { return m_corners; }
 

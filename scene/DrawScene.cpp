@@ -409,15 +409,7 @@ void CScena::DrawSceneImpl(CDC* dc, int type, const CViewTransform& transform, b
     // the records ahead of k itself.
     auto drawCorners = [&](std::size_t n, auto&& faceAt, bool filled) {
         CurveCache::Corners& c = m_curves->LinearCorners();
-        c.points.Clear();
-        c.counts.Clear();
-        c.colours.Clear();
-        c.points.Reserve(4 * n);
-        c.points.Resize(4 * n);
-        c.counts.Reserve(n);
-        c.counts.Resize(n);
-        c.colours.Reserve(n);
-        c.colours.Resize(n);
+        c.Resize(n);
         ShareOut(n, kParallelCorners, [&](std::uint32_t, std::size_t from, std::size_t to) {
             for (std::size_t k = from; k < to; ++k) {
                 COLORREF colour = 0;
@@ -542,7 +534,30 @@ void CScena::DrawSceneImpl(CDC* dc, int type, const CViewTransform& transform, b
             colour = FillColour(m_nColour, m_nBackground, d.nShade);
             return *d.pFace;
         };
-        if (gathered && linear) {
+        if (gathered && linear && indexed) {
+            // Taken in the pool's order, which follows the faces and so their corners in
+            // memory, and each written to its place in drawing order: the scattered writes
+            // do not wait, where reading the entry, the face and the corners in drawing order
+            // would wait for each in turn.
+            CurveCache::Corners& c = m_curves->LinearCorners();
+            c.Resize(n);
+            c.places.Clear();
+            c.places.Reserve(n);
+            c.places.Resize(n);
+            for (std::size_t k = 0; k < n; ++k)
+                c.places[order[k]] = static_cast<std::uint32_t>(k);
+            ShareOut(n, kParallelCorners, [&](std::uint32_t, std::size_t from, std::size_t to) {
+                for (std::size_t i = from; i < to; ++i) {
+                    const DepthEntry& d = pool[i];
+                    const std::uint32_t k = c.places[i];
+                    c.counts[k] =
+                        static_cast<std::uint8_t>(CornerPoints(*d.pFace, c.points.Data() + 4 * k));
+                    c.colours[k] = FillColour(m_nColour, m_nBackground, d.nShade);
+                }
+            });
+            const CornerRun run{c.points.Data(), c.counts.Data()};
+            dc->Polygons(PolygonRun{n, &CornerPolygon, &run, c.colours.Data()});
+        } else if (gathered && linear) {
             drawCorners(n, entryAt, true);
         } else if (gathered) {
             gather(n, entryAt);
