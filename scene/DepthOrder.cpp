@@ -106,34 +106,40 @@ std::uint32_t Key(float d) {
 
 // `order` by descending distance, equal distances newest first, which is the list's order
 // wherever a group of equal distances has no S entry. A stable radix sort of the `count`
-// (key, arrival) pairs in `pairs`, newest first, 11 bits of the key at a time; `other` has
-// room for as many; the sorted pairs end in `other`.
-void RadixOrder(std::size_t count, std::uint32_t* order, std::uint64_t* pairs,
-                std::uint64_t* other) {
-    constexpr int kDigits = 3, kBits = 11;
-    constexpr std::size_t kBuckets = std::size_t{1} << kBits;
-    auto counts = std::make_unique<std::size_t[]>(kDigits * kBuckets);
+// (key, arrival) pairs in `pairs`, newest first, whose keys lie in [base, base + span];
+// `other` has room for as many. The keys are taken from `base` on, so that the distances of
+// one scene, which seldom span more than 2^26 keys (a factor of 8), take two passes of at most
+// 13 bits instead of three of 11. Returns where the sorted pairs end, with their keys less `base`.
+const std::uint64_t* RadixOrder(std::size_t count, std::uint32_t base, std::uint32_t span,
+                                std::uint32_t* order, std::uint64_t* pairs, std::uint64_t* other) {
+    const int width = std::bit_width(span);
+    const bool narrow = width <= 26;
+    const int digits = narrow ? 2 : 3, bits = narrow ? std::max((width + 1) / 2, 1) : 11;
+    const std::size_t buckets = std::size_t{1} << bits, mask = buckets - 1;
+    auto counts = std::make_unique<std::size_t[]>(static_cast<std::size_t>(digits) * buckets);
+    const std::uint64_t shiftedBase = std::uint64_t{base} << 32;
     for (std::size_t j = 0; j < count; ++j) {
+        pairs[j] -= shiftedBase;
         const auto key = static_cast<std::uint32_t>(pairs[j] >> 32);
-        for (int digit = 0; digit < kDigits; ++digit)
-            ++counts[digit * kBuckets + ((key >> (digit * kBits)) & (kBuckets - 1))];
+        for (int digit = 0; digit < digits; ++digit)
+            ++counts[static_cast<std::size_t>(digit) * buckets + ((key >> (digit * bits)) & mask)];
     }
-    for (int digit = 0; digit < kDigits; ++digit) {
-        std::size_t* c = &counts[digit * kBuckets];
+    for (int digit = 0; digit < digits; ++digit) {
+        std::size_t* c = &counts[static_cast<std::size_t>(digit) * buckets];
         std::size_t sum = 0;
-        for (std::size_t b = 0; b < kBuckets; ++b) {
+        for (std::size_t b = 0; b < buckets; ++b) {
             const std::size_t here = c[b];
             c[b] = sum;
             sum += here;
         }
-        const int shift = 32 + digit * kBits;
+        const int shift = 32 + digit * bits;
         for (std::size_t j = 0; j < count; ++j)
-            other[c[(pairs[j] >> shift) & (kBuckets - 1)]++] = pairs[j];
+            other[c[(pairs[j] >> shift) & mask]++] = pairs[j];
         std::swap(pairs, other);
     }
-    static_assert(kDigits % 2 == 1, "the sorted pairs end in the buffer given as `other`");
     for (std::size_t k = 0; k < count; ++k)
         order[k] = static_cast<std::uint32_t>(pairs[k]);
+    return pairs;
 }
 
 } // namespace
@@ -151,7 +157,7 @@ DepthEntry* LinkDepthOrder(DepthEntry* entries, std::size_t count,
     std::uint32_t* const owner = scratch.data() + count;
     auto* const pairs = reinterpret_cast<std::uint64_t*>(scratch.data() + pairsAt);
 
-    float largest = entries[0].fDistance;
+    float largest = entries[0].fDistance, smallest = largest;
     bool plain = true; // no NaN and nothing negative
     std::vector<std::uint32_t> seconds;
     // The entries are read once: the pairs the radix sort takes are made on the way.
@@ -165,17 +171,19 @@ DepthEntry* LinkDepthOrder(DepthEntry* entries, std::size_t count,
             seconds.push_back(static_cast<std::uint32_t>(i));
         if (d > largest)
             largest = d;
+        smallest = std::min(smallest, d);
     }
     if (!plain) {
         OrderByComparison(entries, count, order, owner);
     } else {
-        RadixOrder(count, order, pairs, pairs + count);
+        const std::uint32_t base = Key(largest);
+        const std::uint64_t* sorted =
+            RadixOrder(count, base, Key(smallest) - base, order, pairs, pairs + count);
         // Only the groups holding an S entry need more than newest first: found by their key
         // in the sorted pairs (ascending keys), put back in arrival order and ordered anew.
-        const std::uint64_t* sorted = pairs + count;
         std::vector<std::uint32_t> groups;
         for (const std::uint32_t i : seconds)
-            groups.push_back(Key(entries[i].fDistance));
+            groups.push_back(Key(entries[i].fDistance) - base);
         std::sort(groups.begin(), groups.end());
         groups.erase(std::unique(groups.begin(), groups.end()), groups.end());
         for (const std::uint32_t key : groups) {
