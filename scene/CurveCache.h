@@ -83,7 +83,6 @@ public:
         PlainBuffer<CPoint> points;
         PlainBuffer<std::uint8_t> counts;
         PlainBuffer<COLORREF> colours;
-        PlainBuffer<std::uint32_t> places; // per depth entry, its place in drawing order
         // Room for `n` faces' corners, counts and colours, their old values dropped.
         void Resize(std::size_t n) {
             points.Clear();

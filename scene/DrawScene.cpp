@@ -363,10 +363,11 @@ void CScena::DrawSceneImpl(CDC* dc, int type, const CViewTransform& transform, b
     // the faces drawn are listed in drawing order (with their fill colours), their sides
     // subdivided and their polygons made; the surface then draws them as one run.
     std::vector<COLORREF>& colours = m_gatheredColours;
-    // `n` faces, the k-th and its colour from faceAt(k, colour), which asks for the records
-    // ahead of k itself; found on two threads, as whether each has a corner in front (unless
-    // every vertex is), and the list then closed up in order.
-    auto gather = [&](std::size_t n, auto&& faceAt) {
+    // `n` faces, the i-th and its colour from faceAt(i, colour), which asks for the records
+    // ahead of i itself, drawn in place places[i] (or i, without places); found on two
+    // threads, as whether each has a corner in front (unless every vertex is), and the list
+    // then closed up in order.
+    auto gather = [&](std::size_t n, auto&& faceAt, const std::uint32_t* places = nullptr) {
         std::vector<const Face*>& faces = m_curves->Faces();
         ReserveHuge(faces, n);
         ReserveHuge(colours, n);
@@ -380,9 +381,10 @@ void CScena::DrawSceneImpl(CDC* dc, int type, const CViewTransform& transform, b
         CurveCache& curves = *m_curves;
         curves.StartFaces(*this);
         ShareOut(n, kParallelCorners, [&](std::uint32_t, std::size_t from, std::size_t to) {
-            for (std::size_t k = from; k < to; ++k) {
+            for (std::size_t i = from; i < to; ++i) {
+                const std::size_t k = places ? places[i] : i;
                 COLORREF colour = 0;
-                const Face& f = faceAt(k, colour);
+                const Face& f = faceAt(i, colour);
                 faces[k] = &f;
                 colours[k] = colour;
                 const bool drawn = every || AnyCornerInFront(f);
@@ -405,15 +407,16 @@ void CScena::DrawSceneImpl(CDC* dc, int type, const CViewTransform& transform, b
         m_curves->ComputeFaces(transform);
         m_curves->AssembleFaces(*this, kPointBuffer);
     };
-    // Linear frames: `n` faces, the k-th and its colour from faceAt(k, colour), which asks for
-    // the records ahead of k itself.
-    auto drawCorners = [&](std::size_t n, auto&& faceAt, bool filled) {
+    // Linear frames: the faces as gather takes them.
+    auto drawCorners = [&](std::size_t n, auto&& faceAt, bool filled,
+                           const std::uint32_t* places = nullptr) {
         CurveCache::Corners& c = m_curves->LinearCorners();
         c.Resize(n);
         ShareOut(n, kParallelCorners, [&](std::uint32_t, std::size_t from, std::size_t to) {
-            for (std::size_t k = from; k < to; ++k) {
+            for (std::size_t i = from; i < to; ++i) {
+                const std::size_t k = places ? places[i] : i;
                 COLORREF colour = 0;
-                const Face& f = faceAt(k, colour);
+                const Face& f = faceAt(i, colour);
                 c.counts[k] = static_cast<std::uint8_t>(CornerPoints(f, c.points.Data() + 4 * k));
                 c.colours[k] = colour;
             }
@@ -534,33 +537,33 @@ void CScena::DrawSceneImpl(CDC* dc, int type, const CViewTransform& transform, b
             colour = FillColour(m_nColour, m_nBackground, d.nShade);
             return *d.pFace;
         };
-        if (gathered && linear && indexed) {
-            // Taken in the pool's order, which follows the faces and so their corners in
-            // memory, and each written to its place in drawing order: the scattered writes
-            // do not wait, where reading the entry, the face and the corners in drawing order
-            // would wait for each in turn.
-            CurveCache::Corners& c = m_curves->LinearCorners();
-            c.Resize(n);
-            c.places.Clear();
-            c.places.Reserve(n);
-            c.places.Resize(n);
+        // Indexed, the entries are taken in the pool's order, which follows the faces (and so
+        // their corners and sides) in memory, and each written to its place in drawing order:
+        // the scattered writes do not wait, where reading the entry, the face and its corners
+        // in drawing order waits for each in turn.
+        const std::uint32_t* places = nullptr;
+        if (gathered && indexed) {
+            m_depthPlaces.Clear();
+            m_depthPlaces.Reserve(n);
+            m_depthPlaces.Resize(n);
             for (std::size_t k = 0; k < n; ++k)
-                c.places[order[k]] = static_cast<std::uint32_t>(k);
-            ShareOut(n, kParallelCorners, [&](std::uint32_t, std::size_t from, std::size_t to) {
-                for (std::size_t i = from; i < to; ++i) {
-                    const DepthEntry& d = pool[i];
-                    const std::uint32_t k = c.places[i];
-                    c.counts[k] =
-                        static_cast<std::uint8_t>(CornerPoints(*d.pFace, c.points.Data() + 4 * k));
-                    c.colours[k] = FillColour(m_nColour, m_nBackground, d.nShade);
-                }
-            });
-            const CornerRun run{c.points.Data(), c.counts.Data()};
-            dc->Polygons(PolygonRun{n, &CornerPolygon, &run, c.colours.Data()});
-        } else if (gathered && linear) {
-            drawCorners(n, entryAt, true);
+                m_depthPlaces[order[k]] = static_cast<std::uint32_t>(k);
+            places = m_depthPlaces.Data();
+        }
+        auto poolAt = [&](std::size_t i, COLORREF& colour) -> const Face& {
+            colour = FillColour(m_nColour, m_nBackground, pool[i].nShade);
+            return *pool[i].pFace;
+        };
+        if (gathered && linear) {
+            if (places)
+                drawCorners(n, poolAt, true, places);
+            else
+                drawCorners(n, entryAt, true);
         } else if (gathered) {
-            gather(n, entryAt);
+            if (places)
+                gather(n, poolAt, places);
+            else
+                gather(n, entryAt);
             dc->Polygons(PolygonRun{colours.size(), &GatheredPolygon, m_curves.get(),
                                     colours.data(), &GatheredRows});
         } else {

@@ -139,8 +139,9 @@ private:
     std::vector<std::uint32_t> m_depthOrder;
     const DepthEntry* m_depthOrderHead = nullptr;
     std::size_t m_depthOrderCount = 0;
-    bool m_everyVertexInFront = false;    // at the last ProjectAll, of the current model
-    std::unique_ptr<CurveCache> m_curves; // sides of the current model, built when first needed
+    PlainBuffer<std::uint32_t> m_depthPlaces; // per pool entry, its place in m_depthOrder
+    bool m_everyVertexInFront = false;        // at the last ProjectAll, of the current model
+    std::unique_ptr<CurveCache> m_curves;     // sides of the current model, built when first needed
     std::unique_ptr<PanoramaFrame> m_panorama; // kept from one panorama frame to the next
     std::vector<COLORREF> m_gatheredColours;   // fill colours of the faces a frame draws, in order
     std::vector<const Face*> m_listedFaces;    // the faces in list order, for outline frames
