@@ -23,3 +23,16 @@ template <class Work> void ShareOut(std::size_t n, std::size_t parallelFrom, Wor
     half(0u);
     helper.join();
 }
+
+// Runs work(from, to) over [0, n) in two contiguous halves, the second on a helper thread,
+// when n is at least `parallelFrom`; otherwise at once. For passes that write fresh memory:
+// each thread then takes the faults of its own pages, whose zeroing is much of such a pass.
+template <class Work> void SplitInHalves(std::size_t n, std::size_t parallelFrom, Work&& work) {
+    if (n < parallelFrom) {
+        work(std::size_t{0}, n);
+        return;
+    }
+    std::thread helper([&] { work(n / 2, n); });
+    work(std::size_t{0}, n / 2);
+    helper.join();
+}
