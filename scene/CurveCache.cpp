@@ -145,8 +145,8 @@ void CurveCache::StartFaces(const CScena& scene) {
     if (m_faceStamp.size() != n || m_faceBase != scene.m_pFaces) {
         ReserveHuge(m_faceStamp, n);
         m_faceStamp.assign(n, 0);
-        ReserveHuge(m_facePolygon, n);
-        m_facePolygon.resize(n);
+        ReserveHuge(m_facePlace, n);
+        m_facePlace.resize(n);
         m_faceFrame = 0;
         m_faceBase = scene.m_pFaces;
     }
@@ -287,12 +287,14 @@ int CurveCache::FacePoints(const CScena& scene, const Face& face, CPoint* buffer
     return count;
 }
 
-// The polygons of the marked faces, in memory order, shared out between two threads; each
-// polygon is found through its face's entry in m_facePolygon, and these are then listed in
-// drawing order.
+// The polygons of the marked faces, in memory order, shared out between two threads, each
+// with its rows written straight to its face's place in drawing order.
 void CurveCache::AssembleFaces(const CScena& scene, int capacity) {
     m_polygonPoints[0].Clear();
     m_polygonPoints[1].Clear();
+    m_drawn.Clear();
+    m_drawn.Reserve(m_faces.size());
+    m_drawn.Resize(m_faces.size());
     const std::size_t n = m_faceStamp.size();
     ShareOut(n, kParallelFrom, [&](std::uint32_t part, std::size_t from, std::size_t to) {
         PlainBuffer<CPoint> points; // as in Compute
@@ -310,21 +312,10 @@ void CurveCache::AssembleFaces(const CScena& scene, int capacity) {
                 top = std::min(top, polygon[j].y);
                 bottom = std::max(bottom, polygon[j].y);
             }
-            m_facePolygon[i] = Placed{PackPolygon(part, end, count), top, bottom};
+            m_drawn[m_facePlace[i]] = Placed{PackPolygon(part, end, count), top, bottom};
             points.Resize(end + static_cast<std::size_t>(count));
         }
         points.Swap(m_polygonPoints[part]);
-    });
-    // In drawing order, so that drawing reads the list straight through.
-    m_drawn.Clear();
-    m_drawn.Reserve(m_faces.size());
-    m_drawn.Resize(m_faces.size());
-    ShareOut(m_faces.size(), kParallelFrom, [&](std::uint32_t, std::size_t from, std::size_t to) {
-        for (std::size_t k = from; k < to; ++k) {
-            if (k + 16 < to)
-                __builtin_prefetch(&m_facePolygon[FaceIndex(k + 16)]);
-            m_drawn[k] = m_facePolygon[FaceIndex(k)];
-        }
     });
 }
 

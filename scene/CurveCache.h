@@ -17,11 +17,17 @@ public:
     bool Built() const { return m_built; }
 
     // A frame's faces are gathered in Faces() after StartFaces, each one also marked with
-    // Mark (on any thread; a face at most once). ComputeFaces then subdivides their sides
-    // (each distinct side once) under `transform`.
+    // Mark (on any thread; a face at most once) with its place in Faces(), and given another
+    // with Move where the list is closed up. ComputeFaces then subdivides their sides (each
+    // distinct side once) under `transform`.
     void StartFaces(const CScena& scene);
-    void Mark(const Face* f) {
-        m_faceStamp[static_cast<std::size_t>(f - m_faceBase)] = m_faceFrame;
+    void Mark(const Face* f, std::size_t place) {
+        const auto i = static_cast<std::size_t>(f - m_faceBase);
+        m_faceStamp[i] = m_faceFrame;
+        m_facePlace[i] = static_cast<std::uint32_t>(place);
+    }
+    void Move(const Face* f, std::size_t place) {
+        m_facePlace[static_cast<std::size_t>(f - m_faceBase)] = static_cast<std::uint32_t>(place);
     }
     void ComputeFaces(const CViewTransform& transform);
     // Subdivides every edge of a line model.
@@ -131,9 +137,6 @@ private:
     static std::size_t PolygonStart(std::uint64_t p) { return p & 0xFFFFFFFFu; }
     static std::size_t PolygonPart(std::uint64_t p) { return (p >> 32) & 1u; }
     static int PolygonCount(std::uint64_t p) { return static_cast<int>(p >> 40); }
-    std::size_t FaceIndex(std::size_t k) const {
-        return static_cast<std::size_t>(m_faces[k] - m_faceBase);
-    }
 
     bool m_built = false;
     std::vector<std::uint32_t> m_faceSides; // 4 per face: segment | reversed bit
@@ -157,8 +160,8 @@ private:
         std::uint64_t polygon; // packed
         std::int32_t top, bottom;
     };
-    std::vector<Placed> m_facePolygon;      // per face: its polygon and rows when gathered
-    PlainBuffer<Placed> m_drawn;            // the same for the faces of m_faces, in their order
+    std::vector<std::uint32_t> m_facePlace; // per face: its place in m_faces when gathered
+    PlainBuffer<Placed> m_drawn;            // the polygons of m_faces and their rows, in order
     PlainBuffer<CPoint> m_polygonPoints[2]; // per thread, grown without being written first
     Corners m_corners;
 };

@@ -390,7 +390,7 @@ void CScena::DrawSceneImpl(CDC* dc, int type, const CViewTransform& transform, b
                 const bool drawn = every || AnyCornerInFront(f);
                 inFront[k] = drawn;
                 if (drawn)
-                    curves.Mark(&f);
+                    curves.Mark(&f, k);
             }
         });
         if (!every) {
@@ -399,6 +399,7 @@ void CScena::DrawSceneImpl(CDC* dc, int type, const CViewTransform& transform, b
                 if (inFront[k]) {
                     faces[kept] = faces[k];
                     colours[kept] = colours[k];
+                    curves.Move(faces[kept], kept);
                     ++kept;
                 }
             faces.resize(kept);
