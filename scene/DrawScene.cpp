@@ -363,8 +363,8 @@ void CScena::DrawSceneImpl(CDC* dc, int type, const CViewTransform& transform, b
     // the faces drawn are listed in drawing order (with their fill colours), their sides
     // subdivided and their polygons made; the surface then draws them as one run.
     std::vector<COLORREF>& colours = m_gatheredColours;
-    // `n` faces, the i-th and its colour from faceAt(i, colour), which asks for the records
-    // ahead of i itself, drawn in place places[i] (or i, without places); found on two
+    // `n` faces, the i-th and its colour from faceAt(i, colour) (which asks for scattered
+    // records ahead itself), drawn at place places[i] (or i, without places); found on two
     // threads, as whether each has a corner in front (unless every vertex is), and the list
     // then closed up in order.
     auto gather = [&](std::size_t n, auto&& faceAt, const std::uint32_t* places = nullptr) {
