@@ -64,7 +64,7 @@ public:
     // `capacity` points (after ComputeFaces); Polygon(k) is then the polygon of the k-th of
     // those faces, and PolygonRows(k) its lowest and highest row. The chains are made going
     // through the faces in memory order, where their records, sides and corners lie close
-    // together, and then listed in the order they are drawn in.
+    // together, each written to its face's place in Faces().
     void AssembleFaces(const CScena& scene, int capacity);
     // Meant to be asked for k = 0, 1, 2, ... in turn: it asks for the points ahead.
     const CPoint* Polygon(std::size_t k, int& count) const {

@@ -79,7 +79,7 @@ void Install(CScena& scene, const ModelData& data) {
     Vertex* const vs = storage.vertices.get();
     // Records of a large model are written on two threads, half each.
     constexpr std::size_t kParallelFrom = 65536;
-    SplitInHalves(nVertices, kParallelFrom, [&](std::size_t from, std::size_t to) {
+    SplitInHalves(nVertices, kParallelFrom, [&](std::uint32_t, std::size_t from, std::size_t to) {
         for (std::size_t i = from; i < to; ++i) {
             vs[i] = MakeVertex(&data.coords[3 * i], data.scale);
             vs[i].pNext = i + 1 < nVertices ? &vs[i + 1] : nullptr;
@@ -90,27 +90,29 @@ void Install(CScena& scene, const ModelData& data) {
         storage.edges = std::make_unique_for_overwrite<Edge[]>(nRecords);
         AdviseHugePages(storage.edges.get(), nRecords * sizeof(Edge));
         Edge* const es = storage.edges.get();
-        SplitInHalves(nRecords, kParallelFrom, [&](std::size_t from, std::size_t to) {
-            for (std::size_t i = from; i < to; ++i)
-                es[i] =
-                    Edge{&vs[c[2 * i]], &vs[c[2 * i + 1]], i + 1 < nRecords ? &es[i + 1] : nullptr};
-        });
+        SplitInHalves(nRecords, kParallelFrom,
+                      [&](std::uint32_t, std::size_t from, std::size_t to) {
+                          for (std::size_t i = from; i < to; ++i)
+                              es[i] = Edge{&vs[c[2 * i]], &vs[c[2 * i + 1]],
+                                           i + 1 < nRecords ? &es[i + 1] : nullptr};
+                      });
     } else {
         storage.faces = std::make_unique_for_overwrite<Face[]>(nRecords);
         AdviseHugePages(storage.faces.get(), nRecords * sizeof(Face));
         Face* const fs = storage.faces.get();
-        SplitInHalves(nRecords, kParallelFrom, [&](std::size_t from, std::size_t to) {
-            for (std::size_t i = from; i < to; ++i) {
-                const int* corner = c + 4 * i;
-                Face& f = fs[i];
-                f.pV0 = &vs[corner[0]];
-                f.pV1 = &vs[corner[1]];
-                f.pV2 = &vs[corner[2]];
-                f.pV3 = corner[3] >= 0 ? &vs[corner[3]] : nullptr;
-                f.pNext = i + 1 < nRecords ? &fs[i + 1] : nullptr;
-                ComputeNormal(f);
-            }
-        });
+        SplitInHalves(nRecords, kParallelFrom,
+                      [&](std::uint32_t, std::size_t from, std::size_t to) {
+                          for (std::size_t i = from; i < to; ++i) {
+                              const int* corner = c + 4 * i;
+                              Face& f = fs[i];
+                              f.pV0 = &vs[corner[0]];
+                              f.pV1 = &vs[corner[1]];
+                              f.pV2 = &vs[corner[2]];
+                              f.pV3 = corner[3] >= 0 ? &vs[corner[3]] : nullptr;
+                              f.pNext = i + 1 < nRecords ? &fs[i + 1] : nullptr;
+                              ComputeNormal(f);
+                          }
+                      });
     }
     const int surface = data.surface;
     scene.Adopt(std::move(storage), surface, static_cast<int>(nVertices),

@@ -2,6 +2,7 @@
 #include "platform/HugePages.h"
 #include "scene/DepthOrder.h"
 #include "scene/Scena.h"
+#include "scene/ShareOut.h"
 
 #include "transform/Numeric.h"
 
@@ -9,10 +10,8 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <functional>
 #include <iterator>
 #include <limits>
-#include <thread>
 
 namespace {
 
@@ -57,9 +56,10 @@ void CScena::ProjectAll(const CViewTransform& transform) {
                 anyBehind = anyBehind || !all;
             }
         };
-        std::thread helper(project, n / 2, n, std::ref(behind[1]));
-        project(0, n / 2, behind[0]);
-        helper.join();
+        SplitInHalves(n, kParallelProjection,
+                      [&](std::uint32_t part, std::size_t from, std::size_t to) {
+                          project(from, to, behind[part]);
+                      });
     } else {
         for (Vertex* v = m_pVertices; v; v = v->pNext) {
             v->bInFront = transform.ProjectFast(v->x, v->y, v->z, v->sx, v->sy);
@@ -266,12 +266,13 @@ void CScena::BuildDepthList(int eyeX, int eyeY, int eyeZ) {
         // The faces lie in one block in list order: the second half's entries are made on a
         // second thread into the pool's second half, then moved up behind the first half's,
         // so they arrive in list order.
-        std::size_t later = 0;
-        std::thread helper([&] { later = make(n / 2, n, pool + n / 2); });
-        count = make(0, n / 2, pool);
-        helper.join();
-        std::memmove(pool + count, pool + n / 2, later * sizeof(DepthEntry));
-        count += later;
+        std::size_t made[2] = {0, 0};
+        SplitInHalves(n, kParallelEntries,
+                      [&](std::uint32_t part, std::size_t from, std::size_t to) {
+                          made[part] = make(from, to, pool + from);
+                      });
+        std::memmove(pool + made[0], pool + n / 2, made[1] * sizeof(DepthEntry));
+        count = made[0] + made[1];
     } else {
         for (Face* f = m_pFaces; f && count < faces; f = f->pNext)
             count += FaceEntry(f, eyeX, eyeY, eyeZ, m_nLight, pool[count]);

@@ -24,15 +24,16 @@ template <class Work> void ShareOut(std::size_t n, std::size_t parallelFrom, Wor
     helper.join();
 }
 
-// Runs work(from, to) over [0, n) in two contiguous halves, the second on a helper thread,
-// when n is at least `parallelFrom`; otherwise at once. For passes that write fresh memory:
-// each thread then takes the faults of its own pages, whose zeroing is much of such a pass.
+// Runs work(part, from, to) over [0, n) in two contiguous halves, the second (part 1) on a
+// helper thread, when n is at least `parallelFrom`; otherwise at once, as part 0. For passes
+// whose halves must keep their order (each part's output then lies in its own half), and for
+// passes that write fresh memory, each thread then taking the faults of its own pages.
 template <class Work> void SplitInHalves(std::size_t n, std::size_t parallelFrom, Work&& work) {
     if (n < parallelFrom) {
-        work(std::size_t{0}, n);
+        work(0u, std::size_t{0}, n);
         return;
     }
-    std::thread helper([&] { work(n / 2, n); });
-    work(std::size_t{0}, n / 2);
+    std::thread helper([&] { work(1u, n / 2, n); });
+    work(0u, std::size_t{0}, n / 2);
     helper.join();
 }
