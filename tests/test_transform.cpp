@@ -175,7 +175,7 @@ TEST(NonLinearProjection, TableOfWorkedExamples) {
 }
 
 // The fast projections must give Project's pixel and answer for every point, one at a time
-// (ProjectFast) and many at once (ProjectMany, four to a step where the processor can).
+// (ProjectFast) and many at once (ProjectMany, at every step width the processor has).
 ::testing::AssertionResult FastPathsGiveProjectsPixels(const CViewTransform& t,
                                                        const std::vector<int>& x,
                                                        const std::vector<int>& y,
@@ -183,18 +183,26 @@ TEST(NonLinearProjection, TableOfWorkedExamples) {
     const std::size_t n = x.size();
     std::vector<int> mx(n), my(n);
     auto front = std::make_unique<bool[]>(n);
-    t.ProjectMany(x.data(), y.data(), z.data(), n, mx.data(), my.data(), front.get());
-    for (std::size_t i = 0; i < n; ++i) {
-        int sx = 0, sy = 0, fx = 1, fy = 1;
-        const bool literal = t.Project(x[i], y[i], z[i], sx, sy);
-        const bool fast = t.ProjectFast(x[i], y[i], z[i], fx, fy);
-        if (fast != literal || front[i] != literal || fx != sx || fy != sy || mx[i] != sx ||
-            my[i] != sy)
-            return ::testing::AssertionFailure()
-                   << "point " << i << " (" << x[i] << "," << y[i] << "," << z[i] << ") zoom "
-                   << t.m_nZoom << ": Project " << sx << "," << sy << (literal ? " in front" : "")
-                   << ", ProjectFast " << fx << "," << fy << (fast ? " in front" : "")
-                   << ", ProjectMany " << mx[i] << "," << my[i] << (front[i] ? " in front" : "");
+    const int widest = ProjectManyLanes();
+    for (const int lanes : {8, 4, 1}) {
+        if (lanes > widest)
+            continue;
+        LimitProjectManyLanes(lanes);
+        t.ProjectMany(x.data(), y.data(), z.data(), n, mx.data(), my.data(), front.get());
+        LimitProjectManyLanes(8);
+        for (std::size_t i = 0; i < n; ++i) {
+            int sx = 0, sy = 0, fx = 1, fy = 1;
+            const bool literal = t.Project(x[i], y[i], z[i], sx, sy);
+            const bool fast = t.ProjectFast(x[i], y[i], z[i], fx, fy);
+            if (fast != literal || front[i] != literal || fx != sx || fy != sy || mx[i] != sx ||
+                my[i] != sy)
+                return ::testing::AssertionFailure()
+                       << "point " << i << " (" << x[i] << "," << y[i] << "," << z[i] << ") zoom "
+                       << t.m_nZoom << ": Project " << sx << "," << sy
+                       << (literal ? " in front" : "") << ", ProjectFast " << fx << "," << fy
+                       << (fast ? " in front" : "") << ", ProjectMany by " << lanes << " " << mx[i]
+                       << "," << my[i] << (front[i] ? " in front" : "");
+        }
     }
     return ::testing::AssertionSuccess();
 }

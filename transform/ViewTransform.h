@@ -75,7 +75,7 @@ public:
     // boundary that Project's single-precision steps cannot move it across; where it does not,
     // Project itself is asked.
     bool ProjectFast(int x, int y, int z, int& sx, int& sy) const;
-    // ProjectFast for n points at once, four at a time where the processor can.
+    // ProjectFast for n points at once, four or eight at a time where the processor can.
     void ProjectMany(const int* x, const int* y, const int* z, std::size_t n, int* sx, int* sy,
                      bool* inFront) const;
 
@@ -92,5 +92,10 @@ public:
 private:
     void MultiplyRight(const float a[4][4]);
 };
+
+// The lanes ProjectMany takes a step at a time: 8 or 4 where the processor has the vector
+// instructions, else 1. Tests lower it to reach the narrower ways on a wide processor.
+int ProjectManyLanes();
+void LimitProjectManyLanes(int lanes);
 
 extern CViewTransform g_viewTransform;
