@@ -12,6 +12,7 @@ namespace {
 constexpr std::uint32_t kReversed = CurveCache::kSideReversed;
 constexpr std::uint32_t kNoSide = CurveCache::kNoFaceSide;
 constexpr std::size_t kParallelFrom = 4096; // segments; fewer are not worth a thread
+constexpr std::size_t kComputeChunk = 4096; // segments a subdivision takes at once
 
 } // namespace
 
@@ -111,32 +112,36 @@ std::uint32_t CurveCache::Compute(const std::vector<std::uint32_t>& segments,
         m_outlines.Resize(segments.size());
     }
     std::uint32_t longest[2] = {0, 0};
-    ShareOut(segments.size(), kParallelFrom,
-             [&](std::uint32_t part, std::size_t from, std::size_t to) {
-                 // The two threads' vectors share cache lines: work on local ones, not the members.
-                 PlainBuffer<CPoint> points;
-                 points.Swap(m_points[part]);
-                 std::vector<std::uint32_t> starts = std::move(m_chunkStarts[part]);
-                 std::vector<std::uint32_t> counts = std::move(m_chunkCounts[part]);
-                 starts.resize(to - from);
-                 counts.resize(to - from);
-                 m_subdividers[part].Run(m_ends.data(), segments.data() + from, to - from,
-                                         transform, points, starts.data(), counts.data());
-                 std::uint32_t most = longest[part];
-                 for (std::size_t i = from; i < to; ++i) {
-                     const std::uint32_t start = starts[i - from], count = counts[i - from];
-                     most = std::max(most, count);
-                     if (outlines)
-                         m_outlines[i] = PackPolygon(part, start, static_cast<int>(count)) |
-                                         std::uint64_t{m_ways[segments[i]]} << kWaysShift;
-                     else
-                         m_chains[segments[i]] = Chain{part, start, count};
-                 }
-                 longest[part] = most;
-                 points.Swap(m_points[part]);
-                 m_chunkStarts[part] = std::move(starts);
-                 m_chunkCounts[part] = std::move(counts);
-             });
+    // Dealt out in long chunks: each subdivision sets up its buffers and runs its later levels
+    // on what it is given, and chunks of 256 spent a tenth of the time on that.
+    ShareOut(
+        segments.size(), kParallelFrom,
+        [&](std::uint32_t part, std::size_t from, std::size_t to) {
+            // The two threads' vectors share cache lines: work on local ones, not the members.
+            PlainBuffer<CPoint> points;
+            points.Swap(m_points[part]);
+            std::vector<std::uint32_t> starts = std::move(m_chunkStarts[part]);
+            std::vector<std::uint32_t> counts = std::move(m_chunkCounts[part]);
+            starts.resize(to - from);
+            counts.resize(to - from);
+            m_subdividers[part].Run(m_ends.data(), segments.data() + from, to - from, transform,
+                                    points, starts.data(), counts.data());
+            std::uint32_t most = longest[part];
+            for (std::size_t i = from; i < to; ++i) {
+                const std::uint32_t start = starts[i - from], count = counts[i - from];
+                most = std::max(most, count);
+                if (outlines)
+                    m_outlines[i] = PackPolygon(part, start, static_cast<int>(count)) |
+                                    std::uint64_t{m_ways[segments[i]]} << kWaysShift;
+                else
+                    m_chains[segments[i]] = Chain{part, start, count};
+            }
+            longest[part] = most;
+            points.Swap(m_points[part]);
+            m_chunkStarts[part] = std::move(starts);
+            m_chunkCounts[part] = std::move(counts);
+        },
+        kComputeChunk);
     return std::max(longest[0], longest[1]);
 }
 

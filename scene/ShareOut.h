@@ -7,17 +7,17 @@
 #include <thread>
 
 // Runs work(part, from, to) over [0, n) on one thread (part 0) when n is below `parallelFrom`,
-// otherwise on two (parts 0 and 1). The range is dealt out in alternate chunks, as its far
-// and near ends can differ much in work (faces come far to near).
-template <class Work> void ShareOut(std::size_t n, std::size_t parallelFrom, Work&& work) {
-    constexpr std::size_t kChunk = 256;
+// otherwise on two (parts 0 and 1). The range is dealt out in alternate chunks of `chunk`, as
+// its far and near ends can differ much in work (faces come far to near).
+template <class Work>
+void ShareOut(std::size_t n, std::size_t parallelFrom, Work&& work, std::size_t chunk = 256) {
     if (n < parallelFrom) {
         work(0u, std::size_t{0}, n);
         return;
     }
     auto half = [&](std::uint32_t part) {
-        for (std::size_t from = part * kChunk; from < n; from += 2 * kChunk)
-            work(part, from, std::min(from + kChunk, n));
+        for (std::size_t from = part * chunk; from < n; from += 2 * chunk)
+            work(part, from, std::min(from + chunk, n));
     };
     std::thread helper(half, 1u);
     half(0u);
