@@ -184,15 +184,12 @@ void LevelSubdivider::Run(const Ends* ends, const std::uint32_t* segments, std::
                           const CViewTransform& transform, PlainBuffer<CPoint>& out,
                           std::uint32_t* starts, std::uint32_t* counts) {
     m_points.Clear();
-    m_intervals.Clear();
     m_level.Clear();
-    m_roots.Clear();
-    m_roots.Reserve(n);
-    m_roots.Resize(n);
+    m_split.Clear();
     // The first level streamed through in blocks: most sides of a large mesh are too short to
     // split and end here, their chains written at once from the ends at hand, without records
-    // of their own. A side whose midpoint is kept gets its interval, already split, and its
-    // halves go on to the next level.
+    // of their own. A side whose midpoint is kept gets its three points, linked in chain
+    // order, and its two halves go on to the next level.
     constexpr std::size_t kBlock = 256;
     int mx[kBlock], my[kBlock], mz[kBlock], msx[kBlock], msy[kBlock];
     int psx[kBlock], psy[kBlock], qsx[kBlock], qsy[kBlock];
@@ -217,41 +214,36 @@ void LevelSubdivider::Run(const Ends* ends, const std::uint32_t* segments, std::
         // registers across the stores.
         out.Reserve(2 * count);
         m_points.Reserve(3 * count);
-        m_intervals.Reserve(3 * count);
         m_level.Reserve(2 * count);
+        m_split.Reserve(count);
         CPoint* const chains = out.Data();
         Point* const points = m_points.Data();
-        Interval* const intervals = m_intervals.Data();
-        std::uint32_t* const level = m_level.Data();
+        Span* const level = m_level.Data();
+        Split* const split = m_split.Data();
         std::size_t nChains = out.Size(), nPoints = m_points.Size();
-        std::size_t nIntervals = m_intervals.Size(), nLevel = m_level.Size();
+        std::size_t nLevel = m_level.Size(), nSplit = m_split.Size();
         for (std::size_t k = 0; k < count; ++k) {
             if (!block.Keeps(k)) {
                 starts[start + k] = static_cast<std::uint32_t>(nChains);
                 counts[start + k] = 2;
                 chains[nChains++] = CPoint{psx[k], psy[k]};
                 chains[nChains++] = CPoint{qsx[k], qsy[k]};
-                m_roots[start + k] = kNotSplit;
                 continue;
             }
             const Vertex& P = *ends[segments[start + k]].first;
             const Vertex& Q = *ends[segments[start + k]].second;
             const auto at = static_cast<std::uint32_t>(nPoints);
-            points[nPoints++] = Point{P.x, P.y, P.z, P.sx, P.sy};
-            points[nPoints++] = Point{Q.x, Q.y, Q.z, Q.sx, Q.sy};
-            points[nPoints++] = Point{mx[k], my[k], mz[k], msx[k], msy[k]};
-            const auto root = static_cast<std::uint32_t>(nIntervals);
-            intervals[nIntervals++] = Interval{at, at + 1, at + 2, root + 1};
-            intervals[nIntervals++] = Interval{at, at + 2, 0, 0};
-            intervals[nIntervals++] = Interval{at + 2, at + 1, 0, 0};
-            m_roots[start + k] = root;
-            level[nLevel++] = root + 1;
-            level[nLevel++] = root + 2;
+            points[nPoints++] = Point{P.x, P.y, P.z, P.sx, P.sy, at + 2};
+            points[nPoints++] = Point{Q.x, Q.y, Q.z, Q.sx, Q.sy, kChainEnd};
+            points[nPoints++] = Point{mx[k], my[k], mz[k], msx[k], msy[k], at + 1};
+            split[nSplit++] = Split{static_cast<std::uint32_t>(start + k), at};
+            level[nLevel++] = Span{at, at + 2};
+            level[nLevel++] = Span{at + 2, at + 1};
         }
         out.Resize(nChains);
         m_points.Resize(nPoints);
-        m_intervals.Resize(nIntervals);
         m_level.Resize(nLevel);
+        m_split.Resize(nSplit);
     }
     while (!m_level.Empty()) {
         // Every midpoint of the level first: no projection waits for another's outcome.
@@ -268,69 +260,40 @@ void LevelSubdivider::Run(const Ends* ends, const std::uint32_t* segments, std::
         const MidpointArrays level{m_midX.Data(),    m_midY.Data(),     m_midZ.Data(),
                                    m_midSx.Data(),   m_midSy.Data(),    m_firstSx.Data(),
                                    m_firstSy.Data(), m_secondSx.Data(), m_secondSy.Data()};
-        for (std::size_t k = 0; k < count; ++k) {
-            const Interval& iv = m_intervals[m_level[k]];
-            level.Put(k, m_points[iv.first], m_points[iv.second]);
-        }
+        for (std::size_t k = 0; k < count; ++k)
+            level.Put(k, m_points[m_level[k].first], m_points[m_level[k].second]);
         transform.ProjectMany(m_midX.Data(), m_midY.Data(), m_midZ.Data(), count, m_midSx.Data(),
                               m_midSy.Data(), m_midInFront.Data());
         m_nextLevel.Clear();
         m_nextLevel.Reserve(2 * count);
         m_points.Reserve(count);
-        m_intervals.Reserve(2 * count);
         Point* const points = m_points.Data();
-        Interval* const intervals = m_intervals.Data();
-        std::uint32_t* const next = m_nextLevel.Data();
-        const std::uint32_t* const current = m_level.Data();
-        std::size_t nPoints = m_points.Size(), nIntervals = m_intervals.Size(), nNext = 0;
+        Span* const next = m_nextLevel.Data();
+        const Span* const current = m_level.Data();
+        std::size_t nPoints = m_points.Size(), nNext = 0;
         for (std::size_t k = 0; k < count; ++k) {
             if (!level.Keeps(k))
                 continue;
             const auto mid = static_cast<std::uint32_t>(nPoints);
-            points[nPoints++] = Point{m_midX[k], m_midY[k], m_midZ[k], m_midSx[k], m_midSy[k]};
-            const auto halves = static_cast<std::uint32_t>(nIntervals);
-            Interval& iv = intervals[current[k]];
-            iv.mid = mid;
-            iv.halves = halves;
-            const std::uint32_t first = iv.first, second = iv.second;
-            intervals[nIntervals++] = Interval{first, mid, 0, 0};
-            intervals[nIntervals++] = Interval{mid, second, 0, 0};
-            next[nNext++] = halves;
-            next[nNext++] = halves + 1;
+            const Span span = current[k];
+            points[nPoints++] =
+                Point{m_midX[k], m_midY[k], m_midZ[k], m_midSx[k], m_midSy[k], span.second};
+            points[span.first].next = mid;
+            next[nNext++] = Span{span.first, mid};
+            next[nNext++] = Span{mid, span.second};
         }
         m_points.Resize(nPoints);
-        m_intervals.Resize(nIntervals);
         m_nextLevel.Resize(nNext);
         m_level.Swap(m_nextLevel);
     }
-    // The chains of the split segments: an in-order walk of each one's intervals, whose depth
-    // (and so the stack) is at most the count of intervals, between the segment's ends.
-    m_stack.Clear();
-    m_stack.Reserve(m_intervals.Size());
+    // The chains of the split segments, each followed from its first end to its second: every
+    // point lies on one of them.
     out.Reserve(m_points.Size());
-    for (std::size_t i = 0; i < n; ++i) {
-        if (m_roots[i] == kNotSplit)
-            continue;
+    for (const Split& s : m_split) {
         const auto start = static_cast<std::uint32_t>(out.Size());
-        std::uint32_t node = m_roots[i];
-        const Point& P = m_points[m_intervals[node].first];
-        out.Push(CPoint{P.sx, P.sy});
-        for (;;) {
-            while (m_intervals[node].halves != 0) {
-                m_stack.Push(node);
-                node = m_intervals[node].halves;
-            }
-            if (m_stack.Empty())
-                break;
-            node = m_stack.Back();
-            m_stack.Pop();
-            const Point& m = m_points[m_intervals[node].mid];
-            out.Push(CPoint{m.sx, m.sy});
-            node = m_intervals[node].halves + 1;
-        }
-        const Point& Q = m_points[m_intervals[m_roots[i]].second];
-        out.Push(CPoint{Q.sx, Q.sy});
-        starts[i] = start;
-        counts[i] = static_cast<std::uint32_t>(out.Size() - start);
+        for (std::uint32_t p = s.first; p != kChainEnd; p = m_points[p].next)
+            out.Push(CPoint{m_points[p].sx, m_points[p].sy});
+        starts[s.segment] = start;
+        counts[s.segment] = static_cast<std::uint32_t>(out.Size() - start);
     }
 }

@@ -43,21 +43,24 @@ public:
              std::uint32_t* counts);
 
 private:
+    // A chain point, linked to the one after it as far as the chain is known yet: the second
+    // end at first, then each midpoint kept in between.
     struct Point {
         int x, y, z;
         int sx, sy;
+        std::uint32_t next; // kChainEnd past a segment's second end
     };
-    struct Interval {
-        std::uint32_t first, second; // points
-        std::uint32_t mid;           // point, when split
-        std::uint32_t halves;        // first of the two halves' intervals, 0 when not split
+    static constexpr std::uint32_t kChainEnd = 0xFFFFFFFFu;
+    struct Span { // consecutive points of one chain, whose midpoint is still to be decided
+        std::uint32_t first, second;
+    };
+    struct Split { // a segment with a midpoint kept, and its first end's point
+        std::uint32_t segment, first;
     };
     PlainBuffer<Point> m_points;
-    PlainBuffer<Interval> m_intervals;
-    PlainBuffer<std::uint32_t> m_level, m_nextLevel, m_stack;
-    static constexpr std::uint32_t kNotSplit = 0xFFFFFFFFu;
-    PlainBuffer<std::uint32_t> m_roots; // per segment: its interval, or kNotSplit
-    // The level's midpoints and their intervals' ends, coordinate by coordinate.
+    PlainBuffer<Span> m_level, m_nextLevel;
+    PlainBuffer<Split> m_split;
+    // The level's midpoints and their spans' ends, coordinate by coordinate.
     PlainBuffer<int> m_midX, m_midY, m_midZ, m_midSx, m_midSy;
     PlainBuffer<int> m_firstSx, m_firstSy, m_secondSx, m_secondSy;
     PlainBuffer<bool> m_midInFront;
