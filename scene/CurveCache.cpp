@@ -282,11 +282,16 @@ int CurveCache::FacePoints(const CScena& scene, const Face& face, CPoint* buffer
         const CPoint* p = m_points[c.part].Data() + c.start;
         const int skip = k == 0 ? 0 : 1;
         const int n = std::min(static_cast<int>(c.count) - skip, capacity - count);
-        if (side & kReversed)
-            std::reverse_copy(p + static_cast<int>(c.count) - skip - n, p + c.count - skip,
-                              buffer + count);
-        else
-            std::copy(p + skip, p + skip + n, buffer + count);
+        // Copied point by point: most chains are a few points, too few for a call to memmove.
+        CPoint* const to = buffer + count;
+        if (side & kReversed) {
+            const CPoint* const last = p + c.count - 1 - skip;
+            for (int j = 0; j < n; ++j)
+                to[j] = last[-j];
+        } else {
+            for (int j = 0; j < n; ++j)
+                to[j] = p[skip + j];
+        }
         count += n;
     }
     return count;
