@@ -272,7 +272,8 @@ void CurveCache::ComputeEdges(const CScena&, const CViewTransform& transform) {
 int CurveCache::FacePoints(const CScena& scene, const Face& face, CPoint* buffer,
                            int capacity) const {
     const std::size_t i = static_cast<std::size_t>(&face - scene.m_pFaces) * 4;
-    const int sides = face.pV3 ? 4 : 3;
+    // From the side table, which is read anyway, rather than the face record.
+    const int sides = m_faceSides[i + 3] == kNoSide ? 3 : 4;
     // Each side's chain runs from corner to corner: the first corner comes from the first
     // side, and every side then adds its points after the corner it starts at.
     int count = 0;
