@@ -7,8 +7,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
 
 const CViewTransform* g_pCurveTransform = nullptr;
 
@@ -120,6 +125,95 @@ bool KeepsMidpointFast(int d1x, int d1y, int d2x, int d2y) {
     return KeepsMidpointFastImpl(d1x, d1y, d2x, d2y);
 }
 
+namespace {
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define VIDORAMA_HAVE_AVX512_TURNS 1
+#define AVX512_TURNS gnu::target("avx2,avx512f,avx512dq,avx512vl,bmi2")
+
+[[AVX512_TURNS]] inline __m256i LoadInts(const int* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// Zero-masked, all lanes in: GCC 12 warns of the plain conversion's undefined source.
+[[AVX512_TURNS]] inline __m512d Wide(__m256i v) {
+    return _mm512_maskz_cvtepi32_pd(0xFF, v);
+}
+
+// The lanes whose step is 2^24 pixels or more either way.
+[[AVX512_TURNS]] inline __mmask8 Big(__m256i v) {
+    return static_cast<__mmask8>(_mm256_cmpgt_epi32_mask(v, _mm256_set1_epi32((1 << 24) - 1)) |
+                                 _mm256_cmpgt_epi32_mask(_mm256_set1_epi32(-(1 << 24) + 1), v));
+}
+
+// KeepsMidpointFastImpl eight midpoints at a time, every test made in every lane: for sides a
+// pixel or two long, which way each test goes is a toss-up, and the one-by-one tests mispredict
+// about once a side. Each lane's arithmetic is the scalar one's, so the answers are the same;
+// lanes the fast test cannot settle are answered by reference::KeepsMidpoint afterwards.
+[[AVX512_TURNS]] void DecideTurnsAvx512(std::size_t n, const int* sx, const int* sy,
+                                        const int* firstSx, const int* firstSy, const int* secondSx,
+                                        const int* secondSy, std::uint8_t* keeps) {
+    constexpr double kMargin = 4e-6;
+    constexpr double kTurn = CURVE_MIN_TURN;
+    constexpr double kStraight = 1.0 - (kTurn - kMargin) * (kTurn - kMargin) / 2.0;
+    constexpr double kBent = 1.0 - (kTurn + kMargin) * (kTurn + kMargin) / 2.0;
+    const __m512d straight2 = _mm512_set1_pd(kStraight * kStraight);
+    const __m512d bent2 = _mm512_set1_pd(kBent * kBent);
+    constexpr std::uint64_t kLowBytes = 0x0101010101010101u;
+    unsigned anyUnsure = 0;
+    std::size_t k = 0;
+    for (; k + 8 <= n; k += 8) {
+        const __m256i mx = LoadInts(sx + k), my = LoadInts(sy + k);
+        const __m256i d1x = _mm256_sub_epi32(mx, LoadInts(firstSx + k));
+        const __m256i d1y = _mm256_sub_epi32(my, LoadInts(firstSy + k));
+        const __m256i d2x = _mm256_sub_epi32(LoadInts(secondSx + k), mx);
+        const __m256i d2y = _mm256_sub_epi32(LoadInts(secondSy + k), my);
+        const unsigned huge = Big(d1x) | Big(d1y) | Big(d2x) | Big(d2y);
+        const __m256i zero = _mm256_setzero_si256();
+        const unsigned still = _mm256_cmpeq_epi32_mask(_mm256_or_si256(d1x, d1y), zero) |
+                               _mm256_cmpeq_epi32_mask(_mm256_or_si256(d2x, d2y), zero);
+        const __m512d ax = Wide(d1x), ay = Wide(d1y), bx = Wide(d2x), by = Wide(d2y);
+        const __m512d dot = _mm512_add_pd(_mm512_mul_pd(ax, bx), _mm512_mul_pd(ay, by));
+        const __m512d n1 = _mm512_add_pd(_mm512_mul_pd(ax, ax), _mm512_mul_pd(ay, ay));
+        const __m512d n2 = _mm512_add_pd(_mm512_mul_pd(bx, bx), _mm512_mul_pd(by, by));
+        const __m512d dot2 = _mm512_mul_pd(dot, dot), norms = _mm512_mul_pd(n1, n2);
+        const unsigned back = _mm512_cmp_pd_mask(dot, _mm512_setzero_pd(), _CMP_LE_OQ);
+        const unsigned straight =
+            _mm512_cmp_pd_mask(dot2, _mm512_mul_pd(straight2, norms), _CMP_GT_OQ);
+        const unsigned sharp = _mm512_cmp_pd_mask(dot2, _mm512_mul_pd(bent2, norms), _CMP_LT_OQ);
+        const unsigned settled = ~huge & ~still;
+        const unsigned one = settled & (back | sharp);
+        const unsigned unsure = huge | (settled & ~(back | sharp | straight));
+        const std::uint64_t bytes =
+            _pdep_u64(one & 0xFFu, kLowBytes) + 2 * _pdep_u64(unsure & 0xFFu, kLowBytes);
+        std::memcpy(keeps + k, &bytes, 8);
+        anyUnsure |= unsure & 0xFFu;
+    }
+    for (; k < n; ++k)
+        keeps[k] = KeepsMidpointFastImpl(WrapSub(sx[k], firstSx[k]), WrapSub(sy[k], firstSy[k]),
+                                         WrapSub(secondSx[k], sx[k]), WrapSub(secondSy[k], sy[k]));
+    for (std::size_t j = 0; anyUnsure && j < k; ++j)
+        if (keeps[j] == 2)
+            keeps[j] =
+                reference::KeepsMidpoint(WrapSub(sx[j], firstSx[j]), WrapSub(sy[j], firstSy[j]),
+                                         WrapSub(secondSx[j], sx[j]), WrapSub(secondSy[j], sy[j]));
+}
+#endif
+
+} // namespace
+
+void DecideTurns(std::size_t n, const int* sx, const int* sy, const int* firstSx,
+                 const int* firstSy, const int* secondSx, const int* secondSy,
+                 std::uint8_t* keeps) {
+#ifdef VIDORAMA_HAVE_AVX512_TURNS
+    if (ProjectManyLanes() == 8)
+        return DecideTurnsAvx512(n, sx, sy, firstSx, firstSy, secondSx, secondSy, keeps);
+#endif
+    for (std::size_t k = 0; k < n; ++k)
+        keeps[k] = KeepsMidpointFastImpl(WrapSub(sx[k], firstSx[k]), WrapSub(sy[k], firstSy[k]),
+                                         WrapSub(secondSx[k], sx[k]), WrapSub(secondSy[k], sy[k]));
+}
+
 namespace reference {
 
 bool SplitEdge(const Vertex& P, const Vertex& Q, const CViewTransform& transform, Vertex& mid) {
@@ -171,10 +265,9 @@ struct MidpointArrays {
         secondSx[k] = Q.sx;
         secondSy[k] = Q.sy;
     }
-    // Whether segment k keeps its projected midpoint.
-    bool Keeps(std::size_t k) const {
-        return KeepsMidpointFastImpl(WrapSub(sx[k], firstSx[k]), WrapSub(sy[k], firstSy[k]),
-                                     WrapSub(secondSx[k], sx[k]), WrapSub(secondSy[k], sy[k]));
+    // Whether segments 0 to count - 1 keep their projected midpoints.
+    void Decide(std::size_t count, std::uint8_t* keeps) const {
+        DecideTurns(count, sx, sy, firstSx, firstSy, secondSx, secondSy, keeps);
     }
 };
 
@@ -194,6 +287,7 @@ void LevelSubdivider::Run(const Ends* ends, const std::uint32_t* segments, std::
     int mx[kBlock], my[kBlock], mz[kBlock], msx[kBlock], msy[kBlock];
     int psx[kBlock], psy[kBlock], qsx[kBlock], qsy[kBlock];
     bool inFront[kBlock];
+    std::uint8_t keeps[kBlock];
     for (std::size_t start = 0; start < n; start += kBlock) {
         const std::size_t count = std::min(kBlock, n - start);
         const MidpointArrays block{mx, my, mz, msx, msy, psx, psy, qsx, qsy};
@@ -210,6 +304,7 @@ void LevelSubdivider::Run(const Ends* ends, const std::uint32_t* segments, std::
             block.Put(k, *e.first, *e.second);
         }
         transform.ProjectMany(mx, my, mz, count, msx, msy, inFront);
+        block.Decide(count, keeps);
         // Written through local cursors into the room made, which the compiler can keep in
         // registers across the stores.
         out.Reserve(2 * count);
@@ -223,7 +318,7 @@ void LevelSubdivider::Run(const Ends* ends, const std::uint32_t* segments, std::
         std::size_t nChains = out.Size(), nPoints = m_points.Size();
         std::size_t nLevel = m_level.Size(), nSplit = m_split.Size();
         for (std::size_t k = 0; k < count; ++k) {
-            if (!block.Keeps(k)) {
+            if (!keeps[k]) {
                 starts[start + k] = static_cast<std::uint32_t>(nChains);
                 counts[start + k] = 2;
                 chains[nChains++] = CPoint{psx[k], psy[k]};
@@ -264,6 +359,10 @@ void LevelSubdivider::Run(const Ends* ends, const std::uint32_t* segments, std::
             level.Put(k, m_points[m_level[k].first], m_points[m_level[k].second]);
         transform.ProjectMany(m_midX.Data(), m_midY.Data(), m_midZ.Data(), count, m_midSx.Data(),
                               m_midSy.Data(), m_midInFront.Data());
+        m_midKeeps.Clear();
+        m_midKeeps.Reserve(count);
+        m_midKeeps.Resize(count);
+        level.Decide(count, m_midKeeps.Data());
         m_nextLevel.Clear();
         m_nextLevel.Reserve(2 * count);
         m_points.Reserve(count);
@@ -272,7 +371,7 @@ void LevelSubdivider::Run(const Ends* ends, const std::uint32_t* segments, std::
         const Span* const current = m_level.Data();
         std::size_t nPoints = m_points.Size(), nNext = 0;
         for (std::size_t k = 0; k < count; ++k) {
-            if (!level.Keeps(k))
+            if (!m_midKeeps[k])
                 continue;
             const auto mid = static_cast<std::uint32_t>(nPoints);
             const Span span = current[k];

@@ -27,6 +27,12 @@ void FreeChain(Vertex* head);
 // reference::KeepsMidpoint, which it falls back on where rounding could matter.
 bool KeepsMidpointFast(int d1x, int d1y, int d2x, int d2y);
 
+// KeepsMidpointFast for n midpoints at once, eight at a time where the processor can (as wide
+// as ProjectManyLanes allows): keeps[k] is 1 when the midpoint (sx[k], sy[k]) is kept between
+// the ends (firstSx[k], firstSy[k]) and (secondSx[k], secondSy[k]), else 0.
+void DecideTurns(std::size_t n, const int* sx, const int* sy, const int* firstSx,
+                 const int* firstSy, const int* secondSx, const int* secondSy, std::uint8_t* keeps);
+
 // Subdivides many segments at once, level by level: the midpoints of one level are projected
 // in one pass, independently of each other, and then decided (by ProjectMany and
 // KeepsMidpointFast, which answer as Project and KeepsMidpoint do). Segment i's chain is
@@ -64,4 +70,5 @@ private:
     PlainBuffer<int> m_midX, m_midY, m_midZ, m_midSx, m_midSy;
     PlainBuffer<int> m_firstSx, m_firstSy, m_secondSx, m_secondSy;
     PlainBuffer<bool> m_midInFront;
+    PlainBuffer<std::uint8_t> m_midKeeps;
 };

@@ -7,6 +7,7 @@
 #include "scene/Curve.h"
 #include "scene/DepthOrder.h"
 #include "scene/Scena.h"
+#include "transform/Numeric.h"
 #include "view/DrawFrame.h"
 
 #include <gtest/gtest.h>
@@ -369,31 +370,53 @@ TEST(DrawScene, SharedSidesOnALargeMesh) {
 // The turn test decided from exact geometry against its literal single-precision form: every
 // pair of short steps, random long ones, and steps whose turn lies at the threshold.
 TEST(Subdivision, FastTurnTestMatchesTheLiteralOne) {
+    // Step pairs: every small one, random ones of every size, and turns near the threshold.
+    std::vector<std::array<int, 4>> steps;
     for (int a = -6; a <= 6; ++a)
         for (int b = -6; b <= 6; ++b)
             for (int c = -6; c <= 6; ++c)
                 for (int d = -6; d <= 6; ++d)
-                    ASSERT_EQ(reference::KeepsMidpoint(a, b, c, d), KeepsMidpointFast(a, b, c, d))
-                        << a << "," << b << " " << c << "," << d;
+                    steps.push_back({a, b, c, d});
     std::mt19937 rng(7);
     std::uniform_int_distribution<int> step(-3000, 3000);
     std::uniform_int_distribution<int> any(INT32_MIN, INT32_MAX);
     std::uniform_real_distribution<double> turn(0.0999, 0.1001);
     for (int i = 0; i < 200000; ++i) {
-        const int a = step(rng), b = step(rng), c = step(rng), d = step(rng);
-        ASSERT_EQ(reference::KeepsMidpoint(a, b, c, d), KeepsMidpointFast(a, b, c, d));
-        const int e = any(rng), f = any(rng), g = any(rng), h = any(rng);
-        ASSERT_EQ(reference::KeepsMidpoint(e, f, g, h), KeepsMidpointFast(e, f, g, h));
+        steps.push_back({step(rng), step(rng), step(rng), step(rng)});
+        steps.push_back({any(rng), any(rng), any(rng), any(rng)});
         // A second step turned from the first by an angle whose chord is near 0.1.
         const double angle = 2.0 * std::asin(turn(rng) / 2.0);
         const double len = std::uniform_real_distribution<double>(5.0, 5000.0)(rng);
         const double dir = std::uniform_real_distribution<double>(-3.2, 3.2)(rng);
-        const int p = static_cast<int>(std::lround(len * std::cos(dir)));
-        const int q = static_cast<int>(std::lround(len * std::sin(dir)));
-        const int r = static_cast<int>(std::lround(len * std::cos(dir + angle)));
-        const int s = static_cast<int>(std::lround(len * std::sin(dir + angle)));
-        ASSERT_EQ(reference::KeepsMidpoint(p, q, r, s), KeepsMidpointFast(p, q, r, s))
-            << p << "," << q << " " << r << "," << s;
+        steps.push_back({static_cast<int>(std::lround(len * std::cos(dir))),
+                         static_cast<int>(std::lround(len * std::sin(dir))),
+                         static_cast<int>(std::lround(len * std::cos(dir + angle))),
+                         static_cast<int>(std::lround(len * std::sin(dir + angle)))});
+    }
+    // The same steps as points for DecideTurns: from the origin to the midpoint, and on.
+    const std::size_t n = steps.size();
+    std::vector<int> sx(n), sy(n), firstSx(n, 0), firstSy(n, 0), secondSx(n), secondSy(n);
+    std::vector<bool> literal(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto [a, b, c, d] = steps[i];
+        literal[i] = reference::KeepsMidpoint(a, b, c, d);
+        ASSERT_EQ(literal[i], KeepsMidpointFast(a, b, c, d))
+            << a << "," << b << " " << c << "," << d;
+        sx[i] = a, sy[i] = b, secondSx[i] = WrapAdd(a, c), secondSy[i] = WrapAdd(b, d);
+    }
+    std::vector<std::uint8_t> keeps(n);
+    const int widest = ProjectManyLanes();
+    for (const int lanes : {8, 4, 1}) {
+        if (lanes > widest)
+            continue;
+        LimitProjectManyLanes(lanes);
+        DecideTurns(n, sx.data(), sy.data(), firstSx.data(), firstSy.data(), secondSx.data(),
+                    secondSy.data(), keeps.data());
+        LimitProjectManyLanes(8);
+        for (std::size_t i = 0; i < n; ++i)
+            ASSERT_EQ(literal[i], keeps[i] == 1)
+                << "by " << lanes << ": " << steps[i][0] << "," << steps[i][1] << " " << steps[i][2]
+                << "," << steps[i][3];
     }
 }
 
