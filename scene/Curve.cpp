@@ -93,19 +93,21 @@ bool KeepsMidpoint(int d1xi, int d1yi, int d2xi, int d2yi) {
 // when it is zero, and the stored turn lies within 1e-6 of the exact turn
 // |d2/|d2| - d1/|d1||, whose square is 2 - 2 cos(angle between the steps). Only turns within
 // 4e-6 of CURVE_MIN_TURN are left to the literal computation.
+constexpr int kExactStep = 1 << 24; // pixels
+constexpr double kTurnMargin = 4e-6;
+// cos(angle) above kStraight: the turn is surely below CURVE_MIN_TURN; below kBent: surely at
+// or above it.
+constexpr double kStraight =
+    1.0 - (CURVE_MIN_TURN - kTurnMargin) * (CURVE_MIN_TURN - kTurnMargin) / 2.0;
+constexpr double kBent =
+    1.0 - (CURVE_MIN_TURN + kTurnMargin) * (CURVE_MIN_TURN + kTurnMargin) / 2.0;
+
 [[gnu::always_inline]] inline bool KeepsMidpointFastImpl(int d1x, int d1y, int d2x, int d2y) {
-    constexpr int kExact = 1 << 24;
-    const auto big = [](int v) { return v >= kExact || v <= -kExact; };
+    const auto big = [](int v) { return v >= kExactStep || v <= -kExactStep; };
     if (big(d1x) || big(d1y) || big(d2x) || big(d2y))
         return reference::KeepsMidpoint(d1x, d1y, d2x, d2y);
     if ((d1x == 0 && d1y == 0) || (d2x == 0 && d2y == 0))
         return false;
-    constexpr double kMargin = 4e-6;
-    constexpr double kTurn = CURVE_MIN_TURN;
-    // cos(angle) above kStraight: the turn is surely below CURVE_MIN_TURN; below kBent: surely
-    // at or above it.
-    constexpr double kStraight = 1.0 - (kTurn - kMargin) * (kTurn - kMargin) / 2.0;
-    constexpr double kBent = 1.0 - (kTurn + kMargin) * (kTurn + kMargin) / 2.0;
     const double dot = static_cast<double>(d1x) * d2x + static_cast<double>(d1y) * d2y;
     if (dot <= 0.0)
         return true;
@@ -140,10 +142,10 @@ namespace {
     return _mm512_maskz_cvtepi32_pd(0xFF, v);
 }
 
-// The lanes whose step is 2^24 pixels or more either way.
+// The lanes whose step is kExactStep pixels or more either way.
 [[AVX512_TURNS]] inline __mmask8 Big(__m256i v) {
-    return static_cast<__mmask8>(_mm256_cmpgt_epi32_mask(v, _mm256_set1_epi32((1 << 24) - 1)) |
-                                 _mm256_cmpgt_epi32_mask(_mm256_set1_epi32(-(1 << 24) + 1), v));
+    return static_cast<__mmask8>(_mm256_cmpgt_epi32_mask(v, _mm256_set1_epi32(kExactStep - 1)) |
+                                 _mm256_cmpgt_epi32_mask(_mm256_set1_epi32(1 - kExactStep), v));
 }
 
 // KeepsMidpointFastImpl eight midpoints at a time, every test made in every lane: for sides a
@@ -153,10 +155,6 @@ namespace {
 [[AVX512_TURNS]] void DecideTurnsAvx512(std::size_t n, const int* sx, const int* sy,
                                         const int* firstSx, const int* firstSy, const int* secondSx,
                                         const int* secondSy, std::uint8_t* keeps) {
-    constexpr double kMargin = 4e-6;
-    constexpr double kTurn = CURVE_MIN_TURN;
-    constexpr double kStraight = 1.0 - (kTurn - kMargin) * (kTurn - kMargin) / 2.0;
-    constexpr double kBent = 1.0 - (kTurn + kMargin) * (kTurn + kMargin) / 2.0;
     const __m512d straight2 = _mm512_set1_pd(kStraight * kStraight);
     const __m512d bent2 = _mm512_set1_pd(kBent * kBent);
     constexpr std::uint64_t kLowBytes = 0x0101010101010101u;
