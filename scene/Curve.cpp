@@ -204,7 +204,9 @@ void DecideTurns(std::size_t n, const int* sx, const int* sy, const int* firstSx
                  const int* firstSy, const int* secondSx, const int* secondSy,
                  std::uint8_t* keeps) {
 #ifdef VIDORAMA_HAVE_AVX512_TURNS
-    if (ProjectManyLanes() == 8)
+    // Every processor with AVX-512 has BMI2 so far; asked all the same, as it is not implied.
+    static const bool bmi2 = __builtin_cpu_supports("bmi2");
+    if (ProjectManyLanes() == 8 && bmi2)
         return DecideTurnsAvx512(n, sx, sy, firstSx, firstSy, secondSx, secondSy, keeps);
 #endif
     for (std::size_t k = 0; k < n; ++k)
