@@ -129,6 +129,20 @@ bool KeepsMidpointFast(int d1x, int d1y, int d2x, int d2y) {
 
 namespace {
 
+// The midpoints of a level and the pixels of their spans' ends, with the turn test of each.
+struct Turns {
+    const int *sx, *sy, *firstSx, *firstSy, *secondSx, *secondSy;
+
+    template <class Test> bool Ask(std::size_t k, Test&& test) const {
+        return test(WrapSub(sx[k], firstSx[k]), WrapSub(sy[k], firstSy[k]),
+                    WrapSub(secondSx[k], sx[k]), WrapSub(secondSy[k], sy[k]));
+    }
+    bool Fast(std::size_t k) const {
+        return Ask(k, [](int a, int b, int c, int d) { return KeepsMidpointFastImpl(a, b, c, d); });
+    }
+    bool Literal(std::size_t k) const { return Ask(k, reference::KeepsMidpoint); }
+};
+
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define VIDORAMA_HAVE_AVX512_TURNS 1
 #define AVX512_TURNS gnu::target("avx2,avx512f,avx512dq,avx512vl,bmi2")
@@ -152,20 +166,18 @@ namespace {
 // pixel or two long, which way each test goes is a toss-up, and the one-by-one tests mispredict
 // about once a side. Each lane's arithmetic is the scalar one's, so the answers are the same;
 // lanes the fast test cannot settle are answered by reference::KeepsMidpoint afterwards.
-[[AVX512_TURNS]] void DecideTurnsAvx512(std::size_t n, const int* sx, const int* sy,
-                                        const int* firstSx, const int* firstSy, const int* secondSx,
-                                        const int* secondSy, std::uint8_t* keeps) {
+[[AVX512_TURNS]] void DecideTurnsAvx512(std::size_t n, const Turns& t, std::uint8_t* keeps) {
     const __m512d straight2 = _mm512_set1_pd(kStraight * kStraight);
     const __m512d bent2 = _mm512_set1_pd(kBent * kBent);
     constexpr std::uint64_t kLowBytes = 0x0101010101010101u;
     unsigned anyUnsure = 0;
     std::size_t k = 0;
     for (; k + 8 <= n; k += 8) {
-        const __m256i mx = LoadInts(sx + k), my = LoadInts(sy + k);
-        const __m256i d1x = _mm256_sub_epi32(mx, LoadInts(firstSx + k));
-        const __m256i d1y = _mm256_sub_epi32(my, LoadInts(firstSy + k));
-        const __m256i d2x = _mm256_sub_epi32(LoadInts(secondSx + k), mx);
-        const __m256i d2y = _mm256_sub_epi32(LoadInts(secondSy + k), my);
+        const __m256i mx = LoadInts(t.sx + k), my = LoadInts(t.sy + k);
+        const __m256i d1x = _mm256_sub_epi32(mx, LoadInts(t.firstSx + k));
+        const __m256i d1y = _mm256_sub_epi32(my, LoadInts(t.firstSy + k));
+        const __m256i d2x = _mm256_sub_epi32(LoadInts(t.secondSx + k), mx);
+        const __m256i d2y = _mm256_sub_epi32(LoadInts(t.secondSy + k), my);
         const unsigned huge = Big(d1x) | Big(d1y) | Big(d2x) | Big(d2y);
         const __m256i zero = _mm256_setzero_si256();
         const unsigned still = _mm256_cmpeq_epi32_mask(_mm256_or_si256(d1x, d1y), zero) |
@@ -188,13 +200,10 @@ namespace {
         anyUnsure |= unsure & 0xFFu;
     }
     for (; k < n; ++k)
-        keeps[k] = KeepsMidpointFastImpl(WrapSub(sx[k], firstSx[k]), WrapSub(sy[k], firstSy[k]),
-                                         WrapSub(secondSx[k], sx[k]), WrapSub(secondSy[k], sy[k]));
+        keeps[k] = t.Fast(k);
     for (std::size_t j = 0; anyUnsure && j < k; ++j)
         if (keeps[j] == 2)
-            keeps[j] =
-                reference::KeepsMidpoint(WrapSub(sx[j], firstSx[j]), WrapSub(sy[j], firstSy[j]),
-                                         WrapSub(secondSx[j], sx[j]), WrapSub(secondSy[j], sy[j]));
+            keeps[j] = t.Literal(j);
 }
 #endif
 
@@ -203,15 +212,15 @@ namespace {
 void DecideTurns(std::size_t n, const int* sx, const int* sy, const int* firstSx,
                  const int* firstSy, const int* secondSx, const int* secondSy,
                  std::uint8_t* keeps) {
+    const Turns turns{sx, sy, firstSx, firstSy, secondSx, secondSy};
 #ifdef VIDORAMA_HAVE_AVX512_TURNS
     // Every processor with AVX-512 has BMI2 so far; asked all the same, as it is not implied.
     static const bool bmi2 = __builtin_cpu_supports("bmi2");
     if (ProjectManyLanes() == 8 && bmi2)
-        return DecideTurnsAvx512(n, sx, sy, firstSx, firstSy, secondSx, secondSy, keeps);
+        return DecideTurnsAvx512(n, turns, keeps);
 #endif
     for (std::size_t k = 0; k < n; ++k)
-        keeps[k] = KeepsMidpointFastImpl(WrapSub(sx[k], firstSx[k]), WrapSub(sy[k], firstSy[k]),
-                                         WrapSub(secondSx[k], sx[k]), WrapSub(secondSy[k], sy[k]));
+        keeps[k] = turns.Fast(k);
 }
 
 namespace reference {

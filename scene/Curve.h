@@ -35,7 +35,7 @@ void DecideTurns(std::size_t n, const int* sx, const int* sy, const int* firstSx
 
 // Subdivides many segments at once, level by level: the midpoints of one level are projected
 // in one pass, independently of each other, and then decided (by ProjectMany and
-// KeepsMidpointFast, which answer as Project and KeepsMidpoint do). Segment i's chain is
+// DecideTurns, which answer as Project and KeepsMidpoint do). Segment i's chain is
 // appended to `out` as `counts[i]` screen points from `starts[i]` on: its first end's pixel,
 // the points reference::SubdivideEdge would insert, in chain order, and its second end's
 // pixel. The chains lie in `out` in no particular order. The points between Q and P are those

@@ -1,7 +1,9 @@
-// Small helpers shared by the tests: temporary scene files and captured messages.
+// Small helpers shared by the tests: temporary scene files, captured messages and the vector
+// widths of the many-at-once paths.
 #pragma once
 
 #include "platform/MessageBox.h"
+#include "transform/ViewTransform.h"
 
 #include <filesystem>
 #include <fstream>
@@ -43,6 +45,24 @@ public:
 
 private:
     MessageHandler m_previous;
+};
+
+// The step widths ProjectMany and DecideTurns can take on this processor, widest first.
+inline std::vector<int> LaneWidths() {
+    std::vector<int> widths;
+    for (const int lanes : {8, 4, 1})
+        if (lanes <= ProjectManyLanes())
+            widths.push_back(lanes);
+    return widths;
+}
+
+// Holds the many-at-once paths to `lanes` a step while it lives.
+class LaneLimit {
+public:
+    explicit LaneLimit(int lanes) { LimitProjectManyLanes(lanes); }
+    ~LaneLimit() { LimitProjectManyLanes(8); }
+    LaneLimit(const LaneLimit&) = delete;
+    LaneLimit& operator=(const LaneLimit&) = delete;
 };
 
 inline std::string SourcePath(const std::string& relative) {

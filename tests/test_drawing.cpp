@@ -405,14 +405,12 @@ TEST(Subdivision, FastTurnTestMatchesTheLiteralOne) {
         sx[i] = a, sy[i] = b, secondSx[i] = WrapAdd(a, c), secondSy[i] = WrapAdd(b, d);
     }
     std::vector<std::uint8_t> keeps(n);
-    const int widest = ProjectManyLanes();
-    for (const int lanes : {8, 4, 1}) {
-        if (lanes > widest)
-            continue;
-        LimitProjectManyLanes(lanes);
-        DecideTurns(n, sx.data(), sy.data(), firstSx.data(), firstSy.data(), secondSx.data(),
-                    secondSy.data(), keeps.data());
-        LimitProjectManyLanes(8);
+    for (const int lanes : LaneWidths()) {
+        {
+            const LaneLimit limit(lanes);
+            DecideTurns(n, sx.data(), sy.data(), firstSx.data(), firstSy.data(), secondSx.data(),
+                        secondSy.data(), keeps.data());
+        }
         for (std::size_t i = 0; i < n; ++i)
             ASSERT_EQ(literal[i], keeps[i] == 1)
                 << "by " << lanes << ": " << steps[i][0] << "," << steps[i][1] << " " << steps[i][2]

@@ -1,4 +1,5 @@
 // Camera matrix and the six projections against worked examples.
+#include "TestUtil.h"
 #include "scene/Scena.h"
 #include "transform/CameraState.h"
 #include "transform/Numeric.h"
@@ -183,13 +184,11 @@ TEST(NonLinearProjection, TableOfWorkedExamples) {
     const std::size_t n = x.size();
     std::vector<int> mx(n), my(n);
     auto front = std::make_unique<bool[]>(n);
-    const int widest = ProjectManyLanes();
-    for (const int lanes : {8, 4, 1}) {
-        if (lanes > widest)
-            continue;
-        LimitProjectManyLanes(lanes);
-        t.ProjectMany(x.data(), y.data(), z.data(), n, mx.data(), my.data(), front.get());
-        LimitProjectManyLanes(8);
+    for (const int lanes : LaneWidths()) {
+        {
+            const LaneLimit limit(lanes);
+            t.ProjectMany(x.data(), y.data(), z.data(), n, mx.data(), my.data(), front.get());
+        }
         for (std::size_t i = 0; i < n; ++i) {
             int sx = 0, sy = 0, fx = 1, fy = 1;
             const bool literal = t.Project(x[i], y[i], z[i], sx, sy);
