@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <functional>
 #include <thread>
+#include <time.h>
 
 unsigned QtRgb(COLORREF c) {
     return qRgb(GetRValue(c), GetGValue(c), GetBValue(c));
@@ -123,6 +124,14 @@ int RasterSurface::BalancedSplit() const {
 
 namespace {
 
+// The processor time of the calling thread: what a pass of drawing costs, whether or not the
+// thread had to wait for a processor.
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 // The lowest and highest row of `count` points (at least one).
 void RowsOf(const CPoint* points, int count, int& top, int& bottom) {
     top = bottom = points[0].y;
@@ -135,7 +144,8 @@ void RowsOf(const CPoint* points, int count, int& top, int& bottom) {
 } // namespace
 
 // The same for a run of polygons, judged by every eighth of them, by their rows where the run
-// gives them: the split only shares out the work, every split gives the same picture.
+// gives them, and corrected by how the last run's parting turned out: the split only shares
+// out the work, every split gives the same picture.
 int RasterSurface::BalancedSplit(const PolygonRun& run) const {
     std::vector<double>& work = m_buffers->rowWork;
     work.assign(static_cast<std::size_t>(m_height), 0.0);
@@ -156,7 +166,34 @@ int RasterSurface::BalancedSplit(const PolygonRun& run) const {
         work[static_cast<std::size_t>(y)] += w;
         total += w;
     }
-    return SplitAtHalfTheWork(work, total);
+    const Buffers::Parting& last = m_buffers->parting;
+    if (last.row < 0 || last.row >= m_height || run.count > 2 * last.count ||
+        last.count > 2 * run.count)
+        return SplitAtHalfTheWork(work, total);
+    std::vector<double> corrected(work);
+    double correctedTotal = total;
+    for (int y = 0; y < last.row; ++y) {
+        const double w = corrected[static_cast<std::size_t>(y)];
+        corrected[static_cast<std::size_t>(y)] = w * last.aboveCost;
+        correctedTotal += w * (last.aboveCost - 1.0);
+    }
+    return SplitAtHalfTheWork(corrected, correctedTotal);
+}
+
+// Notes how a run parted at `row` turned out, from the estimate BalancedSplit left in rowWork
+// and the time each half took.
+void RasterSurface::NoteParting(int row, std::size_t count, double secondsAbove,
+                                double secondsBelow) {
+    const std::vector<double>& work = m_buffers->rowWork;
+    double above = 0.0, below = 0.0;
+    for (int y = 0; y < m_height; ++y)
+        (y < row ? above : below) += work[static_cast<std::size_t>(y)];
+    Buffers::Parting& parting = m_buffers->parting;
+    parting = Buffers::Parting{};
+    if (above <= 0.0 || below <= 0.0 || secondsAbove <= 0.0 || secondsBelow <= 0.0)
+        return;
+    const double ratio = (secondsAbove / above) / (secondsBelow / below);
+    parting = Buffers::Parting{row, count, std::clamp(ratio, 0.25, 4.0)};
 }
 
 int RasterSurface::SplitAtHalfTheWork(std::vector<double>& work, double total) const {
@@ -219,7 +256,8 @@ void RasterSurface::DoPolygons(const PolygonRun& run) {
     }
     Flush();
     const Style style = CurrentStyle();
-    auto draw = [&](Band band, std::vector<double>& kept) {
+    auto draw = [&](Band band, std::vector<double>& kept, double& seconds) {
+        const double start = ThreadSeconds();
         std::vector<double> scratch = std::move(kept); // as in Flush
         Style s = style;
         if (run.colours)
@@ -251,12 +289,15 @@ void RasterSurface::DoPolygons(const PolygonRun& run) {
             FillPolygon(band, points, count, top, bottom, s, scratch);
         }
         kept = std::move(scratch);
+        seconds = ThreadSeconds() - start;
     };
     Buffers& b = *m_buffers;
     const int middle = BalancedSplit(run);
-    std::thread lower(draw, Band{middle, m_height}, std::ref(b.crossings[1]));
-    draw(Band{0, middle}, b.crossings[0]);
+    double above = 0.0, below = 0.0;
+    std::thread lower(draw, Band{middle, m_height}, std::ref(b.crossings[1]), std::ref(below));
+    draw(Band{0, middle}, b.crossings[0], above);
     lower.join();
+    NoteParting(middle, run.count, above, below);
 }
 
 // A long run of thin lines is drawn at once by two threads, each taking every other stretch

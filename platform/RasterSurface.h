@@ -63,6 +63,7 @@ private:
     Style CurrentStyle() const;
     int BalancedSplit() const;
     int BalancedSplit(const PolygonRun& run) const;
+    void NoteParting(int row, std::size_t count, double secondsAbove, double secondsBelow);
     int SplitAtHalfTheWork(std::vector<double>& work, double total) const;
     void Run(const Op& op, const Band& band, std::vector<double>& scratch);
     void Line(const Band& band, int x0, int y0, int x1, int y1, bool lastPixel, const Style& s);
@@ -94,6 +95,15 @@ private:
         PlainBuffer<CPoint> points;       // the polygons' points
         std::vector<double> crossings[2]; // scratch of the polygon fill, per pass
         std::vector<double> rowWork;      // where the work lies, for parting it
+        // How the last long run of polygons was parted: at which row, how many polygons it
+        // had, and how much more time a unit of estimated work took above that row than below
+        // it. Frames drawn one after another are much alike, so the next run's estimate is
+        // corrected by it: by the estimate alone, one half took 40 % longer than the other.
+        struct Parting {
+            int row = -1;
+            std::size_t count = 0;
+            double aboveCost = 1.0;
+        } parting;
     };
 
     QImage& m_image;

@@ -271,29 +271,33 @@ TEST(RasterSurface, RunsOfPolygonsDrawWhatPolygonsOneByOneDo) {
         run.colours.push_back(RGB(rng() % 256, rng() % 256, 90));
     }
     run.starts.push_back(run.points.size());
-    for (const bool coloured : {true, false})
-        for (const int width : {1, 3, -1}) {
-            SCOPED_TRACE(std::string(coloured ? "coloured" : "current brush") + ", pen " +
-                         std::to_string(width));
-            const PolygonRun polygons{run.colours.size(), &Run::Points, &run,
-                                      coloured ? run.colours.data() : nullptr};
-            auto draw = [&](QImage& image, bool plain) {
-                RasterSurface dc(image, plain);
-                CPen pen(width < 0 ? PS_NULL : PS_SOLID, std::max(width, 1), RGB(255, 0, 0));
-                CBrush brush(RGB(0, 0, 200));
-                dc.SelectObject(&pen);
-                dc.SelectObject(&brush);
-                dc.MoveTo(0, 0);
-                dc.LineTo(800, 600); // under the run
-                dc.Polygons(polygons);
-                dc.MoveTo(800, 0);
-                dc.LineTo(0, 600); // over it
-            };
-            QImage whole = Blank(801, 601), oneByOne = Blank(801, 601);
-            draw(whole, false);
-            draw(oneByOne, true);
-            ASSERT_TRUE(whole == oneByOne);
-        }
+    // Each run is parted by how the one before it went, here one of another size.
+    for (const QSize size : {QSize(801, 601), QSize(90, 70)})
+        for (const bool coloured : {true, false})
+            for (const int width : {1, 3, -1}) {
+                SCOPED_TRACE(std::to_string(size.height()) + " rows, " +
+                             (coloured ? "coloured" : "current brush") + ", pen " +
+                             std::to_string(width));
+                const PolygonRun polygons{run.colours.size(), &Run::Points, &run,
+                                          coloured ? run.colours.data() : nullptr};
+                auto draw = [&](QImage& image, bool plain) {
+                    RasterSurface dc(image, plain);
+                    CPen pen(width < 0 ? PS_NULL : PS_SOLID, std::max(width, 1), RGB(255, 0, 0));
+                    CBrush brush(RGB(0, 0, 200));
+                    dc.SelectObject(&pen);
+                    dc.SelectObject(&brush);
+                    dc.MoveTo(0, 0);
+                    dc.LineTo(800, 600); // under the run
+                    dc.Polygons(polygons);
+                    dc.MoveTo(800, 0);
+                    dc.LineTo(0, 600); // over it
+                };
+                QImage whole = Blank(size.width(), size.height());
+                QImage oneByOne = Blank(size.width(), size.height());
+                draw(whole, false);
+                draw(oneByOne, true);
+                ASSERT_TRUE(whole == oneByOne);
+            }
 }
 
 // Whole frames: the fast drawing (polygons filled side by side, two threads over parted rows)
