@@ -166,7 +166,12 @@ void CurveCache::ListSides(bool listNew, bool ways) {
         m_needed.clear();
         if (++m_frame == 0) {
             std::fill(m_stamp.begin(), m_stamp.end(), 0);
+            std::fill(m_stampSecond.begin(), m_stampSecond.end(), 0);
             m_frame = 1;
+        }
+        if (!ways) {
+            ListNewSides();
+            return;
         }
     }
     // In memory order: the side table is read straight through, and the segments come out
@@ -189,6 +194,42 @@ void CurveCache::ListSides(bool listNew, bool ways) {
                 m_ways[s] |= (side & kReversed) ? LineRun::kBackwards : LineRun::kForwards;
         }
     }
+}
+
+// ListSides' listing alone, the faces in two halves on two threads, each listing against
+// stamps of its own; the second half's list then loses the sides the first listed too, those
+// of the faces on either side of the middle.
+void CurveCache::ListNewSides() {
+    const std::size_t n = m_faceStamp.size();
+    if (n >= kParallelFrom && m_stampSecond.size() != m_stamp.size())
+        m_stampSecond.assign(m_stamp.size(), 0);
+    std::vector<std::uint32_t>* const lists[2] = {&m_needed, &m_neededSecond};
+    SplitInHalves(n, kParallelFrom, [&](std::uint32_t part, std::size_t from, std::size_t to) {
+        // The two threads' vectors share cache lines: work on a local one, not the member.
+        std::vector<std::uint32_t> listed = std::move(*lists[part]);
+        listed.clear();
+        std::uint32_t* const stamp = part == 0 ? m_stamp.data() : m_stampSecond.data();
+        for (std::size_t face = from; face < to; ++face) {
+            if (m_faceStamp[face] != m_faceFrame)
+                continue;
+            for (std::size_t k = 0; k < 4; ++k) {
+                const std::uint32_t side = m_faceSides[face * 4 + k];
+                if (side == kNoSide)
+                    continue;
+                const std::uint32_t s = side & ~kReversed;
+                if (stamp[s] != m_frame) {
+                    stamp[s] = m_frame;
+                    listed.push_back(s);
+                }
+            }
+        }
+        *lists[part] = std::move(listed);
+    });
+    if (n < kParallelFrom)
+        return;
+    for (const std::uint32_t s : m_neededSecond)
+        if (m_stamp[s] != m_frame)
+            m_needed.push_back(s);
 }
 
 void CurveCache::ComputeFaces(const CViewTransform& transform) {

@@ -121,6 +121,7 @@ private:
     // Lists the sides of the marked faces in m_needed, each once, when `listNew`; with `ways`,
     // adds the ways the faces walk them to m_ways.
     void ListSides(bool listNew, bool ways);
+    void ListNewSides(); // ListSides' listing alone, for a new list
     // Returns the most points a chain has. With `outlines`, the chains go to m_outlines, in
     // the order of `segments`, instead of m_chains.
     std::uint32_t Compute(const std::vector<std::uint32_t>& segments,
@@ -141,7 +142,8 @@ private:
     bool m_built = false;
     std::vector<std::uint32_t> m_faceSides; // 4 per face: segment | reversed bit
     std::vector<std::pair<const Vertex*, const Vertex*>> m_ends; // per segment
-    std::vector<std::uint32_t> m_stamp;  // frame that needed the segment last
+    std::vector<std::uint32_t> m_stamp;       // frame that needed the segment last
+    std::vector<std::uint32_t> m_stampSecond; // the same, for the second half of the faces
     std::vector<std::uint8_t> m_ways;    // per segment: LineRun ways its outlining faces walk it
     std::vector<std::uint8_t> m_allWays; // per segment: the ways all its faces walk it
     std::vector<const Face*> m_cutFaces;
@@ -152,6 +154,7 @@ private:
     LevelSubdivider m_subdividers[2]; // per thread
     std::vector<std::uint32_t> m_chunkStarts[2], m_chunkCounts[2];
     std::vector<std::uint32_t> m_needed;
+    std::vector<std::uint32_t> m_neededSecond; // listed by the second half of the faces
     std::vector<const Face*> m_faces;
     const Face* m_faceBase = nullptr;       // the scene's block of faces
     std::vector<std::uint32_t> m_faceStamp; // per face: frame that gathered it last
