@@ -507,14 +507,6 @@ bool RasterSurface::FillSmallPolygon(const CPoint* points, int count, int rowFir
     return true;
 }
 
-// The pixels of WalkThinLine for a line whose every pixel lies inside the picture and the
-// band: no clipping and no bounds to check.
-void RasterSurface::InsideThinLine(int x0, int y0, int x1, int y1, std::uint32_t rgb) {
-    WalkPixelsBeforeEnd(x0, y0, x1, y1, [&](int x, int y) {
-        m_bits[static_cast<std::ptrdiff_t>(y) * m_stride + x] = rgb;
-    });
-}
-
 void RasterSurface::FillPolygon(const Band& band, const CPoint* points, int count, int ymin,
                                 int ymax, const Style& s, std::vector<double>& crossings) {
     if (s.fill && count >= 3) {
@@ -532,13 +524,24 @@ void RasterSurface::FillPolygon(const Band& band, const CPoint* points, int coun
                   ymax < band.bottom;
     for (int i = 0; i < count && inside; ++i)
         inside = points[i].x >= 0 && points[i].x < m_width;
+    if (inside) {
+        // The pixels of WalkThinLine, walked here rather than through a call: most sides of a
+        // mesh paint a pixel or two.
+        std::uint32_t* const bits = m_bits;
+        const std::ptrdiff_t stride = m_stride;
+        const std::uint32_t pen = s.pen;
+        auto plot = [=](int x, int y) { bits[static_cast<std::ptrdiff_t>(y) * stride + x] = pen; };
+        for (int i = 0; i < count; ++i) {
+            const CPoint& a = points[i];
+            const CPoint& b = points[i + 1 < count ? i + 1 : 0];
+            WalkPixelsBeforeEnd(a.x, a.y, b.x, b.y, plot);
+        }
+        return;
+    }
     for (int i = 0; i < count; ++i) {
         const CPoint& a = points[i];
         const CPoint& b = points[i + 1 < count ? i + 1 : 0];
-        if (inside)
-            InsideThinLine(a.x, a.y, b.x, b.y, s.pen);
-        else
-            Line(band, a.x, a.y, b.x, b.y, false, s);
+        Line(band, a.x, a.y, b.x, b.y, false, s);
     }
 }
 

@@ -78,7 +78,6 @@ private:
                   std::vector<double>& crossings);
     bool FillSmallPolygon(const CPoint* points, int count, int rowFirst, int rowLast,
                           std::uint32_t rgb);
-    void InsideThinLine(int x0, int y0, int x1, int y1, std::uint32_t rgb);
     void FillCrossings(int y, const double* xs, std::size_t n, std::uint32_t rgb);
     void FillRectangle(const Band& band, int left, int top, int right, int bottom, const Style& s);
     void FillEllipse(const Band& band, int left, int top, int right, int bottom, const Style& s);
