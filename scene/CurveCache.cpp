@@ -161,16 +161,20 @@ void CurveCache::StartFaces(const CScena& scene) {
     }
 }
 
+void CurveCache::StartList() {
+    m_needed.clear();
+    if (++m_frame == 0) {
+        std::fill(m_stamp.begin(), m_stamp.end(), 0);
+        std::fill(m_stampSecond.begin(), m_stampSecond.end(), 0);
+        m_frame = 1;
+    }
+}
+
 void CurveCache::ListSides(bool listNew, bool ways) {
     if (listNew) {
-        m_needed.clear();
-        if (++m_frame == 0) {
-            std::fill(m_stamp.begin(), m_stamp.end(), 0);
-            std::fill(m_stampSecond.begin(), m_stampSecond.end(), 0);
-            m_frame = 1;
-        }
+        StartList();
         if (!ways) {
-            ListNewSides();
+            ListNewSides(true);
             return;
         }
     }
@@ -196,15 +200,16 @@ void CurveCache::ListSides(bool listNew, bool ways) {
     }
 }
 
-// ListSides' listing alone, the faces in two halves on two threads, each listing against
-// stamps of its own; the second half's list then loses the sides the first listed too, those
-// of the faces on either side of the middle.
-void CurveCache::ListNewSides() {
+// ListSides' listing alone; with `twoThreads`, the faces in two halves on two threads, each
+// listing against stamps of its own, the second half's list then losing the sides the first
+// listed too, those of the faces on either side of the middle.
+void CurveCache::ListNewSides(bool twoThreads) {
     const std::size_t n = m_faceStamp.size();
-    if (n >= kParallelFrom && m_stampSecond.size() != m_stamp.size())
+    const std::size_t parallelFrom = twoThreads ? kParallelFrom : n + 1;
+    if (n >= parallelFrom && m_stampSecond.size() != m_stamp.size())
         m_stampSecond.assign(m_stamp.size(), 0);
     std::vector<std::uint32_t>* const lists[2] = {&m_needed, &m_neededSecond};
-    SplitInHalves(n, kParallelFrom, [&](std::uint32_t part, std::size_t from, std::size_t to) {
+    SplitInHalves(n, parallelFrom, [&](std::uint32_t part, std::size_t from, std::size_t to) {
         // The two threads' vectors share cache lines: work on a local one, not the member.
         std::vector<std::uint32_t> listed = std::move(*lists[part]);
         listed.clear();
@@ -225,7 +230,7 @@ void CurveCache::ListNewSides() {
         }
         *lists[part] = std::move(listed);
     });
-    if (n < kParallelFrom)
+    if (n < parallelFrom)
         return;
     for (const std::uint32_t s : m_neededSecond)
         if (m_stamp[s] != m_frame)
@@ -234,6 +239,18 @@ void CurveCache::ListNewSides() {
 
 void CurveCache::ComputeFaces(const CViewTransform& transform) {
     ListSides(true, false);
+    Compute(m_needed, transform);
+}
+
+void CurveCache::ListFacesOf(const CScena& scene, const DepthEntry* entries, std::size_t count) {
+    StartFaces(scene);
+    for (std::size_t i = 0; i < count; ++i)
+        m_faceStamp[static_cast<std::size_t>(entries[i].pFace - m_faceBase)] = m_faceFrame;
+    StartList();
+    ListNewSides(false);
+}
+
+void CurveCache::ComputeListed(const CViewTransform& transform) {
     Compute(m_needed, transform);
 }
 

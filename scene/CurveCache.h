@@ -30,6 +30,11 @@ public:
         m_facePlace[static_cast<std::size_t>(f - m_faceBase)] = static_cast<std::uint32_t>(place);
     }
     void ComputeFaces(const CViewTransform& transform);
+    // ComputeFaces in two steps, for faces known before they are gathered: ListFacesOf marks
+    // the faces of `count` depth entries and lists their sides, on the calling thread alone;
+    // ComputeListed then subdivides them. The faces gathered after it must be those, or fewer.
+    void ListFacesOf(const CScena& scene, const DepthEntry* entries, std::size_t count);
+    void ComputeListed(const CViewTransform& transform);
     // Subdivides every edge of a line model.
     void ComputeEdges(const CScena& scene, const CViewTransform& transform);
 
@@ -121,7 +126,8 @@ private:
     // Lists the sides of the marked faces in m_needed, each once, when `listNew`; with `ways`,
     // adds the ways the faces walk them to m_ways.
     void ListSides(bool listNew, bool ways);
-    void ListNewSides(); // ListSides' listing alone, for a new list
+    void StartList(); // an empty m_needed, and a new frame for the segment stamps
+    void ListNewSides(bool twoThreads);
     // Returns the most points a chain has. With `outlines`, the chains go to m_outlines, in
     // the order of `segments`, instead of m_chains.
     std::uint32_t Compute(const std::vector<std::uint32_t>& segments,

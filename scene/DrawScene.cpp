@@ -9,6 +9,7 @@
 #include "scene/ShareOut.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -324,6 +325,7 @@ void CScena::DrawSceneByChains(CDC* dc, int type, const CViewTransform& transfor
 }
 
 void CScena::DrawSceneImpl(CDC* dc, int type, const CViewTransform& transform, bool shareSides) {
+    const bool sidesReady = std::exchange(m_sidesReady, false);
     if (transform.m_nKind == PK_EQUIRECTANGULAR || transform.m_nKind == PK_STEREOGRAPHIC) {
         CPen pen(PS_SOLID, 1, PenColour(m_nColour));
         CPen* previousPen = dc->SelectObject(&pen);
@@ -367,7 +369,9 @@ void CScena::DrawSceneImpl(CDC* dc, int type, const CViewTransform& transform, b
     // records ahead itself), drawn at place places[i] (or i, without places); found on two
     // threads, as whether each has a corner in front (unless every vertex is), and the list
     // then closed up in order.
-    auto gather = [&](std::size_t n, auto&& faceAt, const std::uint32_t* places = nullptr) {
+    // With `ready`, the sides of these faces (or of more) are already listed.
+    auto gather = [&](std::size_t n, auto&& faceAt, const std::uint32_t* places = nullptr,
+                      bool ready = false) {
         std::vector<const Face*>& faces = m_curves->Faces();
         ReserveHuge(faces, n);
         ReserveHuge(colours, n);
@@ -405,7 +409,10 @@ void CScena::DrawSceneImpl(CDC* dc, int type, const CViewTransform& transform, b
             faces.resize(kept);
             colours.resize(kept);
         }
-        m_curves->ComputeFaces(transform);
+        if (ready)
+            m_curves->ComputeListed(transform);
+        else
+            m_curves->ComputeFaces(transform);
         m_curves->AssembleFaces(*this, kPointBuffer);
     };
     // Linear frames: the faces as gather takes them.
@@ -561,8 +568,9 @@ void CScena::DrawSceneImpl(CDC* dc, int type, const CViewTransform& transform, b
             else
                 drawCorners(n, entryAt, true);
         } else if (gathered) {
+            // BuildDepthList listed the sides of the pool's faces, if asked to.
             if (places)
-                gather(n, poolAt, places);
+                gather(n, poolAt, places, sidesReady && shared);
             else
                 gather(n, entryAt);
             dc->Polygons(PolygonRun{colours.size(), &GatheredPolygon, m_curves.get(),

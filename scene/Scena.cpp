@@ -29,6 +29,7 @@ void CScena::Clear() {
     m_pDepthList = nullptr;
     m_depthOrderHead = nullptr;
     m_everyVertexInFront = false;
+    m_sidesReady = false;
     m_nVertices = m_nEdges = m_nFaces = 0;
     m_storage = Storage{};
     m_depthPool = PlainBuffer<DepthEntry>();

@@ -87,7 +87,10 @@ public:
     bool LoadAsc(const char* path);
 
     void ProjectAll(const CViewTransform& transform);
-    void BuildDepthList(int eyeX, int eyeY, int eyeZ);
+    // With `nextDrawing`, the transform the next DrawScene of the faces draws under, the sides
+    // of the faces listed are listed for that drawing while the list is put in order, on the
+    // processor the ordering leaves free.
+    void BuildDepthList(int eyeX, int eyeY, int eyeZ, const CViewTransform* nextDrawing = nullptr);
     void DrawScene(CDC* dc, int type, const CViewTransform& transform);
     // The same drawing with every curve subdivided through its own chain, one face or edge at
     // a time: the reference the faster DrawScene is checked against.
@@ -141,7 +144,10 @@ private:
     std::size_t m_depthOrderCount = 0;
     PlainBuffer<std::uint32_t> m_depthPlaces; // per pool entry, its place in m_depthOrder
     bool m_everyVertexInFront = false;        // at the last ProjectAll, of the current model
-    std::unique_ptr<CurveCache> m_curves;     // sides of the current model, built when first needed
+    // The sides of the last depth list's faces are listed for the next DrawScene, which takes
+    // them (and clears this) when it draws those faces filled.
+    bool m_sidesReady = false;
+    std::unique_ptr<CurveCache> m_curves; // sides of the current model, built when first needed
     std::unique_ptr<PanoramaFrame> m_panorama; // kept from one panorama frame to the next
     std::vector<COLORREF> m_gatheredColours;   // fill colours of the faces a frame draws, in order
     std::vector<const Face*> m_listedFaces;    // the faces in list order, for outline frames

@@ -1,5 +1,6 @@
 // Per-frame projection of the scene, and the shaded faces in painter's order.
 #include "platform/HugePages.h"
+#include "scene/CurveCache.h"
 #include "scene/DepthOrder.h"
 #include "scene/Scena.h"
 #include "scene/ShareOut.h"
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <thread>
 
 namespace {
 
@@ -242,8 +244,9 @@ constexpr std::size_t kParallelEntries = 8192;
 
 } // namespace
 
-void CScena::BuildDepthList(int eyeX, int eyeY, int eyeZ) {
+void CScena::BuildDepthList(int eyeX, int eyeY, int eyeZ, const CViewTransform* nextDrawing) {
     m_pDepthList = nullptr;
+    m_sidesReady = false;
     const std::size_t faces = static_cast<std::size_t>(std::max(m_nFaces, 0));
     // The pool keeps room for every face, so a frame writes entries without growing it.
     if (m_depthPool.Size() < faces) {
@@ -277,7 +280,19 @@ void CScena::BuildDepthList(int eyeX, int eyeY, int eyeZ) {
         for (Face* f = m_pFaces; f && count < faces; f = f->pNext)
             count += FaceEntry(f, eyeX, eyeY, eyeZ, m_nLight, pool[count]);
     }
+    // The faces drawn are known before their order: their sides are listed meanwhile, for
+    // the frames that draw curved sides shared between faces.
+    std::thread sides;
+    if (nextDrawing && n >= kParallelEntries && count > 0 && nextDrawing->m_nKind != PK_LINEAR &&
+        nextDrawing->m_nKind != PK_EQUIRECTANGULAR && nextDrawing->m_nKind != PK_STEREOGRAPHIC) {
+        PrepareSides();
+        sides = std::thread([this, pool, count] { m_curves->ListFacesOf(*this, pool, count); });
+    }
     m_pDepthList = LinkDepthOrder(pool, count, m_depthOrder);
+    if (sides.joinable()) {
+        sides.join();
+        m_sidesReady = true;
+    }
     m_depthOrderHead = m_pDepthList;
     m_depthOrderCount = count;
 }

@@ -357,13 +357,18 @@ TEST(DrawScene, SharedSidesOnALargeMesh) {
             ASSERT_EQ(sx, v->sx);
             ASSERT_EQ(sy, v->sy);
         }
-        s->BuildDepthList(0, 0, -700);
-        for (int type : {DT_OUTLINES, DT_FILLED}) {
+        // Filled, with the sides listed by the depth list for the drawing or by the drawing.
+        for (const bool listedAhead : {true, false}) {
+            s->BuildDepthList(0, 0, -700, listedAhead ? &t : nullptr);
             RecordingSurface fast, reference;
-            s->DrawScene(&fast, type, t);
-            s->DrawSceneByChains(&reference, type, t);
-            ASSERT_EQ(fast.m_ops, reference.m_ops) << "kind " << kind << " type " << type;
+            s->DrawScene(&fast, DT_FILLED, t);
+            s->DrawSceneByChains(&reference, DT_FILLED, t);
+            ASSERT_EQ(fast.m_ops, reference.m_ops) << "kind " << kind << " listed " << listedAhead;
         }
+        RecordingSurface fast, reference;
+        s->DrawScene(&fast, DT_OUTLINES, t);
+        s->DrawSceneByChains(&reference, DT_OUTLINES, t);
+        ASSERT_EQ(fast.m_ops, reference.m_ops) << "kind " << kind << " outlines";
     }
 }
 

@@ -205,7 +205,7 @@ void DrawFrame(CDC* pDC, CameraState& camera, CScena& scene, bool bAimOverlay, b
     } else {
         int eyeX, eyeY, eyeZ;
         EyePosition(camera, scene.m_aim, eyeX, eyeY, eyeZ);
-        scene.BuildDepthList(eyeX, eyeY, eyeZ);
+        scene.BuildDepthList(eyeX, eyeY, eyeZ, &t);
         scene.DrawScene(pDC, DT_FILLED, t);
     }
 
