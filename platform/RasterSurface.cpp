@@ -300,9 +300,12 @@ void RasterSurface::DoPolygons(const PolygonRun& run) {
     NoteParting(middle, run.count, above, below);
 }
 
-// A long run of thin lines is drawn at once by two threads, each taking every other stretch
-// of chains and drawing them over the whole picture: lines of one pen make the same pixels in
-// any order. Where both paint a pixel they write the same value, as relaxed atomic stores.
+// A long run of thin lines is drawn at once by two threads, each taking stretches of chains
+// and drawing them over the whole picture: lines of one pen make the same pixels in any order.
+// Where both paint a pixel they write the same value, as relaxed atomic stores. One thread
+// takes the stretches from the front, the other from the back, until they meet: chains close
+// in the run lie close in the picture, and threads on neighbouring stretches, as every other
+// stretch each gave, kept taking the picture's cache lines from each other.
 void RasterSurface::DoLines(const LineRun& run) {
     constexpr std::size_t kParallelFrom = 2000; // chains; fewer go the usual way
     const Style style = CurrentStyle();
@@ -348,12 +351,17 @@ void RasterSurface::DoLines(const LineRun& run) {
         }
     };
     constexpr std::size_t kStretch = 1024;
-    auto half = [&](std::size_t part) {
-        for (std::size_t from = part * kStretch; from < run.count; from += 2 * kStretch)
-            draw(from, std::min(from + kStretch, run.count));
+    const std::size_t stretches = (run.count + kStretch - 1) / kStretch;
+    std::atomic<std::size_t> taken{0};
+    auto part = [&](bool fromBack) {
+        for (std::size_t mine = 0; taken.fetch_add(1, std::memory_order_relaxed) < stretches;
+             ++mine) {
+            const std::size_t stretch = fromBack ? stretches - 1 - mine : mine;
+            draw(stretch * kStretch, std::min((stretch + 1) * kStretch, run.count));
+        }
     };
-    std::thread other(half, 1);
-    half(0);
+    std::thread other(part, true);
+    part(false);
     other.join();
 }
 
