@@ -178,26 +178,16 @@ void CurveCache::ListSides(bool listNew, bool ways) {
             return;
         }
     }
-    // In memory order: the side table is read straight through, and the segments come out
-    // nearly in order, as their points lie in memory.
-    for (std::size_t face = 0; face < m_faceStamp.size(); ++face) {
-        if (m_faceStamp[face] != m_faceFrame)
-            continue;
-        for (std::size_t k = 0; k < 4; ++k) {
-            const std::uint32_t side = m_faceSides[face * 4 + k];
-            if (side == kNoSide)
-                continue;
-            const std::uint32_t s = side & ~kReversed;
-            if (listNew && m_stamp[s] != m_frame) {
-                m_stamp[s] = m_frame;
-                m_needed.push_back(s);
-                if (ways)
-                    m_ways[s] = 0;
-            }
+    ForMarkedSides(0, m_faceStamp.size(), [&](std::uint32_t s, std::uint32_t side) {
+        if (listNew && m_stamp[s] != m_frame) {
+            m_stamp[s] = m_frame;
+            m_needed.push_back(s);
             if (ways)
-                m_ways[s] |= (side & kReversed) ? LineRun::kBackwards : LineRun::kForwards;
+                m_ways[s] = 0;
         }
-    }
+        if (ways)
+            m_ways[s] |= (side & kReversed) ? LineRun::kBackwards : LineRun::kForwards;
+    });
 }
 
 // ListSides' listing alone; with `twoThreads`, the faces in two halves on two threads, each
@@ -214,20 +204,12 @@ void CurveCache::ListNewSides(bool twoThreads) {
         std::vector<std::uint32_t> listed = std::move(*lists[part]);
         listed.clear();
         std::uint32_t* const stamp = part == 0 ? m_stamp.data() : m_stampSecond.data();
-        for (std::size_t face = from; face < to; ++face) {
-            if (m_faceStamp[face] != m_faceFrame)
-                continue;
-            for (std::size_t k = 0; k < 4; ++k) {
-                const std::uint32_t side = m_faceSides[face * 4 + k];
-                if (side == kNoSide)
-                    continue;
-                const std::uint32_t s = side & ~kReversed;
-                if (stamp[s] != m_frame) {
-                    stamp[s] = m_frame;
-                    listed.push_back(s);
-                }
+        ForMarkedSides(from, to, [&](std::uint32_t s, std::uint32_t) {
+            if (stamp[s] != m_frame) {
+                stamp[s] = m_frame;
+                listed.push_back(s);
             }
-        }
+        });
         *lists[part] = std::move(listed);
     });
     if (n < parallelFrom)

@@ -127,6 +127,20 @@ private:
     // adds the ways the faces walk them to m_ways.
     void ListSides(bool listNew, bool ways);
     void StartList(); // an empty m_needed, and a new frame for the segment stamps
+    // visit(segment, side table entry) for every side of the marked faces among faces
+    // [from, to), in memory order: the side table is read straight through, and the segments
+    // come out nearly in order, as their points lie in memory.
+    template <class Visit> void ForMarkedSides(std::size_t from, std::size_t to, Visit&& visit) {
+        for (std::size_t face = from; face < to; ++face) {
+            if (m_faceStamp[face] != m_faceFrame)
+                continue;
+            for (std::size_t k = 0; k < 4; ++k) {
+                const std::uint32_t side = m_faceSides[face * 4 + k];
+                if (side != kNoFaceSide)
+                    visit(side & ~kSideReversed, side);
+            }
+        }
+    }
     void ListNewSides(bool twoThreads);
     // Returns the most points a chain has. With `outlines`, the chains go to m_outlines, in
     // the order of `segments`, instead of m_chains.
