@@ -88,7 +88,7 @@ public:
 
     void ProjectAll(const CViewTransform& transform);
     // With `nextDrawing`, the transform the next DrawScene of the faces draws under, the sides
-    // of the faces listed are listed for that drawing while the list is put in order, on the
+    // of the list's faces are listed for that drawing while the list is put in order, on the
     // processor the ordering leaves free.
     void BuildDepthList(int eyeX, int eyeY, int eyeZ, const CViewTransform* nextDrawing = nullptr);
     void DrawScene(CDC* dc, int type, const CViewTransform& transform);

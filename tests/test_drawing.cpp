@@ -357,7 +357,9 @@ TEST(DrawScene, SharedSidesOnALargeMesh) {
             ASSERT_EQ(sx, v->sx);
             ASSERT_EQ(sy, v->sy);
         }
-        // Filled, with the sides listed by the depth list for the drawing or by the drawing.
+        // Filled, with the sides listed by the depth list for the drawing or by the drawing;
+        // listed ahead first, so that a drawing that subdivided nothing would be left with the
+        // last kind's chains, and show.
         for (const bool listedAhead : {true, false}) {
             s->BuildDepthList(0, 0, -700, listedAhead ? &t : nullptr);
             RecordingSurface fast, reference;
