@@ -170,14 +170,7 @@ int RasterSurface::BalancedSplit(const PolygonRun& run) const {
     if (last.row < 0 || last.row >= m_height || run.count > 2 * last.count ||
         last.count > 2 * run.count)
         return SplitAtHalfTheWork(work, total);
-    std::vector<double> corrected(work);
-    double correctedTotal = total;
-    for (int y = 0; y < last.row; ++y) {
-        const double w = corrected[static_cast<std::size_t>(y)];
-        corrected[static_cast<std::size_t>(y)] = w * last.aboveCost;
-        correctedTotal += w * (last.aboveCost - 1.0);
-    }
-    return SplitAtHalfTheWork(corrected, correctedTotal);
+    return SplitAtHalfTheWork(work, total, last.row, last.aboveCost);
 }
 
 // Notes how a run parted at `row` turned out, from the estimate BalancedSplit left in rowWork
@@ -196,10 +189,13 @@ void RasterSurface::NoteParting(int row, std::size_t count, double secondsAbove,
     parting = Buffers::Parting{row, count, std::clamp(ratio, 0.25, 4.0)};
 }
 
-int RasterSurface::SplitAtHalfTheWork(std::vector<double>& work, double total) const {
+int RasterSurface::SplitAtHalfTheWork(const std::vector<double>& work, double total, int aboveRow,
+                                      double aboveCost) const {
+    for (int y = 0; y < aboveRow; ++y)
+        total += work[static_cast<std::size_t>(y)] * (aboveCost - 1.0);
     double sum = 0.0;
     for (int y = 0; y < m_height; ++y) {
-        sum += work[static_cast<std::size_t>(y)];
+        sum += work[static_cast<std::size_t>(y)] * (y < aboveRow ? aboveCost : 1.0);
         if (sum >= total / 2.0)
             return std::clamp(y + 1, 16, m_height - 16);
     }

@@ -64,7 +64,10 @@ private:
     int BalancedSplit() const;
     int BalancedSplit(const PolygonRun& run) const;
     void NoteParting(int row, std::size_t count, double secondsAbove, double secondsBelow);
-    int SplitAtHalfTheWork(std::vector<double>& work, double total) const;
+    // The row that halves `work` (over all rows, `total`), the rows above `aboveRow` counted
+    // `aboveCost` times.
+    int SplitAtHalfTheWork(const std::vector<double>& work, double total, int aboveRow = 0,
+                           double aboveCost = 1.0) const;
     void Run(const Op& op, const Band& band, std::vector<double>& scratch);
     void Line(const Band& band, int x0, int y0, int x1, int y1, bool lastPixel, const Style& s);
     void ThinLine(const Band& band, int x0, int y0, int x1, int y1, bool lastPixel,

@@ -170,29 +170,23 @@ void CurveCache::StartList() {
     }
 }
 
-void CurveCache::ListSides(bool listNew, bool ways) {
-    if (listNew) {
+void CurveCache::ListSidesAndWays(bool listNew) {
+    if (listNew)
         StartList();
-        if (!ways) {
-            ListNewSides(true);
-            return;
-        }
-    }
     ForMarkedSides(0, m_faceStamp.size(), [&](std::uint32_t s, std::uint32_t side) {
         if (listNew && m_stamp[s] != m_frame) {
             m_stamp[s] = m_frame;
             m_needed.push_back(s);
-            if (ways)
-                m_ways[s] = 0;
+            m_ways[s] = 0;
         }
-        if (ways)
-            m_ways[s] |= (side & kReversed) ? LineRun::kBackwards : LineRun::kForwards;
+        m_ways[s] |= (side & kReversed) ? LineRun::kBackwards : LineRun::kForwards;
     });
 }
 
-// ListSides' listing alone; with `twoThreads`, the faces in two halves on two threads, each
-// listing against stamps of its own, the second half's list then losing the sides the first
-// listed too, those of the faces on either side of the middle.
+// The sides of the marked faces listed anew in m_needed, each once, after StartList. With
+// `twoThreads`, the faces in two halves on two threads, each listing against stamps of its
+// own, the second half's list then losing the sides the first listed too, those of the faces
+// on either side of the middle.
 void CurveCache::ListNewSides(bool twoThreads) {
     const std::size_t n = m_faceStamp.size();
     const std::size_t parallelFrom = twoThreads ? kParallelFrom : n + 1;
@@ -220,8 +214,9 @@ void CurveCache::ListNewSides(bool twoThreads) {
 }
 
 void CurveCache::ComputeFaces(const CViewTransform& transform) {
-    ListSides(true, false);
-    Compute(m_needed, transform);
+    StartList();
+    ListNewSides(true);
+    ComputeListed(transform);
 }
 
 void CurveCache::ListFacesOf(const CScena& scene, const DepthEntry* entries, std::size_t count) {
@@ -261,7 +256,7 @@ void CurveCache::ComputeOutlines(const CScena& scene, const CViewTransform& tran
         std::copy(m_allWays.begin(), m_allWays.end(), m_ways.begin());
     } else {
         markFaces();
-        ListSides(true, true);
+        ListSidesAndWays(true);
     }
     const std::uint32_t longest = Compute(m_needed, transform, true);
     // A face's chain has the points of its sides less the corners they share, so only chains
@@ -296,7 +291,7 @@ void CurveCache::ComputeOutlines(const CScena& scene, const CViewTransform& tran
         return;
     for (const std::uint32_t s : m_needed)
         m_ways[s] = 0;
-    ListSides(false, true);
+    ListSidesAndWays(false);
     for (std::size_t k = 0; k < m_needed.size(); ++k)
         m_outlines[k] = (m_outlines[k] & ~(std::uint64_t{3} << kWaysShift)) |
                         std::uint64_t{m_ways[m_needed[k]]} << kWaysShift;

@@ -123,9 +123,9 @@ private:
         std::uint32_t start = 0; // first point in that list
         std::uint32_t count = 0;
     };
-    // Lists the sides of the marked faces in m_needed, each once, when `listNew`; with `ways`,
-    // adds the ways the faces walk them to m_ways.
-    void ListSides(bool listNew, bool ways);
+    // Adds the ways the marked faces walk their sides to m_ways; with `listNew`, also lists
+    // those sides anew in m_needed, each once, their ways starting from none.
+    void ListSidesAndWays(bool listNew);
     void StartList(); // an empty m_needed, and a new frame for the segment stamps
     // visit(segment, side table entry) for every side of the marked faces among faces
     // [from, to), in memory order: the side table is read straight through, and the segments
