@@ -13,6 +13,10 @@ constexpr std::uint32_t kReversed = CurveCache::kSideReversed;
 constexpr std::uint32_t kNoSide = CurveCache::kNoFaceSide;
 constexpr std::size_t kParallelFrom = 4096; // segments; fewer are not worth a thread
 constexpr std::size_t kComputeChunk = 4096; // segments a subdivision takes at once
+// Faces whose sides are listed, subdivided and assembled by the same thread: the chains then
+// mostly lie in the cache of the thread that reads them. Data another processor wrote costs
+// several times as much to read.
+constexpr std::size_t kFaceChunk = 4096;
 
 } // namespace
 
@@ -103,7 +107,8 @@ void CurveCache::Build(const CScena& scene) {
 }
 
 std::uint32_t CurveCache::Compute(const std::vector<std::uint32_t>& segments,
-                                  const CViewTransform& transform, bool outlines) {
+                                  const CViewTransform& transform, bool outlines,
+                                  const std::vector<std::uint32_t>* chunks) {
     m_points[0].Clear();
     m_points[1].Clear();
     if (outlines) {
@@ -112,36 +117,38 @@ std::uint32_t CurveCache::Compute(const std::vector<std::uint32_t>& segments,
         m_outlines.Resize(segments.size());
     }
     std::uint32_t longest[2] = {0, 0};
+    auto subdivide = [&](std::uint32_t part, std::size_t from, std::size_t to) {
+        // The two threads' vectors share cache lines: work on local ones, not the members.
+        PlainBuffer<CPoint> points;
+        points.Swap(m_points[part]);
+        std::vector<std::uint32_t> starts = std::move(m_chunkStarts[part]);
+        std::vector<std::uint32_t> counts = std::move(m_chunkCounts[part]);
+        starts.resize(to - from);
+        counts.resize(to - from);
+        m_subdividers[part].Run(m_ends.data(), segments.data() + from, to - from, transform, points,
+                                starts.data(), counts.data());
+        std::uint32_t most = longest[part];
+        for (std::size_t i = from; i < to; ++i) {
+            const std::uint32_t start = starts[i - from], count = counts[i - from];
+            most = std::max(most, count);
+            if (outlines)
+                m_outlines[i] = PackPolygon(part, start, static_cast<int>(count)) |
+                                std::uint64_t{m_ways[segments[i]]} << kWaysShift;
+            else
+                m_chains[segments[i]] = Chain{part, start, count};
+        }
+        longest[part] = most;
+        points.Swap(m_points[part]);
+        m_chunkStarts[part] = std::move(starts);
+        m_chunkCounts[part] = std::move(counts);
+    };
     // Dealt out in long chunks: each subdivision sets up its buffers and runs its later levels
     // on what it is given, and chunks of 256 spent a tenth of the time on that.
-    ShareOut(
-        segments.size(), kParallelFrom,
-        [&](std::uint32_t part, std::size_t from, std::size_t to) {
-            // The two threads' vectors share cache lines: work on local ones, not the members.
-            PlainBuffer<CPoint> points;
-            points.Swap(m_points[part]);
-            std::vector<std::uint32_t> starts = std::move(m_chunkStarts[part]);
-            std::vector<std::uint32_t> counts = std::move(m_chunkCounts[part]);
-            starts.resize(to - from);
-            counts.resize(to - from);
-            m_subdividers[part].Run(m_ends.data(), segments.data() + from, to - from, transform,
-                                    points, starts.data(), counts.data());
-            std::uint32_t most = longest[part];
-            for (std::size_t i = from; i < to; ++i) {
-                const std::uint32_t start = starts[i - from], count = counts[i - from];
-                most = std::max(most, count);
-                if (outlines)
-                    m_outlines[i] = PackPolygon(part, start, static_cast<int>(count)) |
-                                    std::uint64_t{m_ways[segments[i]]} << kWaysShift;
-                else
-                    m_chains[segments[i]] = Chain{part, start, count};
-            }
-            longest[part] = most;
-            points.Swap(m_points[part]);
-            m_chunkStarts[part] = std::move(starts);
-            m_chunkCounts[part] = std::move(counts);
-        },
-        kComputeChunk);
+    if (chunks)
+        ShareOutChunks(chunks->data(), chunks->size() - 1, segments.size() >= kParallelFrom,
+                       subdivide);
+    else
+        ShareOut(segments.size(), kParallelFrom, subdivide, kComputeChunk);
     return std::max(longest[0], longest[1]);
 }
 
@@ -183,34 +190,51 @@ void CurveCache::ListSidesAndWays(bool listNew) {
     });
 }
 
-// The sides of the marked faces listed anew in m_needed, each once, after StartList. With
+// The sides of the marked faces listed anew in m_needed, each once, after StartList, and
+// where each chunk of kFaceChunk faces starts listing them in m_neededChunks. With
 // `twoThreads`, the faces in two halves on two threads, each listing against stamps of its
 // own, the second half's list then losing the sides the first listed too, those of the faces
 // on either side of the middle.
 void CurveCache::ListNewSides(bool twoThreads) {
     const std::size_t n = m_faceStamp.size();
-    const std::size_t parallelFrom = twoThreads ? kParallelFrom : n + 1;
-    if (n >= parallelFrom && m_stampSecond.size() != m_stamp.size())
+    const std::size_t chunks = (n + kFaceChunk - 1) / kFaceChunk;
+    const bool parallel = twoThreads && n >= kParallelFrom && chunks >= 2;
+    if (parallel && m_stampSecond.size() != m_stamp.size())
         m_stampSecond.assign(m_stamp.size(), 0);
+    m_neededChunks.assign(chunks + 1, 0);
     std::vector<std::uint32_t>* const lists[2] = {&m_needed, &m_neededSecond};
-    SplitInHalves(n, parallelFrom, [&](std::uint32_t part, std::size_t from, std::size_t to) {
+    auto list = [&](std::uint32_t part, std::size_t from, std::size_t to) {
         // The two threads' vectors share cache lines: work on a local one, not the member.
         std::vector<std::uint32_t> listed = std::move(*lists[part]);
         listed.clear();
         std::uint32_t* const stamp = part == 0 ? m_stamp.data() : m_stampSecond.data();
-        ForMarkedSides(from, to, [&](std::uint32_t s, std::uint32_t) {
-            if (stamp[s] != m_frame) {
-                stamp[s] = m_frame;
-                listed.push_back(s);
-            }
-        });
+        for (std::size_t c = from; c < to; ++c) {
+            m_neededChunks[c] = static_cast<std::uint32_t>(listed.size());
+            ForMarkedSides(c * kFaceChunk, std::min((c + 1) * kFaceChunk, n),
+                           [&](std::uint32_t s, std::uint32_t) {
+                               if (stamp[s] != m_frame) {
+                                   stamp[s] = m_frame;
+                                   listed.push_back(s);
+                               }
+                           });
+        }
         *lists[part] = std::move(listed);
-    });
-    if (n < parallelFrom)
-        return;
-    for (const std::uint32_t s : m_neededSecond)
-        if (m_stamp[s] != m_frame)
-            m_needed.push_back(s);
+    };
+    SplitInHalves(chunks, parallel ? 0 : chunks + 1, list); // halves of whole chunks
+    if (parallel) {
+        // The second half's chunks start where their first side lands in m_needed.
+        std::size_t c = chunks / 2;
+        for (std::size_t k = 0; k < m_neededSecond.size(); ++k) {
+            for (; c < chunks && m_neededChunks[c] <= k; ++c)
+                m_neededChunks[c] = static_cast<std::uint32_t>(m_needed.size());
+            const std::uint32_t s = m_neededSecond[k];
+            if (m_stamp[s] != m_frame)
+                m_needed.push_back(s);
+        }
+        for (; c < chunks; ++c)
+            m_neededChunks[c] = static_cast<std::uint32_t>(m_needed.size());
+    }
+    m_neededChunks[chunks] = static_cast<std::uint32_t>(m_needed.size());
 }
 
 void CurveCache::ComputeFaces(const CViewTransform& transform) {
@@ -228,7 +252,9 @@ void CurveCache::ListFacesOf(const CScena& scene, const DepthEntry* entries, std
 }
 
 void CurveCache::ComputeListed(const CViewTransform& transform) {
-    Compute(m_needed, transform);
+    // In the listing's chunks, unless the list changed since.
+    const bool chunked = !m_neededChunks.empty() && m_neededChunks.back() == m_needed.size();
+    Compute(m_needed, transform, false, chunked ? &m_neededChunks : nullptr);
 }
 
 void CurveCache::ComputeOutlines(const CScena& scene, const CViewTransform& transform, int capacity,
@@ -342,27 +368,30 @@ void CurveCache::AssembleFaces(const CScena& scene, int capacity) {
     m_drawn.Reserve(m_faces.size());
     m_drawn.Resize(m_faces.size());
     const std::size_t n = m_faceStamp.size();
-    ShareOut(n, kParallelFrom, [&](std::uint32_t part, std::size_t from, std::size_t to) {
-        PlainBuffer<CPoint> points; // as in Compute
-        points.Swap(m_polygonPoints[part]);
-        const Face* const faces = scene.m_pFaces;
-        for (std::size_t i = from; i < to; ++i) {
-            if (m_faceStamp[i] != m_faceFrame)
-                continue;
-            points.Reserve(static_cast<std::size_t>(capacity)); // room for a whole chain
-            const std::size_t end = points.Size();
-            const CPoint* const polygon = points.Data() + end;
-            const int count = FacePoints(scene, faces[i], points.Data() + end, capacity);
-            int top = count > 0 ? polygon[0].y : 0, bottom = top;
-            for (int j = 1; j < count; ++j) {
-                top = std::min(top, polygon[j].y);
-                bottom = std::max(bottom, polygon[j].y);
+    ShareOut(
+        n, kParallelFrom,
+        [&](std::uint32_t part, std::size_t from, std::size_t to) {
+            PlainBuffer<CPoint> points; // as in Compute
+            points.Swap(m_polygonPoints[part]);
+            const Face* const faces = scene.m_pFaces;
+            for (std::size_t i = from; i < to; ++i) {
+                if (m_faceStamp[i] != m_faceFrame)
+                    continue;
+                points.Reserve(static_cast<std::size_t>(capacity)); // room for a whole chain
+                const std::size_t end = points.Size();
+                const CPoint* const polygon = points.Data() + end;
+                const int count = FacePoints(scene, faces[i], points.Data() + end, capacity);
+                int top = count > 0 ? polygon[0].y : 0, bottom = top;
+                for (int j = 1; j < count; ++j) {
+                    top = std::min(top, polygon[j].y);
+                    bottom = std::max(bottom, polygon[j].y);
+                }
+                m_drawn[m_facePlace[i]] = Placed{PackPolygon(part, end, count), top, bottom};
+                points.Resize(end + static_cast<std::size_t>(count));
             }
-            m_drawn[m_facePlace[i]] = Placed{PackPolygon(part, end, count), top, bottom};
-            points.Resize(end + static_cast<std::size_t>(count));
-        }
-        points.Swap(m_polygonPoints[part]);
-    });
+            points.Swap(m_polygonPoints[part]);
+        },
+        kFaceChunk);
 }
 
 void CurveCache::EdgeInterior(std::size_t index, const CPoint*& points, int& count) const {

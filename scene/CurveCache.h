@@ -143,9 +143,11 @@ private:
     }
     void ListNewSides(bool twoThreads);
     // Returns the most points a chain has. With `outlines`, the chains go to m_outlines, in
-    // the order of `segments`, instead of m_chains.
+    // the order of `segments`, instead of m_chains. With `chunks`, the segments are shared
+    // out in those chunks (as m_neededChunks has them), not in even ones.
     std::uint32_t Compute(const std::vector<std::uint32_t>& segments,
-                          const CViewTransform& transform, bool outlines = false);
+                          const CViewTransform& transform, bool outlines = false,
+                          const std::vector<std::uint32_t>* chunks = nullptr);
 
     // A face's polygon: its first point (bits 0 to 31) in the list of its thread (bit 32),
     // and its count (from bit 40).
@@ -175,6 +177,7 @@ private:
     std::vector<std::uint32_t> m_chunkStarts[2], m_chunkCounts[2];
     std::vector<std::uint32_t> m_needed;
     std::vector<std::uint32_t> m_neededSecond; // listed by the second half of the faces
+    std::vector<std::uint32_t> m_neededChunks; // where each chunk of faces starts in m_needed
     std::vector<const Face*> m_faces;
     const Face* m_faceBase = nullptr;       // the scene's block of faces
     std::vector<std::uint32_t> m_faceStamp; // per face: frame that gathered it last

@@ -358,9 +358,9 @@ TEST(DrawScene, SharedSidesOnALargeMesh) {
             ASSERT_EQ(sy, v->sy);
         }
         // Filled, with the sides listed by the depth list for the drawing or by the drawing;
-        // listed ahead first, so that a drawing that subdivided nothing would be left with the
-        // last kind's chains, and show.
-        for (const bool listedAhead : {true, false}) {
+        // each way first in turn, so that a drawing that subdivided some sides or none would
+        // be left with the last kind's chains, and show.
+        for (const bool listedAhead : {kind % 2 == 0, kind % 2 != 0}) {
             s->BuildDepthList(0, 0, -700, listedAhead ? &t : nullptr);
             RecordingSurface fast, reference;
             s->DrawScene(&fast, DT_FILLED, t);
