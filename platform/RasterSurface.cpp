@@ -511,23 +511,74 @@ bool RasterSurface::FillSmallPolygon(const CPoint* points, int count, int rowFir
     return true;
 }
 
+// FillSmallPolygon for a polygon whose points lie on rows `row` and `row` + 1 only (two in
+// five faces of a large mesh), in integers: a side from one row to the other crosses the
+// centre line halfway, at (a.x + b.x) / 2 exactly, and the first pixel whose centre lies at or
+// after it is floor((a.x + b.x) / 2). False, with nothing drawn, for more than kMost crossings.
+bool RasterSurface::FillOneRow(const CPoint* points, int count, int row, std::uint32_t rgb) {
+    constexpr int kMost = 16;
+    std::int64_t sums[kMost];
+    int n = 0;
+    for (int i = 0; i < count; ++i) {
+        const CPoint& a = points[i];
+        const CPoint& b = points[i + 1 < count ? i + 1 : 0];
+        if (a.y != b.y) {
+            if (n == kMost)
+                return false;
+            sums[n++] = std::int64_t{a.x} + b.x;
+        }
+    }
+    for (int k = 1; k < n; ++k) // the few crossings in order
+        for (int j = k; j > 0 && sums[j] < sums[j - 1]; --j)
+            std::swap(sums[j], sums[j - 1]);
+    std::uint32_t* const line = m_bits + static_cast<std::ptrdiff_t>(row) * m_stride;
+    const std::int64_t width = m_width;
+    for (int k = 0; k + 1 < n; k += 2) {
+        // Halved by a shift: rounded down, also below zero.
+        const auto from = static_cast<int>(std::clamp<std::int64_t>(sums[k] >> 1, 0, width));
+        const auto to = static_cast<int>(std::clamp<std::int64_t>(sums[k + 1] >> 1, 0, width));
+        if (from < to)
+            std::fill(line + from, line + to, rgb);
+    }
+    return true;
+}
+
 void RasterSurface::FillPolygon(const Band& band, const CPoint* points, int count, int ymin,
                                 int ymax, const Style& s, std::vector<double>& crossings) {
     if (s.fill && count >= 3) {
         // Rows whose centre line y + 0.5 lies strictly between the lowest and highest corner.
         const int rowFirst = std::max(ymin, band.top);
         const int rowLast = std::min(ymax, band.bottom) - 1;
-        if (rowFirst <= rowLast &&
-            (m_straightforward || !FillSmallPolygon(points, count, rowFirst, rowLast, s.brush)))
+        if (rowFirst <= rowLast && !m_straightforward) {
+            const bool drawn = std::int64_t{ymax} - ymin == 1
+                                   ? FillOneRow(points, count, ymin, s.brush)
+                                   : FillSmallPolygon(points, count, rowFirst, rowLast, s.brush);
+            if (!drawn)
+                FillRows(points, count, rowFirst, rowLast, s.brush, crossings);
+        } else if (rowFirst <= rowLast) {
             FillRows(points, count, rowFirst, rowLast, s.brush, crossings);
+        }
     }
     // The outline closes back to the first point; every corner is painted by the side that
     // starts there. A thin one inside the picture and the band's rows (most faces of a large
     // mesh) needs no clipping or bounds checks.
     bool inside = !m_straightforward && s.penWidth >= 0 && s.penWidth <= 1 && ymin >= band.top &&
                   ymax < band.bottom;
-    for (int i = 0; i < count && inside; ++i)
+    int xmin = inside ? points[0].x : 0, xmax = xmin;
+    for (int i = 0; i < count && inside; ++i) {
         inside = points[i].x >= 0 && points[i].x < m_width;
+        xmin = std::min(xmin, points[i].x);
+        xmax = std::max(xmax, points[i].x);
+    }
+    if (inside && ymin == ymax) {
+        // All on one row (half the faces of a large mesh): the sides walk that row from each
+        // point to just before the next and back round to the first, which paints every pixel
+        // from the leftmost point to the rightmost, or none where all points are one.
+        if (xmin < xmax)
+            std::fill(m_bits + static_cast<std::ptrdiff_t>(ymin) * m_stride + xmin,
+                      m_bits + static_cast<std::ptrdiff_t>(ymin) * m_stride + xmax + 1, s.pen);
+        return;
+    }
     if (inside) {
         // The pixels of WalkThinLine, walked here rather than through a call: most sides of a
         // mesh paint a pixel or two.

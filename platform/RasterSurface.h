@@ -79,6 +79,7 @@ private:
                      const Style& s, std::vector<double>& crossings);
     void FillRows(const CPoint* points, int count, int rowFirst, int rowLast, std::uint32_t rgb,
                   std::vector<double>& crossings);
+    bool FillOneRow(const CPoint* points, int count, int row, std::uint32_t rgb);
     bool FillSmallPolygon(const CPoint* points, int count, int rowFirst, int rowLast,
                           std::uint32_t rgb);
     void FillCrossings(int y, const double* xs, std::size_t n, std::uint32_t rgb);

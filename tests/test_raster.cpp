@@ -266,8 +266,12 @@ TEST(RasterSurface, RunsOfPolygonsDrawWhatPolygonsOneByOneDo) {
         const int cy = far ? coordinate(1000000000) : 300 + coordinate(320);
         const int n = 1 + static_cast<int>(rng() % 9);
         const int reach = i % 5 == 0 ? 40 : 3;
-        for (int k = 0; k < n; ++k)
-            run.points.push_back(CPoint{cx + coordinate(reach), cy + coordinate(reach)});
+        // Some on one row or two, as most faces of a large mesh lie.
+        const int rows = i % 7 == 3 ? 1 : i % 7 == 4 ? 2 : 0;
+        for (int k = 0; k < n; ++k) {
+            const int y = rows ? cy + static_cast<int>(rng() % rows) : cy + coordinate(reach);
+            run.points.push_back(CPoint{cx + coordinate(reach), y});
+        }
         run.colours.push_back(RGB(rng() % 256, rng() % 256, 90));
     }
     run.starts.push_back(run.points.size());
