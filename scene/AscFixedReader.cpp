@@ -98,12 +98,23 @@ bool AscParser::Parse(ModelData& data, LoadError& err) {
                 3 * std::min<std::size_t>(static_cast<std::size_t>(nVertices), m_text.size() / 16));
     ReserveHuge(data.corners,
                 4 * std::min<std::size_t>(static_cast<std::size_t>(nFaces), m_text.size() / 12));
+    PreparedBlocks* prepared = nullptr;
+    if (static_cast<std::size_t>(nVertices) + static_cast<std::size_t>(nFaces) >=
+        kPrepareBlocksFrom) {
+        data.prepared = std::make_unique<PreparedBlocks>(
+            std::min<std::size_t>(static_cast<std::size_t>(nVertices), m_text.size() / 16),
+            std::min<std::size_t>(static_cast<std::size_t>(nFaces), m_text.size() / 12));
+        prepared = data.prepared.get();
+    }
 
     float max = 0.0f;
     const char* const vertexShape = "riadok vrcholu v tvare „Vertex 0: X: 1.5 Y: -2 Z: 0.25“";
     for (std::int32_t i = 0; i < nVertices; ++i) {
-        if ((i & 4095) == 0)
+        if ((i & 4095) == 0) {
             ReportLoadProgress(m_pos);
+            if (prepared)
+                prepared->Reached(static_cast<std::size_t>(i), 0);
+        }
         if (!NextLine(line, err, {"vrchol", i}, true, true))
             return false;
         TextCursor cur(line);
@@ -132,8 +143,11 @@ bool AscParser::Parse(ModelData& data, LoadError& err) {
     data.cornersPerRecord = 4;
     const char* const faceShape = "riadok steny v tvare „Face 0: A:0 B:1 C:2“";
     for (std::int32_t f = 0; f < nFaces; ++f) {
-        if ((f & 4095) == 0)
+        if ((f & 4095) == 0) {
             ReportLoadProgress(m_pos);
+            if (prepared)
+                prepared->Reached(static_cast<std::size_t>(nVertices), static_cast<std::size_t>(f));
+        }
         if (!NextLine(line, err, {"stena", f}, true, true))
             return false;
         TextCursor cur(line);

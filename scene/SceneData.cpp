@@ -5,7 +5,9 @@
 
 #include "transform/Numeric.h"
 
+#include <chrono>
 #include <memory>
+#include <new>
 
 std::string Describe(const char* path, const LoadError& e) {
     std::string msg = "Chyba v súbore „";
@@ -69,13 +71,74 @@ void ComputeNormal(Face& f) {
     f.nz = StoreF(static_cast<double>(nz) / len);
 }
 
-void Install(CScena& scene, const ModelData& data) {
+PreparedBlocks::PreparedBlocks(std::size_t vertices, std::size_t faces) {
+    try {
+        m_vertices = std::make_unique_for_overwrite<Vertex[]>(vertices);
+        m_faces = std::make_unique_for_overwrite<Face[]>(faces);
+    } catch (const std::bad_alloc&) {
+        m_vertices.reset();
+        m_faces.reset();
+        return;
+    }
+    m_room[0] = vertices;
+    m_room[1] = faces;
+    AdviseHugePages(m_vertices.get(), vertices * sizeof(Vertex));
+    AdviseHugePages(m_faces.get(), faces * sizeof(Face));
+    m_helper = std::thread([this] {
+        constexpr std::size_t kPage = 4096, kAhead = 4096; // bytes; records
+        char* const blocks[2] = {reinterpret_cast<char*>(m_vertices.get()),
+                                 reinterpret_cast<char*>(m_faces.get())};
+        const std::size_t sizes[2] = {sizeof(Vertex), sizeof(Face)};
+        std::size_t touched[2] = {0, 0}; // bytes from the start of each block
+        while (!m_stop.load(std::memory_order_relaxed)) {
+            bool moved = false;
+            for (int b = 0; b < 2; ++b) {
+                const std::size_t records =
+                    std::min(m_reached[b].load(std::memory_order_relaxed) + kAhead, m_room[b]);
+                const std::size_t upTo = records * sizes[b];
+                for (; touched[b] < upTo; touched[b] += kPage) {
+                    blocks[b][touched[b]] = 0;
+                    moved = true;
+                }
+            }
+            if (!moved)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+}
+
+PreparedBlocks::~PreparedBlocks() {
+    Stop();
+}
+
+void PreparedBlocks::Stop() {
+    m_stop.store(true, std::memory_order_relaxed);
+    if (m_helper.joinable())
+        m_helper.join();
+}
+
+bool PreparedBlocks::Take(std::size_t vertices, std::size_t faces, CScena::Storage& storage) {
+    Stop();
+    if (!m_vertices || vertices > m_room[0] || faces > m_room[1])
+        return false;
+    storage.vertices = std::move(m_vertices);
+    storage.faces = std::move(m_faces);
+    return true;
+}
+
+void Install(CScena& scene, ModelData& data) {
     const std::size_t nVertices = data.coords.size() / 3;
     const std::size_t nRecords =
         data.corners.size() / static_cast<std::size_t>(data.cornersPerRecord);
     CScena::Storage storage;
-    storage.vertices = std::make_unique_for_overwrite<Vertex[]>(nVertices);
-    AdviseHugePages(storage.vertices.get(), nVertices * sizeof(Vertex));
+    // The blocks the reader prepared, or new ones.
+    const bool prepared =
+        data.surface != 0 && data.prepared && data.prepared->Take(nVertices, nRecords, storage);
+    data.prepared.reset();
+    if (!prepared) {
+        storage.vertices = std::make_unique_for_overwrite<Vertex[]>(nVertices);
+        AdviseHugePages(storage.vertices.get(), nVertices * sizeof(Vertex));
+    }
     Vertex* const vs = storage.vertices.get();
     // Records of a large model are written on two threads, half each.
     constexpr std::size_t kParallelFrom = 65536;
@@ -97,8 +160,10 @@ void Install(CScena& scene, const ModelData& data) {
                                            i + 1 < nRecords ? &es[i + 1] : nullptr};
                       });
     } else {
-        storage.faces = std::make_unique_for_overwrite<Face[]>(nRecords);
-        AdviseHugePages(storage.faces.get(), nRecords * sizeof(Face));
+        if (!prepared) {
+            storage.faces = std::make_unique_for_overwrite<Face[]>(nRecords);
+            AdviseHugePages(storage.faces.get(), nRecords * sizeof(Face));
+        }
         Face* const fs = storage.faces.get();
         SplitInHalves(nRecords, kParallelFrom,
                       [&](std::uint32_t, std::size_t from, std::size_t to) {

@@ -4,12 +4,46 @@
 
 #include "scene/Scena.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
+
+// The vertex and face blocks of a large model, made while its file is read: a helper thread
+// touches their pages as the reader gets through the records, so that the system clears the
+// fresh memory (on a virtual machine nearly as long as reading the text takes) meanwhile,
+// rather than when the model is installed. It touches no further than a few thousand records
+// past those read, whatever the file's header claims.
+class PreparedBlocks {
+public:
+    // Room for at most `vertices` and `faces` records, counts the file can hold; nothing when
+    // the system has no room for them.
+    PreparedBlocks(std::size_t vertices, std::size_t faces);
+    ~PreparedBlocks();
+    PreparedBlocks(const PreparedBlocks&) = delete;
+    PreparedBlocks& operator=(const PreparedBlocks&) = delete;
+    // The records read so far.
+    void Reached(std::size_t vertices, std::size_t faces) {
+        m_reached[0].store(vertices, std::memory_order_relaxed);
+        m_reached[1].store(faces, std::memory_order_relaxed);
+    }
+    // The blocks, when they have room for `vertices` and `faces` records; else false.
+    bool Take(std::size_t vertices, std::size_t faces, CScena::Storage& storage);
+
+private:
+    void Stop();
+    std::unique_ptr<Vertex[]> m_vertices;
+    std::unique_ptr<Face[]> m_faces;
+    std::size_t m_room[2] = {0, 0};
+    std::atomic<std::size_t> m_reached[2] = {0, 0};
+    std::atomic<bool> m_stop{false};
+    std::thread m_helper;
+};
 
 // What a reader hands over once the whole file has been checked.
 struct ModelData {
@@ -18,7 +52,11 @@ struct ModelData {
     std::vector<int> corners;  // 0-based vertex indices, cornersPerRecord per record, -1 unused
     int cornersPerRecord = 4;
     float scale = 0.0f;
+    std::unique_ptr<PreparedBlocks> prepared; // for a large model, where the reader made them
 };
+
+// Records from which a reader prepares the blocks while it reads.
+constexpr std::size_t kPrepareBlocksFrom = 262144;
 
 // Names the field being read; the text is only put together when a message needs it.
 struct What {
@@ -56,7 +94,7 @@ bool ComputeScale(float max, float& scale, LoadError& err);
 
 // Replaces the scene's model with `data`: scaled vertices, edges or faces with normals, the
 // centre and the aim point.
-void Install(CScena& scene, const ModelData& data);
+void Install(CScena& scene, ModelData& data);
 
 // The native format.
 bool ParseDat(std::string_view text, ModelData& data, LoadError& err);

@@ -229,19 +229,30 @@ TEST(AscVariants, FixedLayoutFilesGiveExactlyTheFixedScene) {
     }
 }
 
+// A strip of `vertices` vertices and vertices - 2 faces in the fixed layout, with `claimed`
+// in its header (or the true counts).
+std::string LargeStrip(int vertices, int claimedVertices = 0, int claimedFaces = 0) {
+    const int faces = vertices - 2;
+    std::string text = "a\nb\nc\nTri-mesh, Vertices: " +
+                       std::to_string(claimedVertices ? claimedVertices : vertices) +
+                       " Faces: " + std::to_string(claimedFaces ? claimedFaces : faces) +
+                       "\nVertex list:\n";
+    text.reserve(static_cast<std::size_t>(vertices) * 90);
+    for (int i = 0; i < vertices; ++i)
+        text += "Vertex " + std::to_string(i) + ": X: " + std::to_string(i % 347) +
+                ".25 Y: " + std::to_string(i / 347) + " Z: " + std::to_string((i * 7) % 101) + "\n";
+    text += "Face list:\n";
+    for (int i = 0; i < faces; ++i)
+        text += "Face " + std::to_string(i) + ": A:" + std::to_string(i) +
+                " B:" + std::to_string(i + 1) + " C:" + std::to_string(i + 2) + "\n\n";
+    return text;
+}
+
 // A file large enough that its pages are given back while the first object is read in the
 // fixed layout, and then read again from the start by content, because a second object
 // follows: the scene is the one the same text gives when read from memory.
 TEST(AscVariants, LargeFileReadTwiceGivesTheSceneOfItsText) {
-    std::string text = "a\nb\nc\nTri-mesh, Vertices: 160000 Faces: 159998\nVertex list:\n";
-    text.reserve(14u << 20);
-    for (int i = 0; i < 160000; ++i)
-        text += "Vertex " + std::to_string(i) + ": X: " + std::to_string(i % 347) +
-                ".25 Y: " + std::to_string(i / 347) + " Z: " + std::to_string((i * 7) % 101) + "\n";
-    text += "Face list:\n";
-    for (int i = 0; i < 159998; ++i)
-        text += "Face " + std::to_string(i) + ": A:" + std::to_string(i) +
-                " B:" + std::to_string(i + 1) + " C:" + std::to_string(i + 2) + "\n\n";
+    std::string text = LargeStrip(160000);
     text += "Named object: \"Second\"\nTri-mesh, Vertices: 3 Faces: 1\nVertex list:\n"
             "Vertex 0: X: 0 Y: 0 Z: 900\nVertex 1: X: 1 Y: 0 Z: 900\nVertex 2: X: 0 Y: 1 Z: 900\n"
             "Face list:\nFace 0: A:0 B:1 C:2\n";
@@ -255,4 +266,30 @@ TEST(AscVariants, LargeFileReadTwiceGivesTheSceneOfItsText) {
     EXPECT_EQ(fromFile.m_nVertices, 160003);
     EXPECT_EQ(fromFile.m_nFaces, 159999);
     EXPECT_TRUE(Take(fromFile) == Take(fromText));
+}
+
+// A large model's blocks are made while it is read: installed in them, it is the scene that
+// blocks made afterwards give. A header that claims more than the file holds still fails
+// with its message, the blocks' helper stopped.
+TEST(AscVariants, BlocksPreparedWhileReadingHoldTheSameScene) {
+    const std::string text = LargeStrip(140000);
+    ModelData prepared, plain;
+    LoadError err;
+    std::size_t end = 0;
+    ASSERT_TRUE(ParseAscFixed(text, prepared, err, end)) << err.detail;
+    ASSERT_TRUE(ParseAscFixed(text, plain, err, end)) << err.detail;
+    ASSERT_TRUE(prepared.prepared);
+    plain.prepared.reset();
+    CScena fromPrepared, fromPlain;
+    Install(fromPrepared, prepared);
+    Install(fromPlain, plain);
+    EXPECT_EQ(fromPrepared.m_nFaces, 139998);
+    EXPECT_TRUE(Take(fromPrepared) == Take(fromPlain));
+
+    for (const auto& [vertices, faces] : {std::pair{140000, 900000}, std::pair{900000, 139998}}) {
+        ModelData data;
+        const std::string lying = LargeStrip(140000, vertices, faces);
+        EXPECT_FALSE(ParseAscFixed(lying, data, err, end)) << vertices << " " << faces;
+        EXPECT_FALSE(err.detail.empty());
+    }
 }
