@@ -288,6 +288,7 @@ TEST(AscVariants, BlocksPreparedWhileReadingHoldTheSameScene) {
 
     for (const auto& [vertices, faces] : {std::pair{140000, 900000}, std::pair{900000, 139998}}) {
         ModelData data;
+        err = {};
         const std::string lying = LargeStrip(140000, vertices, faces);
         EXPECT_FALSE(ParseAscFixed(lying, data, err, end)) << vertices << " " << faces;
         EXPECT_FALSE(err.detail.empty());
