@@ -13,9 +13,9 @@ constexpr std::uint32_t kReversed = CurveCache::kSideReversed;
 constexpr std::uint32_t kNoSide = CurveCache::kNoFaceSide;
 constexpr std::size_t kParallelFrom = 4096; // segments; fewer are not worth a thread
 constexpr std::size_t kComputeChunk = 4096; // segments a subdivision takes at once
-// Faces whose sides are listed, subdivided and assembled by the same thread: the chains then
-// mostly lie in the cache of the thread that reads them. Data another processor wrote costs
-// several times as much to read.
+// Faces taken together: one thread subdivides the sides a chunk listed and then makes the
+// same chunk's polygons, so that the chains mostly lie in the cache of the thread that reads
+// them. Data another processor wrote costs several times as much to read.
 constexpr std::size_t kFaceChunk = 4096;
 
 } // namespace
