@@ -549,14 +549,13 @@ void RasterSurface::FillPolygon(const Band& band, const CPoint* points, int coun
         // Rows whose centre line y + 0.5 lies strictly between the lowest and highest corner.
         const int rowFirst = std::max(ymin, band.top);
         const int rowLast = std::min(ymax, band.bottom) - 1;
-        if (rowFirst <= rowLast && !m_straightforward) {
-            const bool drawn = std::int64_t{ymax} - ymin == 1
-                                   ? FillOneRow(points, count, ymin, s.brush)
-                                   : FillSmallPolygon(points, count, rowFirst, rowLast, s.brush);
+        if (rowFirst <= rowLast) {
+            const bool drawn = !m_straightforward &&
+                               (std::int64_t{ymax} - ymin == 1
+                                    ? FillOneRow(points, count, ymin, s.brush)
+                                    : FillSmallPolygon(points, count, rowFirst, rowLast, s.brush));
             if (!drawn)
                 FillRows(points, count, rowFirst, rowLast, s.brush, crossings);
-        } else if (rowFirst <= rowLast) {
-            FillRows(points, count, rowFirst, rowLast, s.brush, crossings);
         }
     }
     // The outline closes back to the first point; every corner is painted by the side that

@@ -94,16 +94,15 @@ bool AscParser::Parse(ModelData& data, LoadError& err) {
 
     // As many vertex lines (at least 16 characters each) and faces (at least 12) as the file
     // can hold, never what an untrusted count claims.
-    ReserveHuge(data.coords,
-                3 * std::min<std::size_t>(static_cast<std::size_t>(nVertices), m_text.size() / 16));
-    ReserveHuge(data.corners,
-                4 * std::min<std::size_t>(static_cast<std::size_t>(nFaces), m_text.size() / 12));
+    const std::size_t mostVertices =
+        std::min<std::size_t>(static_cast<std::size_t>(nVertices), m_text.size() / 16);
+    const std::size_t mostFaces =
+        std::min<std::size_t>(static_cast<std::size_t>(nFaces), m_text.size() / 12);
+    ReserveHuge(data.coords, 3 * mostVertices);
+    ReserveHuge(data.corners, 4 * mostFaces);
     PreparedBlocks* prepared = nullptr;
-    if (static_cast<std::size_t>(nVertices) + static_cast<std::size_t>(nFaces) >=
-        kPrepareBlocksFrom) {
-        data.prepared = std::make_unique<PreparedBlocks>(
-            std::min<std::size_t>(static_cast<std::size_t>(nVertices), m_text.size() / 16),
-            std::min<std::size_t>(static_cast<std::size_t>(nFaces), m_text.size() / 12));
+    if (mostVertices + mostFaces >= kPrepareBlocksFrom) {
+        data.prepared = std::make_unique<PreparedBlocks>(mostVertices, mostFaces);
         prepared = data.prepared.get();
     }
 

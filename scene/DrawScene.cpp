@@ -326,7 +326,7 @@ void CScena::DrawSceneByChains(CDC* dc, int type, const CViewTransform& transfor
 
 void CScena::DrawSceneImpl(CDC* dc, int type, const CViewTransform& transform, bool shareSides) {
     const bool sidesReady = std::exchange(m_sidesReady, false);
-    if (transform.m_nKind == PK_EQUIRECTANGULAR || transform.m_nKind == PK_STEREOGRAPHIC) {
+    if (IsPanoramaKind(transform.m_nKind)) {
         CPen pen(PS_SOLID, 1, PenColour(m_nColour));
         CPen* previousPen = dc->SelectObject(&pen);
         Vertex* const block = m_storage.vertices.get();

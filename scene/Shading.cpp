@@ -284,7 +284,7 @@ void CScena::BuildDepthList(int eyeX, int eyeY, int eyeZ, const CViewTransform* 
     // the frames that draw curved sides shared between faces.
     std::thread sides;
     if (nextDrawing && n >= kParallelEntries && count > 0 && nextDrawing->m_nKind != PK_LINEAR &&
-        nextDrawing->m_nKind != PK_EQUIRECTANGULAR && nextDrawing->m_nKind != PK_STEREOGRAPHIC) {
+        !IsPanoramaKind(nextDrawing->m_nKind)) {
         PrepareSides();
         sides = std::thread([this, pool, count] { m_curves->ListFacesOf(*this, pool, count); });
     }

@@ -16,6 +16,11 @@ enum ProjectionKind : int {
     PK_STEREOGRAPHIC = 7,   // nearly the whole sphere, from the point opposite the view
 };
 
+// The kinds that see behind the eye: their edges and faces are traced with their cuts.
+inline bool IsPanoramaKind(int kind) {
+    return kind == PK_EQUIRECTANGULAR || kind == PK_STEREOGRAPHIC;
+}
+
 // Kinds 6 and 7 measure their angles against the double-precision pi.
 constexpr double PANORAMA_PI = 3.141592653589793;
 // Kind 7 shows directions up to this angle from the view direction (150 degrees); farther

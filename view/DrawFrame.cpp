@@ -62,8 +62,7 @@ void DrawAimOverlay(CDC* pDC, const CScena& scene) {
         from[axis] = -200;
         to[axis] = 200;
         int sx, sy;
-        const int kind = g_viewTransform.m_nKind;
-        if (kind == PK_EQUIRECTANGULAR || kind == PK_STEREOGRAPHIC) {
+        if (IsPanoramaKind(g_viewTransform.m_nKind)) {
             // Seeing behind the eye, an axis is traced like an edge, so that it is cut at the
             // seam rather than drawn across the picture.
             PanoramaParts parts;
