@@ -13,9 +13,8 @@ constexpr std::uint32_t kReversed = CurveCache::kSideReversed;
 constexpr std::uint32_t kNoSide = CurveCache::kNoFaceSide;
 constexpr std::size_t kParallelFrom = 4096; // segments; fewer are not worth a thread
 constexpr std::size_t kComputeChunk = 4096; // segments a subdivision takes at once
-// Faces taken together: one thread subdivides the sides a chunk listed and then makes the
-// same chunk's polygons, so that the chains mostly lie in the cache of the thread that reads
-// them. Data another processor wrote costs several times as much to read.
+// Faces taken together: the sides a chunk listed are subdivided as one piece of work, by
+// whichever thread is free first, and the polygons are made chunk by chunk.
 constexpr std::size_t kFaceChunk = 4096;
 
 } // namespace
@@ -106,9 +105,9 @@ void CurveCache::Build(const CScena& scene) {
     m_frame = 0;
 }
 
-std::uint32_t CurveCache::Compute(const std::vector<std::uint32_t>& segments,
-                                  const CViewTransform& transform, bool outlines,
-                                  const std::vector<std::uint32_t>* chunks) {
+void CurveCache::StartCompute(const std::vector<std::uint32_t>& segments,
+                              const CViewTransform& transform, bool outlines,
+                              const std::vector<std::uint32_t>* chunks) {
     m_points[0].Clear();
     m_points[1].Clear();
     if (outlines) {
@@ -116,40 +115,69 @@ std::uint32_t CurveCache::Compute(const std::vector<std::uint32_t>& segments,
         m_outlines.Reserve(segments.size());
         m_outlines.Resize(segments.size());
     }
-    std::uint32_t longest[2] = {0, 0};
-    auto subdivide = [&](std::uint32_t part, std::size_t from, std::size_t to) {
-        // The two threads' vectors share cache lines: work on local ones, not the members.
-        PlainBuffer<CPoint> points;
-        points.Swap(m_points[part]);
-        std::vector<std::uint32_t> starts = std::move(m_chunkStarts[part]);
-        std::vector<std::uint32_t> counts = std::move(m_chunkCounts[part]);
-        starts.resize(to - from);
-        counts.resize(to - from);
-        m_subdividers[part].Run(m_ends.data(), segments.data() + from, to - from, transform, points,
-                                starts.data(), counts.data());
-        std::uint32_t most = longest[part];
-        for (std::size_t i = from; i < to; ++i) {
-            const std::uint32_t start = starts[i - from], count = counts[i - from];
-            most = std::max(most, count);
-            if (outlines)
-                m_outlines[i] = PackPolygon(part, start, static_cast<int>(count)) |
-                                std::uint64_t{m_ways[segments[i]]} << kWaysShift;
-            else
-                m_chains[segments[i]] = Chain{part, start, count};
+    m_pass = Pass{&segments, &transform, outlines, chunks, {0, 0}};
+    m_nextChunk.store(0, std::memory_order_relaxed);
+}
+
+void CurveCache::SubdivideRange(std::uint32_t part, std::size_t from, std::size_t to) {
+    const std::vector<std::uint32_t>& segments = *m_pass.segments;
+    // The two threads' vectors share cache lines: work on local ones, not the members.
+    PlainBuffer<CPoint> points;
+    points.Swap(m_points[part]);
+    std::vector<std::uint32_t> starts = std::move(m_chunkStarts[part]);
+    std::vector<std::uint32_t> counts = std::move(m_chunkCounts[part]);
+    starts.resize(to - from);
+    counts.resize(to - from);
+    m_subdividers[part].Run(m_ends.data(), segments.data() + from, to - from, *m_pass.transform,
+                            points, starts.data(), counts.data());
+    std::uint32_t most = m_pass.longest[part];
+    for (std::size_t i = from; i < to; ++i) {
+        const std::uint32_t start = starts[i - from], count = counts[i - from];
+        most = std::max(most, count);
+        if (m_pass.outlines)
+            m_outlines[i] = PackPolygon(part, start, static_cast<int>(count)) |
+                            std::uint64_t{m_ways[segments[i]]} << kWaysShift;
+        else
+            m_chains[segments[i]] = Chain{part, start, count};
+    }
+    m_pass.longest[part] = most;
+    points.Swap(m_points[part]);
+    m_chunkStarts[part] = std::move(starts);
+    m_chunkCounts[part] = std::move(counts);
+}
+
+void CurveCache::TakeChunks(std::uint32_t part) {
+    const std::vector<std::uint32_t>& bounds = *m_pass.chunks;
+    const std::size_t chunks = bounds.size() - 1;
+    for (std::size_t j; (j = m_nextChunk.fetch_add(1, std::memory_order_relaxed)) < chunks;)
+        if (bounds[j] < bounds[j + 1])
+            SubdivideRange(part, bounds[j], bounds[j + 1]);
+}
+
+std::uint32_t CurveCache::Compute(const std::vector<std::uint32_t>& segments,
+                                  const CViewTransform& transform, bool outlines,
+                                  const std::vector<std::uint32_t>* chunks) {
+    StartCompute(segments, transform, outlines, chunks);
+    if (chunks) {
+        // Taken in turn by whichever thread is free: the chunks differ much in work.
+        if (segments.size() >= kParallelFrom && chunks->size() > 2) {
+            std::thread helper([this] { TakeChunks(1); });
+            TakeChunks(0);
+            helper.join();
+        } else {
+            TakeChunks(0);
         }
-        longest[part] = most;
-        points.Swap(m_points[part]);
-        m_chunkStarts[part] = std::move(starts);
-        m_chunkCounts[part] = std::move(counts);
-    };
-    // Dealt out in long chunks: each subdivision sets up its buffers and runs its later levels
-    // on what it is given, and chunks of 256 spent a tenth of the time on that.
-    if (chunks)
-        ShareOutChunks(chunks->data(), chunks->size() - 1, segments.size() >= kParallelFrom,
-                       subdivide);
-    else
-        ShareOut(segments.size(), kParallelFrom, subdivide, kComputeChunk);
-    return std::max(longest[0], longest[1]);
+    } else {
+        // Dealt out in long chunks: each subdivision sets up its buffers and runs its later
+        // levels on what it is given, and chunks of 256 spent a tenth of the time on that.
+        ShareOut(
+            segments.size(), kParallelFrom,
+            [&](std::uint32_t part, std::size_t from, std::size_t to) {
+                SubdivideRange(part, from, to);
+            },
+            kComputeChunk);
+    }
+    return std::max(m_pass.longest[0], m_pass.longest[1]);
 }
 
 void CurveCache::StartFaces(const CScena& scene) {
@@ -249,6 +277,21 @@ void CurveCache::ListFacesOf(const CScena& scene, const DepthEntry* entries, std
         m_faceStamp[static_cast<std::size_t>(entries[i].pFace - m_faceBase)] = m_faceFrame;
     StartList();
     ListNewSides(false);
+}
+
+void CurveCache::ListAndSubdivide(const CScena& scene, const DepthEntry* entries, std::size_t count,
+                                  const CViewTransform& transform) {
+    ListFacesOf(scene, entries, count);
+    StartCompute(m_needed, transform, false, &m_neededChunks);
+    m_listed.store(true, std::memory_order_release);
+    m_listed.notify_one();
+    TakeChunks(1);
+}
+
+void CurveCache::HelpSubdivide() {
+    m_listed.wait(false, std::memory_order_acquire);
+    TakeChunks(0);
+    m_listed.store(false, std::memory_order_relaxed);
 }
 
 void CurveCache::ComputeListed(const CViewTransform& transform) {

@@ -7,6 +7,7 @@
 #include "scene/Curve.h"
 #include "scene/Scena.h"
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -35,6 +36,13 @@ public:
     // ComputeListed then subdivides them. The faces gathered after it must be those, or fewer.
     void ListFacesOf(const CScena& scene, const DepthEntry* entries, std::size_t count);
     void ComputeListed(const CViewTransform& transform);
+    // ListFacesOf and ComputeListed on two threads that start apart: one calls
+    // ListAndSubdivide, which lists the sides and then subdivides them, while the other is
+    // still busy; the other then calls HelpSubdivide, which waits for the list and shares the
+    // rest of the subdivision. Both return when it is done. `transform` must outlast both.
+    void ListAndSubdivide(const CScena& scene, const DepthEntry* entries, std::size_t count,
+                          const CViewTransform& transform);
+    void HelpSubdivide();
     // Subdivides every edge of a line model.
     void ComputeEdges(const CScena& scene, const CViewTransform& transform);
 
@@ -148,6 +156,22 @@ private:
     std::uint32_t Compute(const std::vector<std::uint32_t>& segments,
                           const CViewTransform& transform, bool outlines = false,
                           const std::vector<std::uint32_t>* chunks = nullptr);
+    // Compute in its parts: the pass set up, segments [from, to) subdivided as thread `part`,
+    // and chunks taken in turn until none is left.
+    void StartCompute(const std::vector<std::uint32_t>& segments, const CViewTransform& transform,
+                      bool outlines, const std::vector<std::uint32_t>* chunks);
+    void SubdivideRange(std::uint32_t part, std::size_t from, std::size_t to);
+    void TakeChunks(std::uint32_t part);
+    struct Pass {
+        const std::vector<std::uint32_t>* segments = nullptr;
+        const CViewTransform* transform = nullptr;
+        bool outlines = false;
+        const std::vector<std::uint32_t>* chunks = nullptr;
+        std::uint32_t longest[2] = {0, 0}; // the most points a chain has, per thread
+    };
+    Pass m_pass;
+    std::atomic<std::size_t> m_nextChunk{0};
+    std::atomic<bool> m_listed{false}; // ListAndSubdivide has set up the pass
 
     // A face's polygon: its first point (bits 0 to 31) in the list of its thread (bit 32),
     // and its count (from bit 40).

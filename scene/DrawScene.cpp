@@ -369,7 +369,7 @@ void CScena::DrawSceneImpl(CDC* dc, int type, const CViewTransform& transform, b
     // records ahead itself), drawn at place places[i] (or i, without places); found on two
     // threads, as whether each has a corner in front (unless every vertex is), and the list
     // then closed up in order.
-    // With `ready`, the sides of these faces (or of more) are already listed.
+    // With `ready`, the sides of these faces (or of more) are already subdivided.
     auto gather = [&](std::size_t n, auto&& faceAt, const std::uint32_t* places = nullptr,
                       bool ready = false) {
         std::vector<const Face*>& faces = m_curves->Faces();
@@ -409,9 +409,7 @@ void CScena::DrawSceneImpl(CDC* dc, int type, const CViewTransform& transform, b
             faces.resize(kept);
             colours.resize(kept);
         }
-        if (ready)
-            m_curves->ComputeListed(transform);
-        else
+        if (!ready)
             m_curves->ComputeFaces(transform);
         m_curves->AssembleFaces(*this, kPointBuffer);
     };
@@ -568,7 +566,7 @@ void CScena::DrawSceneImpl(CDC* dc, int type, const CViewTransform& transform, b
             else
                 drawCorners(n, entryAt, true);
         } else if (gathered) {
-            // BuildDepthList listed the sides of the pool's faces, if asked to.
+            // BuildDepthList subdivided the sides of the pool's faces, if asked to.
             if (places)
                 gather(n, poolAt, places, sidesReady && shared);
             else

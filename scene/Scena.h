@@ -87,9 +87,10 @@ public:
     bool LoadAsc(const char* path);
 
     void ProjectAll(const CViewTransform& transform);
-    // With `nextDrawing`, the transform the next DrawScene of the faces draws under, the sides
-    // of the list's faces are listed for that drawing while the list is put in order, on the
-    // processor the ordering leaves free.
+    // With `nextDrawing`, the transform the next DrawScene of the faces draws under (and the
+    // vertices were last projected under), the sides of the list's faces are listed and
+    // subdivided for that drawing while the list is put in order, on the processor the
+    // ordering leaves free.
     void BuildDepthList(int eyeX, int eyeY, int eyeZ, const CViewTransform* nextDrawing = nullptr);
     void DrawScene(CDC* dc, int type, const CViewTransform& transform);
     // The same drawing with every curve subdivided through its own chain, one face or edge at
@@ -144,7 +145,7 @@ private:
     std::size_t m_depthOrderCount = 0;
     PlainBuffer<std::uint32_t> m_depthPlaces; // per pool entry, its place in m_depthOrder
     bool m_everyVertexInFront = false;        // at the last ProjectAll, of the current model
-    // The sides of the last depth list's faces are listed for the next DrawScene, which takes
+    // The sides of the last depth list's faces are subdivided for the next DrawScene, which takes
     // them (and clears this) when it draws those faces filled.
     bool m_sidesReady = false;
     std::unique_ptr<CurveCache> m_curves; // sides of the current model, built when first needed

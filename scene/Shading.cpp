@@ -280,16 +280,20 @@ void CScena::BuildDepthList(int eyeX, int eyeY, int eyeZ, const CViewTransform* 
         for (Face* f = m_pFaces; f && count < faces; f = f->pNext)
             count += FaceEntry(f, eyeX, eyeY, eyeZ, m_nLight, pool[count]);
     }
-    // The faces drawn are known before their order: their sides are listed meanwhile, for
-    // the frames that draw curved sides shared between faces.
+    // The faces drawn are known before their order: for the frames that draw curved sides
+    // shared between faces, their sides are listed and subdivided meanwhile, the ordering's
+    // thread joining in when it is done.
     std::thread sides;
     if (nextDrawing && n >= kParallelEntries && count > 0 && nextDrawing->m_nKind != PK_LINEAR &&
         !IsPanoramaKind(nextDrawing->m_nKind)) {
         PrepareSides();
-        sides = std::thread([this, pool, count] { m_curves->ListFacesOf(*this, pool, count); });
+        sides = std::thread([this, pool, count, nextDrawing] {
+            m_curves->ListAndSubdivide(*this, pool, count, *nextDrawing);
+        });
     }
     m_pDepthList = LinkDepthOrder(pool, count, m_depthOrder);
     if (sides.joinable()) {
+        m_curves->HelpSubdivide();
         sides.join();
         m_sidesReady = true;
     }
