@@ -268,20 +268,12 @@ void CurveCache::ListNewSides(bool twoThreads) {
 void CurveCache::ComputeFaces(const CViewTransform& transform) {
     StartList();
     ListNewSides(true);
-    ComputeListed(transform);
+    Compute(m_needed, transform, false, &m_neededChunks);
 }
 
-void CurveCache::ListFacesOf(const CScena& scene, const DepthEntry* entries, std::size_t count) {
-    StartFaces(scene);
-    for (std::size_t i = 0; i < count; ++i)
-        m_faceStamp[static_cast<std::size_t>(entries[i].pFace - m_faceBase)] = m_faceFrame;
+void CurveCache::ListAndSubdivide(const CViewTransform& transform) {
     StartList();
     ListNewSides(false);
-}
-
-void CurveCache::ListAndSubdivide(const CScena& scene, const DepthEntry* entries, std::size_t count,
-                                  const CViewTransform& transform) {
-    ListFacesOf(scene, entries, count);
     StartCompute(m_needed, transform, false, &m_neededChunks);
     m_listed.store(true, std::memory_order_release);
     m_listed.notify_one();
@@ -292,12 +284,6 @@ void CurveCache::HelpSubdivide() {
     m_listed.wait(false, std::memory_order_acquire);
     TakeChunks(0);
     m_listed.store(false, std::memory_order_relaxed);
-}
-
-void CurveCache::ComputeListed(const CViewTransform& transform) {
-    // In the listing's chunks, unless the list changed since.
-    const bool chunked = !m_neededChunks.empty() && m_neededChunks.back() == m_needed.size();
-    Compute(m_needed, transform, false, chunked ? &m_neededChunks : nullptr);
 }
 
 void CurveCache::ComputeOutlines(const CScena& scene, const CViewTransform& transform, int capacity,
@@ -404,12 +390,12 @@ int CurveCache::FacePoints(const CScena& scene, const Face& face, CPoint* buffer
 
 // The polygons of the marked faces, in memory order, shared out between two threads, each
 // with its rows written straight to its face's place in drawing order.
-void CurveCache::AssembleFaces(const CScena& scene, int capacity) {
+void CurveCache::AssembleFaces(const CScena& scene, int capacity, std::size_t placed) {
     m_polygonPoints[0].Clear();
     m_polygonPoints[1].Clear();
     m_drawn.Clear();
-    m_drawn.Reserve(m_faces.size());
-    m_drawn.Resize(m_faces.size());
+    m_drawn.Reserve(placed);
+    m_drawn.Resize(placed);
     const std::size_t n = m_faceStamp.size();
     ShareOut(
         n, kParallelFrom,

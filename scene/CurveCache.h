@@ -31,18 +31,21 @@ public:
         m_facePlace[static_cast<std::size_t>(f - m_faceBase)] = static_cast<std::uint32_t>(place);
     }
     void ComputeFaces(const CViewTransform& transform);
-    // ComputeFaces in two steps, for faces known before they are gathered: ListFacesOf marks
-    // the faces of `count` depth entries and lists their sides, on the calling thread alone;
-    // ComputeListed then subdivides them. The faces gathered after it must be those, or fewer.
-    void ListFacesOf(const CScena& scene, const DepthEntry* entries, std::size_t count);
-    void ComputeListed(const CViewTransform& transform);
-    // ListFacesOf and ComputeListed on two threads that start apart: one calls
-    // ListAndSubdivide, which lists the sides and then subdivides them, while the other is
-    // still busy; the other then calls HelpSubdivide, which waits for the list and shares the
-    // rest of the subdivision. Both return when it is done. `transform` must outlast both.
-    void ListAndSubdivide(const CScena& scene, const DepthEntry* entries, std::size_t count,
-                          const CViewTransform& transform);
+    // The faces may instead be marked before they are gathered, where they are met in the
+    // block's order: after StartFaces, face i is marked where marks[i] is set to `mark` (by one
+    // thread; any other value leaves it unmarked). Their sides are then subdivided by two
+    // threads that start apart: one calls ListAndSubdivide, which lists the sides and
+    // subdivides them while the other is still busy; the other then calls HelpSubdivide,
+    // which waits for the list and shares the rest. Both return when it is done, and
+    // `transform` must outlast both. The faces gathered after it must be those, or fewer;
+    // where they are all of them, Place alone gives each its place.
+    std::uint32_t* Marks(std::uint32_t& mark) {
+        mark = m_faceFrame;
+        return m_faceStamp.data();
+    }
+    void ListAndSubdivide(const CViewTransform& transform);
     void HelpSubdivide();
+    void Place(const Face* f, std::size_t place) { Move(f, place); }
     // Subdivides every edge of a line model.
     void ComputeEdges(const CScena& scene, const CViewTransform& transform);
 
@@ -73,12 +76,12 @@ public:
 
     // The closed chain of a face, c0 ... c0, cut after `capacity` points; returns the count.
     int FacePoints(const CScena& scene, const Face& face, CPoint* buffer, int capacity) const;
-    // Makes the chains of all faces in Faces() at once, on two threads, each cut after
-    // `capacity` points (after ComputeFaces); Polygon(k) is then the polygon of the k-th of
-    // those faces, and PolygonRows(k) its lowest and highest row. The chains are made going
-    // through the faces in memory order, where their records, sides and corners lie close
-    // together, each written to its face's place in Faces().
-    void AssembleFaces(const CScena& scene, int capacity);
+    // Makes the chains of the `placed` faces at once, on two threads, each cut after
+    // `capacity` points (after their sides were subdivided); Polygon(k) is then the polygon of
+    // the face at place k, and PolygonRows(k) its lowest and highest row. The chains are made
+    // going through the faces in memory order, where their records, sides and corners lie
+    // close together, each written to its face's place.
+    void AssembleFaces(const CScena& scene, int capacity, std::size_t placed);
     // Meant to be asked for k = 0, 1, 2, ... in turn: it asks for the points ahead.
     const CPoint* Polygon(std::size_t k, int& count) const {
         if (k + kPolygonsAhead < m_drawn.Size()) {

@@ -369,20 +369,35 @@ void CScena::DrawSceneImpl(CDC* dc, int type, const CViewTransform& transform, b
     // records ahead itself), drawn at place places[i] (or i, without places); found on two
     // threads, as whether each has a corner in front (unless every vertex is), and the list
     // then closed up in order.
-    // With `ready`, the sides of these faces (or of more) are already subdivided.
+    // With `ready`, these faces (or more) are already marked and their sides subdivided.
     auto gather = [&](std::size_t n, auto&& faceAt, const std::uint32_t* places = nullptr,
                       bool ready = false) {
+        ReserveHuge(colours, n);
+        colours.resize(n);
+        const bool every = m_everyVertexInFront;
+        CurveCache& curves = *m_curves;
+        if (ready && every) {
+            // Every face is drawn and marked: only the colours and places are left to find.
+            // Faces() stays as it is, only the colours and polygons being drawn from.
+            ShareOut(n, kParallelCorners, [&](std::uint32_t, std::size_t from, std::size_t to) {
+                for (std::size_t i = from; i < to; ++i) {
+                    COLORREF colour = 0;
+                    const Face& f = faceAt(i, colour);
+                    const std::size_t k = places ? places[i] : i;
+                    colours[k] = colour;
+                    curves.Place(&f, k);
+                }
+            });
+            curves.AssembleFaces(*this, kPointBuffer, n);
+            return;
+        }
         std::vector<const Face*>& faces = m_curves->Faces();
         ReserveHuge(faces, n);
-        ReserveHuge(colours, n);
         faces.resize(n);
-        colours.resize(n);
         PlainBuffer<std::uint8_t>& inFront = m_gatheredInFront;
         inFront.Clear();
         inFront.Reserve(n);
         inFront.Resize(n);
-        const bool every = m_everyVertexInFront;
-        CurveCache& curves = *m_curves;
         curves.StartFaces(*this);
         ShareOut(n, kParallelCorners, [&](std::uint32_t, std::size_t from, std::size_t to) {
             for (std::size_t i = from; i < to; ++i) {
@@ -411,7 +426,7 @@ void CScena::DrawSceneImpl(CDC* dc, int type, const CViewTransform& transform, b
         }
         if (!ready)
             m_curves->ComputeFaces(transform);
-        m_curves->AssembleFaces(*this, kPointBuffer);
+        m_curves->AssembleFaces(*this, kPointBuffer, faces.size());
     };
     // Linear frames: the faces as gather takes them.
     auto drawCorners = [&](std::size_t n, auto&& faceAt, bool filled,

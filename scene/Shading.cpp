@@ -259,8 +259,30 @@ void CScena::BuildDepthList(int eyeX, int eyeY, int eyeZ, const CViewTransform* 
 
     Face* const block = m_storage.faces.get();
     const std::size_t n = block && m_pFaces == block ? faces : 0;
+    // For the frames that draw curved sides shared between faces, the faces drawn are marked
+    // as their entries are made, in the block's order, and their sides are listed and
+    // subdivided while the list is put in order, the ordering's thread joining in when it is
+    // done.
+    const bool curvedNext = nextDrawing && n >= kParallelEntries &&
+                            nextDrawing->m_nKind != PK_LINEAR &&
+                            !IsPanoramaKind(nextDrawing->m_nKind);
+    std::uint32_t* marks = nullptr;
+    std::uint32_t mark = 0;
+    if (curvedNext) {
+        PrepareSides();
+        m_curves->StartFaces(*this);
+        marks = m_curves->Marks(mark);
+    }
     auto make = [&](std::size_t from, std::size_t to, DepthEntry* out) {
         std::size_t made = 0;
+        if (marks) {
+            for (std::size_t i = from; i < to; ++i) {
+                const bool drawn = FaceEntry(&block[i], eyeX, eyeY, eyeZ, m_nLight, out[made]);
+                made += drawn;
+                marks[i] = drawn ? mark : 0;
+            }
+            return made;
+        }
         for (std::size_t i = from; i < to; ++i)
             made += FaceEntry(&block[i], eyeX, eyeY, eyeZ, m_nLight, out[made]);
         return made;
@@ -280,17 +302,9 @@ void CScena::BuildDepthList(int eyeX, int eyeY, int eyeZ, const CViewTransform* 
         for (Face* f = m_pFaces; f && count < faces; f = f->pNext)
             count += FaceEntry(f, eyeX, eyeY, eyeZ, m_nLight, pool[count]);
     }
-    // The faces drawn are known before their order: for the frames that draw curved sides
-    // shared between faces, their sides are listed and subdivided meanwhile, the ordering's
-    // thread joining in when it is done.
     std::thread sides;
-    if (nextDrawing && n >= kParallelEntries && count > 0 && nextDrawing->m_nKind != PK_LINEAR &&
-        !IsPanoramaKind(nextDrawing->m_nKind)) {
-        PrepareSides();
-        sides = std::thread([this, pool, count, nextDrawing] {
-            m_curves->ListAndSubdivide(*this, pool, count, *nextDrawing);
-        });
-    }
+    if (curvedNext && count > 0)
+        sides = std::thread([this, nextDrawing] { m_curves->ListAndSubdivide(*nextDrawing); });
     m_pDepthList = LinkDepthOrder(pool, count, m_depthOrder);
     if (sides.joinable()) {
         m_curves->HelpSubdivide();
