@@ -364,6 +364,23 @@ int CurveCache::FacePoints(const CScena& scene, const Face& face, CPoint* buffer
     const std::size_t i = static_cast<std::size_t>(&face - scene.m_pFaces) * 4;
     // From the side table, which is read anyway, rather than the face record.
     const int sides = m_faceSides[i + 3] == kNoSide ? 3 : 4;
+    if (sides == 3 && capacity >= 4) {
+        // Most faces of a large mesh: a triangle whose sides are all straight. The chains of
+        // its first two sides hold its three corners, which the third's ends repeat.
+        const std::uint32_t s0 = m_faceSides[i], s1 = m_faceSides[i + 1];
+        const Chain& a = m_chains[s0 & ~kReversed];
+        const Chain& b = m_chains[s1 & ~kReversed];
+        if (a.count == 2 && b.count == 2 && m_chains[m_faceSides[i + 2] & ~kReversed].count == 2) {
+            const CPoint* const pa = m_points[a.part].Data() + a.start;
+            const CPoint* const pb = m_points[b.part].Data() + b.start;
+            const bool ra = (s0 & kReversed) != 0;
+            buffer[0] = pa[ra ? 1 : 0];
+            buffer[1] = pa[ra ? 0 : 1];
+            buffer[2] = pb[(s1 & kReversed) ? 0 : 1];
+            buffer[3] = buffer[0];
+            return 4;
+        }
+    }
     // Each side's chain runs from corner to corner: the first corner comes from the first
     // side, and every side then adds its points after the corner it starts at.
     int count = 0;
