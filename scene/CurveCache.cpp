@@ -147,35 +147,30 @@ void CurveCache::SubdivideRange(std::uint32_t part, std::size_t from, std::size_
 }
 
 void CurveCache::TakeChunks(std::uint32_t part) {
-    const std::vector<std::uint32_t>& bounds = *m_pass.chunks;
-    const std::size_t chunks = bounds.size() - 1;
-    for (std::size_t j; (j = m_nextChunk.fetch_add(1, std::memory_order_relaxed)) < chunks;)
-        if (bounds[j] < bounds[j + 1])
-            SubdivideRange(part, bounds[j], bounds[j + 1]);
+    const std::size_t n = m_pass.segments->size();
+    const std::vector<std::uint32_t>* const bounds = m_pass.chunks;
+    const std::size_t chunks =
+        bounds ? bounds->size() - 1 : (n + kComputeChunk - 1) / kComputeChunk;
+    for (std::size_t j; (j = m_nextChunk.fetch_add(1, std::memory_order_relaxed)) < chunks;) {
+        const std::size_t from = bounds ? (*bounds)[j] : j * kComputeChunk;
+        const std::size_t to = bounds ? (*bounds)[j + 1] : std::min(n, (j + 1) * kComputeChunk);
+        if (from < to)
+            SubdivideRange(part, from, to);
+    }
 }
 
 std::uint32_t CurveCache::Compute(const std::vector<std::uint32_t>& segments,
                                   const CViewTransform& transform, bool outlines,
                                   const std::vector<std::uint32_t>* chunks) {
     StartCompute(segments, transform, outlines, chunks);
-    if (chunks) {
-        // Taken in turn by whichever thread is free: the chunks differ much in work.
-        if (segments.size() >= kParallelFrom && chunks->size() > 2) {
-            std::thread helper([this] { TakeChunks(1); });
-            TakeChunks(0);
-            helper.join();
-        } else {
-            TakeChunks(0);
-        }
+    // Taken in turn by whichever thread is free: the chunks differ much in work. Chunks of
+    // 256 segments spent a tenth of the time setting up each subdivision's buffers.
+    if (segments.size() >= kParallelFrom) {
+        std::thread helper([this] { TakeChunks(1); });
+        TakeChunks(0);
+        helper.join();
     } else {
-        // Dealt out in long chunks: each subdivision sets up its buffers and runs its later
-        // levels on what it is given, and chunks of 256 spent a tenth of the time on that.
-        ShareOut(
-            segments.size(), kParallelFrom,
-            [&](std::uint32_t part, std::size_t from, std::size_t to) {
-                SubdivideRange(part, from, to);
-            },
-            kComputeChunk);
+        TakeChunks(0);
     }
     return std::max(m_pass.longest[0], m_pass.longest[1]);
 }
