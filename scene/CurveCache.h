@@ -38,14 +38,13 @@ public:
     // subdivides them while the other is still busy; the other then calls HelpSubdivide,
     // which waits for the list and shares the rest. Both return when it is done, and
     // `transform` must outlast both. The faces gathered after it must be those, or fewer;
-    // where they are all of them, Place alone gives each its place.
+    // where they are all of them, Move alone gives each its place.
     std::uint32_t* Marks(std::uint32_t& mark) {
         mark = m_faceFrame;
         return m_faceStamp.data();
     }
     void ListAndSubdivide(const CViewTransform& transform);
     void HelpSubdivide();
-    void Place(const Face* f, std::size_t place) { Move(f, place); }
     // Subdivides every edge of a line model.
     void ComputeEdges(const CScena& scene, const CViewTransform& transform);
 

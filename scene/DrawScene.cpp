@@ -385,7 +385,7 @@ void CScena::DrawSceneImpl(CDC* dc, int type, const CViewTransform& transform, b
                     const Face& f = faceAt(i, colour);
                     const std::size_t k = places ? places[i] : i;
                     colours[k] = colour;
-                    curves.Place(&f, k);
+                    curves.Move(&f, k);
                 }
             });
             curves.AssembleFaces(*this, kPointBuffer, n);
