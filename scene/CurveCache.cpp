@@ -13,9 +13,7 @@ constexpr std::uint32_t kReversed = CurveCache::kSideReversed;
 constexpr std::uint32_t kNoSide = CurveCache::kNoFaceSide;
 constexpr std::size_t kParallelFrom = 4096; // segments; fewer are not worth a thread
 constexpr std::size_t kComputeChunk = 4096; // segments a subdivision takes at once
-// Faces taken together: the sides a chunk listed are subdivided as one piece of work, by
-// whichever thread is free first, and the polygons are made chunk by chunk.
-constexpr std::size_t kFaceChunk = 4096;
+constexpr std::size_t kFaceChunk = 4096;    // faces whose polygons a thread makes at once
 
 } // namespace
 
@@ -106,8 +104,7 @@ void CurveCache::Build(const CScena& scene) {
 }
 
 void CurveCache::StartCompute(const std::vector<std::uint32_t>& segments,
-                              const CViewTransform& transform, bool outlines,
-                              const std::vector<std::uint32_t>* chunks) {
+                              const CViewTransform& transform, bool outlines) {
     m_points[0].Clear();
     m_points[1].Clear();
     if (outlines) {
@@ -115,8 +112,8 @@ void CurveCache::StartCompute(const std::vector<std::uint32_t>& segments,
         m_outlines.Reserve(segments.size());
         m_outlines.Resize(segments.size());
     }
-    m_pass = Pass{&segments, &transform, outlines, chunks, {0, 0}};
-    m_nextChunk.store(0, std::memory_order_relaxed);
+    m_pass = Pass{&segments, &transform, outlines, {0, 0}};
+    m_nextSegment.store(0, std::memory_order_relaxed);
 }
 
 void CurveCache::SubdivideRange(std::uint32_t part, std::size_t from, std::size_t to) {
@@ -148,21 +145,14 @@ void CurveCache::SubdivideRange(std::uint32_t part, std::size_t from, std::size_
 
 void CurveCache::TakeChunks(std::uint32_t part) {
     const std::size_t n = m_pass.segments->size();
-    const std::vector<std::uint32_t>* const bounds = m_pass.chunks;
-    const std::size_t chunks =
-        bounds ? bounds->size() - 1 : (n + kComputeChunk - 1) / kComputeChunk;
-    for (std::size_t j; (j = m_nextChunk.fetch_add(1, std::memory_order_relaxed)) < chunks;) {
-        const std::size_t from = bounds ? (*bounds)[j] : j * kComputeChunk;
-        const std::size_t to = bounds ? (*bounds)[j + 1] : std::min(n, (j + 1) * kComputeChunk);
-        if (from < to)
-            SubdivideRange(part, from, to);
-    }
+    for (std::size_t from;
+         (from = m_nextSegment.fetch_add(kComputeChunk, std::memory_order_relaxed)) < n;)
+        SubdivideRange(part, from, std::min(n, from + kComputeChunk));
 }
 
 std::uint32_t CurveCache::Compute(const std::vector<std::uint32_t>& segments,
-                                  const CViewTransform& transform, bool outlines,
-                                  const std::vector<std::uint32_t>* chunks) {
-    StartCompute(segments, transform, outlines, chunks);
+                                  const CViewTransform& transform, bool outlines) {
+    StartCompute(segments, transform, outlines);
     // Taken in turn by whichever thread is free: the chunks differ much in work. Chunks of
     // 256 segments spent a tenth of the time setting up each subdivision's buffers.
     if (segments.size() >= kParallelFrom) {
@@ -213,63 +203,46 @@ void CurveCache::ListSidesAndWays(bool listNew) {
     });
 }
 
-// The sides of the marked faces listed anew in m_needed, each once, after StartList, and
-// where each chunk of kFaceChunk faces starts listing them in m_neededChunks. With
+// The sides of the marked faces listed anew in m_needed, each once, after StartList. With
 // `twoThreads`, the faces in two halves on two threads, each listing against stamps of its
 // own, the second half's list then losing the sides the first listed too, those of the faces
 // on either side of the middle.
 void CurveCache::ListNewSides(bool twoThreads) {
     const std::size_t n = m_faceStamp.size();
-    const std::size_t chunks = (n + kFaceChunk - 1) / kFaceChunk;
-    const bool parallel = twoThreads && n >= kParallelFrom && chunks >= 2;
-    if (parallel && m_stampSecond.size() != m_stamp.size())
+    const std::size_t parallelFrom = twoThreads ? kParallelFrom : n + 1;
+    if (n >= parallelFrom && m_stampSecond.size() != m_stamp.size())
         m_stampSecond.assign(m_stamp.size(), 0);
-    m_neededChunks.assign(chunks + 1, 0);
     std::vector<std::uint32_t>* const lists[2] = {&m_needed, &m_neededSecond};
-    auto list = [&](std::uint32_t part, std::size_t from, std::size_t to) {
+    SplitInHalves(n, parallelFrom, [&](std::uint32_t part, std::size_t from, std::size_t to) {
         // The two threads' vectors share cache lines: work on a local one, not the member.
         std::vector<std::uint32_t> listed = std::move(*lists[part]);
         listed.clear();
         std::uint32_t* const stamp = part == 0 ? m_stamp.data() : m_stampSecond.data();
-        for (std::size_t c = from; c < to; ++c) {
-            m_neededChunks[c] = static_cast<std::uint32_t>(listed.size());
-            ForMarkedSides(c * kFaceChunk, std::min((c + 1) * kFaceChunk, n),
-                           [&](std::uint32_t s, std::uint32_t) {
-                               if (stamp[s] != m_frame) {
-                                   stamp[s] = m_frame;
-                                   listed.push_back(s);
-                               }
-                           });
-        }
+        ForMarkedSides(from, to, [&](std::uint32_t s, std::uint32_t) {
+            if (stamp[s] != m_frame) {
+                stamp[s] = m_frame;
+                listed.push_back(s);
+            }
+        });
         *lists[part] = std::move(listed);
-    };
-    SplitInHalves(chunks, parallel ? 0 : chunks + 1, list); // halves of whole chunks
-    if (parallel) {
-        // The second half's chunks start where their first side lands in m_needed.
-        std::size_t c = chunks / 2;
-        for (std::size_t k = 0; k < m_neededSecond.size(); ++k) {
-            for (; c < chunks && m_neededChunks[c] <= k; ++c)
-                m_neededChunks[c] = static_cast<std::uint32_t>(m_needed.size());
-            const std::uint32_t s = m_neededSecond[k];
-            if (m_stamp[s] != m_frame)
-                m_needed.push_back(s);
-        }
-        for (; c < chunks; ++c)
-            m_neededChunks[c] = static_cast<std::uint32_t>(m_needed.size());
-    }
-    m_neededChunks[chunks] = static_cast<std::uint32_t>(m_needed.size());
+    });
+    if (n < parallelFrom)
+        return;
+    for (const std::uint32_t s : m_neededSecond)
+        if (m_stamp[s] != m_frame)
+            m_needed.push_back(s);
 }
 
 void CurveCache::ComputeFaces(const CViewTransform& transform) {
     StartList();
     ListNewSides(true);
-    Compute(m_needed, transform, false, &m_neededChunks);
+    Compute(m_needed, transform);
 }
 
 void CurveCache::ListAndSubdivide(const CViewTransform& transform) {
     StartList();
     ListNewSides(false);
-    StartCompute(m_needed, transform, false, &m_neededChunks);
+    StartCompute(m_needed, transform, false);
     m_listed.store(true, std::memory_order_release);
     m_listed.notify_one();
     TakeChunks(1);

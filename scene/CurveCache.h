@@ -153,27 +153,24 @@ private:
     }
     void ListNewSides(bool twoThreads);
     // Returns the most points a chain has. With `outlines`, the chains go to m_outlines, in
-    // the order of `segments`, instead of m_chains. With `chunks`, the segments are shared
-    // out in those chunks (as m_neededChunks has them), not in even ones.
+    // the order of `segments`, instead of m_chains.
     std::uint32_t Compute(const std::vector<std::uint32_t>& segments,
-                          const CViewTransform& transform, bool outlines = false,
-                          const std::vector<std::uint32_t>* chunks = nullptr);
+                          const CViewTransform& transform, bool outlines = false);
     // Compute in its parts: the pass set up, segments [from, to) subdivided as thread `part`,
     // and chunks taken in turn until none is left.
     void StartCompute(const std::vector<std::uint32_t>& segments, const CViewTransform& transform,
-                      bool outlines, const std::vector<std::uint32_t>* chunks);
+                      bool outlines);
     void SubdivideRange(std::uint32_t part, std::size_t from, std::size_t to);
     void TakeChunks(std::uint32_t part);
     struct Pass {
         const std::vector<std::uint32_t>* segments = nullptr;
         const CViewTransform* transform = nullptr;
         bool outlines = false;
-        const std::vector<std::uint32_t>* chunks = nullptr;
         std::uint32_t longest[2] = {0, 0}; // the most points a chain has, per thread
     };
     Pass m_pass;
-    std::atomic<std::size_t> m_nextChunk{0};
-    std::atomic<bool> m_listed{false}; // ListAndSubdivide has set up the pass
+    std::atomic<std::size_t> m_nextSegment{0}; // where the next chunk taken starts
+    std::atomic<bool> m_listed{false};         // ListAndSubdivide has set up the pass
 
     // A face's polygon: its first point (bits 0 to 31) in the list of its thread (bit 32),
     // and its count (from bit 40).
@@ -203,7 +200,6 @@ private:
     std::vector<std::uint32_t> m_chunkStarts[2], m_chunkCounts[2];
     std::vector<std::uint32_t> m_needed;
     std::vector<std::uint32_t> m_neededSecond; // listed by the second half of the faces
-    std::vector<std::uint32_t> m_neededChunks; // where each chunk of faces starts in m_needed
     std::vector<const Face*> m_faces;
     const Face* m_faceBase = nullptr;       // the scene's block of faces
     std::vector<std::uint32_t> m_faceStamp; // per face: frame that gathered it last
