@@ -275,16 +275,12 @@ void CScena::BuildDepthList(int eyeX, int eyeY, int eyeZ, const CViewTransform* 
     }
     auto make = [&](std::size_t from, std::size_t to, DepthEntry* out) {
         std::size_t made = 0;
-        if (marks) {
-            for (std::size_t i = from; i < to; ++i) {
-                const bool drawn = FaceEntry(&block[i], eyeX, eyeY, eyeZ, m_nLight, out[made]);
-                made += drawn;
+        for (std::size_t i = from; i < to; ++i) {
+            const bool drawn = FaceEntry(&block[i], eyeX, eyeY, eyeZ, m_nLight, out[made]);
+            made += drawn;
+            if (marks)
                 marks[i] = drawn ? mark : 0;
-            }
-            return made;
         }
-        for (std::size_t i = from; i < to; ++i)
-            made += FaceEntry(&block[i], eyeX, eyeY, eyeZ, m_nLight, out[made]);
         return made;
     };
     if (n >= kParallelEntries) {
