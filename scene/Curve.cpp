@@ -6,6 +6,7 @@
 #include "transform/Numeric.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -205,6 +206,93 @@ struct Turns {
         if (keeps[j] == 2)
             keeps[j] = t.Literal(j);
 }
+
+#define AVX2_TURNS gnu::target("avx2")
+
+// The eight low bits of a mask spread to the low bit of eight bytes; a table, as _pdep_u64
+// is slow on some processors with AVX2.
+constexpr auto kMaskBytes = [] {
+    std::array<std::uint64_t, 256> table{};
+    for (unsigned m = 0; m < 256; ++m)
+        for (unsigned bit = 0; bit < 8; ++bit)
+            if (m & (1u << bit))
+                table[m] |= std::uint64_t{1} << (8 * bit);
+    return table;
+}();
+
+[[AVX2_TURNS]] inline __m256i LoadInts2(const int* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// A bit a lane of eight ints.
+[[AVX2_TURNS]] inline unsigned IntBits(__m256i v) {
+    return static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(v)));
+}
+
+// The lanes whose step is kExactStep pixels or more either way, all bits set.
+[[AVX2_TURNS]] inline __m256i Big2(__m256i v) {
+    return _mm256_or_si256(_mm256_cmpgt_epi32(v, _mm256_set1_epi32(kExactStep - 1)),
+                           _mm256_cmpgt_epi32(_mm256_set1_epi32(1 - kExactStep), v));
+}
+
+// The low (h = 0) or high four ints as doubles.
+[[AVX2_TURNS]] inline __m256d Half(__m256i v, int h) {
+    return _mm256_cvtepi32_pd(h == 0 ? _mm256_castsi256_si128(v) : _mm256_extracti128_si256(v, 1));
+}
+
+// A bit a lane of two halves of four doubles each.
+[[AVX2_TURNS]] inline unsigned DoubleBits(__m256d low, __m256d high) {
+    return static_cast<unsigned>(_mm256_movemask_pd(low)) |
+           static_cast<unsigned>(_mm256_movemask_pd(high)) << 4;
+}
+
+// DecideTurnsAvx512 on AVX2: the same tests on the same values, eight lanes in two halves.
+[[AVX2_TURNS]] void DecideTurnsAvx2(std::size_t n, const Turns& t, std::uint8_t* keeps) {
+    const __m256d straight2 = _mm256_set1_pd(kStraight * kStraight);
+    const __m256d bent2 = _mm256_set1_pd(kBent * kBent);
+    unsigned anyUnsure = 0;
+    std::size_t k = 0;
+    for (; k + 8 <= n; k += 8) {
+        const __m256i mx = LoadInts2(t.sx + k), my = LoadInts2(t.sy + k);
+        const __m256i d1x = _mm256_sub_epi32(mx, LoadInts2(t.firstSx + k));
+        const __m256i d1y = _mm256_sub_epi32(my, LoadInts2(t.firstSy + k));
+        const __m256i d2x = _mm256_sub_epi32(LoadInts2(t.secondSx + k), mx);
+        const __m256i d2y = _mm256_sub_epi32(LoadInts2(t.secondSy + k), my);
+        const unsigned huge = IntBits(_mm256_or_si256(_mm256_or_si256(Big2(d1x), Big2(d1y)),
+                                                      _mm256_or_si256(Big2(d2x), Big2(d2y))));
+        const __m256i zero = _mm256_setzero_si256();
+        const unsigned still =
+            IntBits(_mm256_or_si256(_mm256_cmpeq_epi32(_mm256_or_si256(d1x, d1y), zero),
+                                    _mm256_cmpeq_epi32(_mm256_or_si256(d2x, d2y), zero)));
+        unsigned back = 0, straight = 0, sharp = 0;
+        __m256d backs[2], straights[2], sharps[2];
+        for (int h = 0; h < 2; ++h) {
+            const __m256d ax = Half(d1x, h), ay = Half(d1y, h), bx = Half(d2x, h),
+                          by = Half(d2y, h);
+            const __m256d dot = _mm256_add_pd(_mm256_mul_pd(ax, bx), _mm256_mul_pd(ay, by));
+            const __m256d n1 = _mm256_add_pd(_mm256_mul_pd(ax, ax), _mm256_mul_pd(ay, ay));
+            const __m256d n2 = _mm256_add_pd(_mm256_mul_pd(bx, bx), _mm256_mul_pd(by, by));
+            const __m256d dot2 = _mm256_mul_pd(dot, dot), norms = _mm256_mul_pd(n1, n2);
+            backs[h] = _mm256_cmp_pd(dot, _mm256_setzero_pd(), _CMP_LE_OQ);
+            straights[h] = _mm256_cmp_pd(dot2, _mm256_mul_pd(straight2, norms), _CMP_GT_OQ);
+            sharps[h] = _mm256_cmp_pd(dot2, _mm256_mul_pd(bent2, norms), _CMP_LT_OQ);
+        }
+        back = DoubleBits(backs[0], backs[1]);
+        straight = DoubleBits(straights[0], straights[1]);
+        sharp = DoubleBits(sharps[0], sharps[1]);
+        const unsigned settled = ~huge & ~still;
+        const unsigned one = settled & (back | sharp) & 0xFFu;
+        const unsigned unsure = (huge | (settled & ~(back | sharp | straight))) & 0xFFu;
+        const std::uint64_t bytes = kMaskBytes[one] + 2 * kMaskBytes[unsure];
+        std::memcpy(keeps + k, &bytes, 8);
+        anyUnsure |= unsure;
+    }
+    for (; k < n; ++k)
+        keeps[k] = t.Fast(k);
+    for (std::size_t j = 0; anyUnsure && j < k; ++j)
+        if (keeps[j] == 2)
+            keeps[j] = t.Literal(j);
+}
 #endif
 
 } // namespace
@@ -218,6 +306,8 @@ void DecideTurns(std::size_t n, const int* sx, const int* sy, const int* firstSx
     static const bool bmi2 = __builtin_cpu_supports("bmi2");
     if (ProjectManyLanes() == 8 && bmi2)
         return DecideTurnsAvx512(n, turns, keeps);
+    if (ProjectManyLanes() >= 4)
+        return DecideTurnsAvx2(n, turns, keeps);
 #endif
     for (std::size_t k = 0; k < n; ++k)
         keeps[k] = turns.Fast(k);
