@@ -1,4 +1,4 @@
-// The projections many points at a time, four or eight to a step. Each lane of the curved ones
+// The projections many points at a time, eight to a step. Each lane of the curved ones
 // follows the fast route of ProjectFast: the camera transform with Project's own
 // single-precision steps, then the exact geometry, a pixel taken only when it lies well inside
 // its margins. Lanes that are not sure go through ProjectFast one by one.
@@ -19,6 +19,9 @@
 
 #ifdef VIDORAMA_HAVE_SIMD_PATHS
 
+// On AVX2 the eight lanes are two registers of four: the steps are long chains of dependent
+// divisions and square roots, and two chains side by side keep the processor's units busy
+// where one alone leaves them waiting.
 #if defined(__clang__)
 #pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
 #else
@@ -28,82 +31,95 @@
 namespace avx2_lanes {
 namespace {
 
-using D = __m256d;
-using M = __m256d; // all bits set in a lane that is in
-using I = __m128i;
-constexpr int kLanes = 4;
+struct D {
+    __m256d lo, hi;
+};
+using M = D; // all bits set in a lane that is in
+using I = __m256i;
+constexpr int kLanes = 8;
 
 inline D Set(double v) {
-    return _mm256_set1_pd(v);
+    const __m256d a = _mm256_set1_pd(v);
+    return {a, a};
 }
 inline D Add(D a, D b) {
-    return _mm256_add_pd(a, b);
+    return {_mm256_add_pd(a.lo, b.lo), _mm256_add_pd(a.hi, b.hi)};
 }
 inline D Sub(D a, D b) {
-    return _mm256_sub_pd(a, b);
+    return {_mm256_sub_pd(a.lo, b.lo), _mm256_sub_pd(a.hi, b.hi)};
 }
 inline D Mul(D a, D b) {
-    return _mm256_mul_pd(a, b);
+    return {_mm256_mul_pd(a.lo, b.lo), _mm256_mul_pd(a.hi, b.hi)};
 }
 inline D Div(D a, D b) {
-    return _mm256_div_pd(a, b);
+    return {_mm256_div_pd(a.lo, b.lo), _mm256_div_pd(a.hi, b.hi)};
 }
 inline D Sqrt(D a) {
-    return _mm256_sqrt_pd(a);
+    return {_mm256_sqrt_pd(a.lo), _mm256_sqrt_pd(a.hi)};
 }
 inline D Abs(D a) {
-    return _mm256_andnot_pd(Set(-0.0), a);
+    const __m256d sign = _mm256_set1_pd(-0.0);
+    return {_mm256_andnot_pd(sign, a.lo), _mm256_andnot_pd(sign, a.hi)};
 }
-// v >= 0 given the sign of s.
 inline D CopySign(D v, D s) {
-    return _mm256_or_pd(v, _mm256_and_pd(s, Set(-0.0)));
+    const __m256d sign = _mm256_set1_pd(-0.0);
+    return {_mm256_or_pd(v.lo, _mm256_and_pd(s.lo, sign)),
+            _mm256_or_pd(v.hi, _mm256_and_pd(s.hi, sign))};
+}
+template <int kPredicate> inline M Compare(D a, D b) {
+    return {_mm256_cmp_pd(a.lo, b.lo, kPredicate), _mm256_cmp_pd(a.hi, b.hi, kPredicate)};
 }
 inline M Lt(D a, D b) {
-    return _mm256_cmp_pd(a, b, _CMP_LT_OQ);
+    return Compare<_CMP_LT_OQ>(a, b);
 }
 inline M Le(D a, D b) {
-    return _mm256_cmp_pd(a, b, _CMP_LE_OQ);
+    return Compare<_CMP_LE_OQ>(a, b);
 }
 inline M Gt(D a, D b) {
-    return _mm256_cmp_pd(a, b, _CMP_GT_OQ);
+    return Compare<_CMP_GT_OQ>(a, b);
 }
 inline M Ge(D a, D b) {
-    return _mm256_cmp_pd(a, b, _CMP_GE_OQ);
+    return Compare<_CMP_GE_OQ>(a, b);
 }
 inline M Both(M a, M b) {
-    return _mm256_and_pd(a, b);
+    return {_mm256_and_pd(a.lo, b.lo), _mm256_and_pd(a.hi, b.hi)};
 }
 inline D Select(M m, D whenOut, D whenIn) {
-    return _mm256_blendv_pd(whenOut, whenIn, m);
+    return {_mm256_blendv_pd(whenOut.lo, whenIn.lo, m.lo),
+            _mm256_blendv_pd(whenOut.hi, whenIn.hi, m.hi)};
 }
 inline D Quarter(M m) {
-    return _mm256_and_pd(m, Set(0.25));
+    const __m256d quarter = _mm256_set1_pd(0.25);
+    return {_mm256_and_pd(m.lo, quarter), _mm256_and_pd(m.hi, quarter)};
 }
 inline unsigned Bits(M m) {
-    return static_cast<unsigned>(_mm256_movemask_pd(m));
+    return static_cast<unsigned>(_mm256_movemask_pd(m.lo)) |
+           static_cast<unsigned>(_mm256_movemask_pd(m.hi)) << 4;
 }
-// Rounded to single precision and back, as a stored float.
 inline D StoreFloats(D v) {
-    return _mm256_cvtps_pd(_mm256_cvtpd_ps(v));
+    return {_mm256_cvtps_pd(_mm256_cvtpd_ps(v.lo)), _mm256_cvtps_pd(_mm256_cvtpd_ps(v.hi))};
 }
-// Ints as Project has them: each stored as a float, then widened for the products.
 inline D LoadInts(const int* p) {
-    return _mm256_cvtps_pd(_mm_cvtepi32_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))));
+    const __m256 f = _mm256_cvtepi32_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
+    return {_mm256_cvtps_pd(_mm256_castps256_ps128(f)),
+            _mm256_cvtps_pd(_mm256_extractf128_ps(f, 1))};
 }
 inline I TruncInts(D v) {
-    return _mm256_cvttpd_epi32(v);
+    return _mm256_set_m128i(_mm256_cvttpd_epi32(v.hi), _mm256_cvttpd_epi32(v.lo));
 }
 inline M SameInts(I a, I b) {
-    return _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm_cmpeq_epi32(a, b)));
+    const __m256i same = _mm256_cmpeq_epi32(a, b);
+    return {_mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm256_castsi256_si128(same))),
+            _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm256_extracti128_si256(same, 1)))};
 }
 inline I AddInts(int a, I b) {
-    return _mm_add_epi32(_mm_set1_epi32(a), b);
+    return _mm256_add_epi32(_mm256_set1_epi32(a), b);
 }
 inline I SubInts(int a, I b) {
-    return _mm_sub_epi32(_mm_set1_epi32(a), b);
+    return _mm256_sub_epi32(_mm256_set1_epi32(a), b);
 }
 inline void StoreInts(int* p, I v) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
 }
 
 #include "transform/ProjectManySteps.inc"

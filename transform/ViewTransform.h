@@ -98,8 +98,9 @@ private:
     void MultiplyRight(const float a[4][4]);
 };
 
-// The lanes ProjectMany takes a step at a time: 8 or 4 where the processor has the vector
-// instructions, else 1. Tests lower it to reach the narrower ways on a wide processor.
+// The doubles of the vector registers ProjectMany and DecideTurns work in: 8 where the
+// processor has AVX-512, 4 where it has AVX2 (eight lanes a step there too, in two registers),
+// else 1. Tests lower it to reach the narrower ways on a wide processor.
 int ProjectManyLanes();
 void LimitProjectManyLanes(int lanes);
 
