@@ -108,22 +108,22 @@ float FromOrderKey(std::int64_t key) {
 
 // Every step in the arccosine, the rounding and the truncation of the shade only ever goes
 // the same way as g grows, so the shade is a staircase of at most 201 steps over [-1, 1]. The
-// steps are found once, each by bisection over the floats in order; a shade is then the step
-// guessed from g's part of the range and moved to the one that holds g, instead of an
-// arccosine per face.
+// steps are found once, each by bisection over the floats in order. [-1, 0] is then parted
+// evenly in g (all of [0, 1] sharing the last part), and a part in which no step starts gives
+// its shade at once, instead of an arccosine per face. The steps are even in the angle, so
+// they crowd near -1; elsewhere at most one part in about thirty holds a start, and there the
+// shade is the step guessed from the part, moved to the one that holds g.
 struct ShadeSteps {
     static constexpr int kSlots = 256;
-    // For a first guess, [-1, 1] is parted where sqrt((1 + g) / 2), the sine of half the
-    // angle, is a multiple of 1 / kBuckets: the steps are even in the angle, so no part holds
-    // more than one step's start.
-    static constexpr int kBuckets = 1024;
+    static constexpr int kBuckets = 8192;
     float from[kSlots]; // where each step starts, ascending; unused slots +infinity
     int shade[kSlots];
-    std::uint8_t guess[kBuckets]; // the step in the middle of each part
+    std::uint8_t guess[kBuckets + 1];  // a step in each part
+    std::int16_t direct[kBuckets + 1]; // the shade of a part in which no step starts, else -1
 
-    static int Bucket(float g) {
-        const double half = std::sqrt((static_cast<double>(g) + 1.0) * 0.5);
-        return std::min(static_cast<int>(half * kBuckets), kBuckets - 1);
+    // Grows with g, in steps of one part; by a multiplication rather than a square root.
+    static int Bucket(float g) { // g in [-1, 1]
+        return std::min(static_cast<int>((g + 1.0f) * static_cast<float>(kBuckets)), kBuckets);
     }
     int Step(float g) const { // g in [-1, 1]; any guess ends on the step holding g
         int k = guess[Bucket(g)];
@@ -132,6 +132,10 @@ struct ShadeSteps {
         while (from[k + 1] <= g)
             ++k;
         return k;
+    }
+    int Shade(float g) const {
+        const int d = direct[Bucket(g)];
+        return d >= 0 ? d : shade[Step(g)];
     }
 
     ShadeSteps() {
@@ -158,14 +162,17 @@ struct ShadeSteps {
             }
             lo = hi;
         }
-        for (int b = 0; b < kBuckets; ++b) {
-            const double u = (b + 0.5) / kBuckets;
-            const float middle = static_cast<float>(2.0 * u * u - 1.0);
-            int k = 0;
-            while (k + 1 < kSlots && from[k + 1] <= middle)
+        // Each part's guess is the last step that starts in it or before it, which holds some
+        // of its floats; the floats of a part are one run, as Bucket grows with g, so where no
+        // step starts in it, the guess holds them all.
+        for (int b = 0, k = 0; b <= kBuckets; ++b) {
+            while (k + 1 < n && Bucket(from[k + 1]) <= b)
                 ++k;
             guess[b] = static_cast<std::uint8_t>(k);
+            direct[b] = static_cast<std::int16_t>(shade[k]);
         }
+        for (int k = 1; k < n; ++k)
+            direct[Bucket(from[k])] = -1;
     }
 };
 
@@ -175,7 +182,7 @@ int ShadeFromCosine(float g) {
     static const ShadeSteps steps;
     if (!(g >= -1.0f && g <= 1.0f))
         return reference::ShadeFromCosine(g); // held to the range, or NaN
-    return steps.shade[steps.Step(g)];
+    return steps.Shade(g);
 }
 
 namespace {
