@@ -203,10 +203,13 @@ namespace {
 
 // Arctangent of t >= 0 in double precision, within 3e-15 radians. With u = t or 1 / t,
 // whichever is at most 1, and c the nearest quarter to u, atan(u) = atan(c) + atan(r) where
-// |r| <= 0.125 and seven terms of the series suffice. r is formed without 1 / t, so the
-// whole takes one division; the choices are selections rather than branches, as which way
-// they go follows the data.
-[[gnu::always_inline]] inline double AtanQuick(double t) {
+// |r| <= 0.125 and seven terms of the series suffice. r is formed without 1 / t; the choices
+// are selections rather than branches, as which way they go follows the data. The series
+// divides by its odd numbers where kDividedTerms, as the panoramas' angles have always been
+// formed, and otherwise multiplies by their reciprocals (a term below 0.006 off by at most
+// half an ulp more), for projections that only take a pixel well inside its margins: the
+// whole then takes one division instead of four.
+template <bool kDividedTerms = false> [[gnu::always_inline]] inline double AtanQuick(double t) {
     static constexpr double kAtanOf[5] = {0.0, 0.24497866312686414, 0.4636476090008061,
                                           0.6435011087932844, 0.7853981633974483};
     const bool inverted = t > 1.0;
@@ -221,8 +224,9 @@ namespace {
     const double z = r * r;
     const double z2 = z * z;
     const double z4 = z2 * z2;
-    const double low = (1.0 - z / 3.0) + z2 * (1.0 / 5.0 - z / 7.0);
-    const double high = (1.0 / 9.0 - z / 11.0) + z2 * (1.0 / 13.0);
+    const auto over = [z](double n) { return kDividedTerms ? z / n : z * (1.0 / n); };
+    const double low = (1.0 - over(3.0)) + z2 * (1.0 / 5.0 - over(7.0));
+    const double high = (1.0 / 9.0 - over(11.0)) + z2 * (1.0 / 13.0);
     const double series = r * (low + z4 * high);
     const double a = kAtanOf[k] + series;
     return inverted ? 1.5707963267948966 - a : a;
@@ -296,18 +300,18 @@ bool CViewTransform::ProjectFast(int x, int y, int z, int& sx, int& sy) const {
         if (!(Z_ > 0.0) || !(n > 1e-6 * Z_) || n > 1e6 * Z_)
             break;
         const double s = n / Z_; // tangent of the angle from the axis
-        double rho;
+        // The radius in the picture over n: rho / n, where s / n is 1 / Z.
+        double scale;
         if (m_nKind == PK_SPH_EQUIDISTANT) {
-            rho = zoom * AtanQuick(s);
+            scale = zoom * AtanQuick(s) / n;
         } else {
             const double q = std::sqrt(1.0 + s * s); // 1 / cos(theta)
             if (m_nKind == PK_SPH_EQUAL_AREA)
-                rho = 2.0 * zoom * s / std::sqrt(2.0 * q * (q + 1.0)); // sin(theta / 2)
+                scale = 2.0 * zoom / (Z_ * std::sqrt(2.0 * q * (q + 1.0))); // rho: sin(theta / 2)
             else
-                rho = zoom * s / q; // sin(theta)
+                scale = zoom / (Z_ * q); // rho: sin(theta)
         }
         const double margin = zoom * 8e-6 + 1e-6;
-        const double scale = rho / n;
         if (!SureTrunc(X_ * scale, margin, ox) || !SureTrunc(Y_ * scale, margin, oy))
             break;
         sx = WrapAdd(m_nCenterX, ox);
@@ -330,9 +334,9 @@ double PanoramaAtan2(double y, double x) {
     else if (std::isinf(ax) && std::isinf(ay))
         a = PANORAMA_PI / 4.0;
     else if (ay <= ax)
-        a = AtanQuick(ay / ax);
+        a = AtanQuick<true>(ay / ax);
     else
-        a = PANORAMA_PI / 2.0 - AtanQuick(ax / ay);
+        a = PANORAMA_PI / 2.0 - AtanQuick<true>(ax / ay);
     if (std::signbit(x))
         a = PANORAMA_PI - a;
     return std::signbit(y) ? -a : a;
