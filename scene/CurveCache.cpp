@@ -5,6 +5,7 @@
 #include "scene/ShareOut.h"
 
 #include <algorithm>
+#include <cassert>
 #include <thread>
 
 namespace {
@@ -373,9 +374,40 @@ int CurveCache::FacePoints(const CScena& scene, const Face& face, CPoint* buffer
     return count;
 }
 
+std::uint64_t CurveCache::PackPlaced(std::uint32_t part, std::size_t start, int count, int top,
+                                     int bottom) {
+    const std::uint64_t p = static_cast<std::uint64_t>(start) | (std::uint64_t{part} << 32) |
+                            (static_cast<std::uint64_t>(count) << kCountShift);
+    const std::int64_t biased = std::int64_t{top} + kRowBias;
+    const std::int64_t height = std::int64_t{bottom} - top;
+    if (biased < 0 || biased > 4095 || height < 0 || height >= kUnknownHeight)
+        return p | static_cast<std::uint64_t>(kUnknownHeight) << kHeightShift;
+    return p | static_cast<std::uint64_t>(biased) << kTopShift |
+           static_cast<std::uint64_t>(height) << kHeightShift;
+}
+
+void CurveCache::PolygonRows(std::size_t k, int& top, int& bottom) const {
+    const std::uint64_t p = m_drawn[k];
+    const auto height = static_cast<std::int64_t>(p >> kHeightShift);
+    if (height != kUnknownHeight) {
+        top = static_cast<int>(static_cast<std::int64_t>((p >> kTopShift) & 4095) - kRowBias);
+        bottom = static_cast<int>(top + height);
+        return;
+    }
+    const CPoint* const points = m_polygonPoints[PolygonPart(p)].Data() + PolygonStart(p);
+    const int count = PlacedCount(p);
+    top = count > 0 ? points[0].y : 0;
+    bottom = top;
+    for (int j = 1; j < count; ++j) {
+        top = std::min(top, points[j].y);
+        bottom = std::max(bottom, points[j].y);
+    }
+}
+
 // The polygons of the marked faces, in memory order, shared out between two threads, each
 // with its rows written straight to its face's place in drawing order.
 void CurveCache::AssembleFaces(const CScena& scene, int capacity, std::size_t placed) {
+    assert(capacity <= 127); // a placed polygon's count has seven bits
     m_polygonPoints[0].Clear();
     m_polygonPoints[1].Clear();
     m_drawn.Clear();
@@ -400,7 +432,7 @@ void CurveCache::AssembleFaces(const CScena& scene, int capacity, std::size_t pl
                     top = std::min(top, polygon[j].y);
                     bottom = std::max(bottom, polygon[j].y);
                 }
-                m_drawn[m_facePlace[i]] = Placed{PackPolygon(part, end, count), top, bottom};
+                m_drawn[m_facePlace[i]] = PackPlaced(part, end, count, top, bottom);
                 points.Resize(end + static_cast<std::size_t>(count));
             }
             points.Swap(m_polygonPoints[part]);

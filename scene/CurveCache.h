@@ -84,17 +84,14 @@ public:
     // Meant to be asked for k = 0, 1, 2, ... in turn: it asks for the points ahead.
     const CPoint* Polygon(std::size_t k, int& count) const {
         if (k + kPolygonsAhead < m_drawn.Size()) {
-            const std::uint64_t ahead = m_drawn[k + kPolygonsAhead].polygon;
+            const std::uint64_t ahead = m_drawn[k + kPolygonsAhead];
             __builtin_prefetch(m_polygonPoints[PolygonPart(ahead)].Data() + PolygonStart(ahead));
         }
-        const std::uint64_t p = m_drawn[k].polygon;
-        count = PolygonCount(p);
+        const std::uint64_t p = m_drawn[k];
+        count = PlacedCount(p);
         return m_polygonPoints[PolygonPart(p)].Data() + PolygonStart(p);
     }
-    void PolygonRows(std::size_t k, int& top, int& bottom) const {
-        top = m_drawn[k].top;
-        bottom = m_drawn[k].bottom;
-    }
+    void PolygonRows(std::size_t k, int& top, int& bottom) const;
     // The interior points of edge `index` of a line model.
     void EdgeInterior(std::size_t index, const CPoint*& points, int& count) const;
 
@@ -204,12 +201,17 @@ private:
     const Face* m_faceBase = nullptr;       // the scene's block of faces
     std::vector<std::uint32_t> m_faceStamp; // per face: frame that gathered it last
     std::uint32_t m_faceFrame = 0;
-    struct Placed {
-        std::uint64_t polygon; // packed
-        std::int32_t top, bottom;
-    };
+    // A placed face's polygon and rows in eight bytes, half the records the assembly writes
+    // to scattered places and the raster reads: its first point and thread as a polygon's,
+    // its count from bit 33, and from bit 40 its top row plus kRowBias and from bit 52 its
+    // height, or kUnknownHeight where those do not fit (rows are then read from the points).
+    static constexpr int kCountShift = 33, kTopShift = 40, kHeightShift = 52;
+    static constexpr std::int64_t kRowBias = 2048, kUnknownHeight = 4095;
+    static std::uint64_t PackPlaced(std::uint32_t part, std::size_t start, int count, int top,
+                                    int bottom);
+    static int PlacedCount(std::uint64_t p) { return static_cast<int>((p >> kCountShift) & 127); }
     std::vector<std::uint32_t> m_facePlace; // per face: its place in m_faces when gathered
-    PlainBuffer<Placed> m_drawn;            // the polygons of m_faces and their rows, in order
+    PlainBuffer<std::uint64_t> m_drawn;     // the polygons of m_faces and their rows, in order
     PlainBuffer<CPoint> m_polygonPoints[2]; // per thread, grown without being written first
     Corners m_corners;
 };
