@@ -514,19 +514,20 @@ bool RasterSurface::FillSmallPolygon(const CPoint* points, int count, int rowFir
 // FillSmallPolygon for a polygon whose points lie on rows `row` and `row` + 1 only (two in
 // five faces of a large mesh), in integers: a side from one row to the other crosses the
 // centre line halfway, at (a.x + b.x) / 2 exactly, and the first pixel whose centre lies at or
-// after it is floor((a.x + b.x) / 2). False, with nothing drawn, for more than kMost crossings.
+// after it is floor((a.x + b.x) / 2). False, with nothing drawn, for more than kMost points.
 bool RasterSurface::FillOneRow(const CPoint* points, int count, int row, std::uint32_t rgb) {
     constexpr int kMost = 16;
+    // Every side's sum is written and kept only where the side changes rows: whether it does
+    // is a toss-up from side to side, which a branch would mispredict.
+    if (count > kMost)
+        return false;
     std::int64_t sums[kMost];
     int n = 0;
     for (int i = 0; i < count; ++i) {
         const CPoint& a = points[i];
         const CPoint& b = points[i + 1 < count ? i + 1 : 0];
-        if (a.y != b.y) {
-            if (n == kMost)
-                return false;
-            sums[n++] = std::int64_t{a.x} + b.x;
-        }
+        sums[n] = std::int64_t{a.x} + b.x;
+        n += a.y != b.y;
     }
     for (int k = 1; k < n; ++k) // the few crossings in order
         for (int j = k; j > 0 && sums[j] < sums[j - 1]; --j)
