@@ -136,7 +136,9 @@ void CurveCache::SubdivideRange(std::uint32_t part, std::size_t from, std::size_
             m_outlines[i] = PackPolygon(part, start, static_cast<int>(count)) |
                             std::uint64_t{m_ways[segments[i]]} << kWaysShift;
         else
-            m_chains[segments[i]] = Chain{part, start, count};
+            m_chains[segments[i]] = count == 2 && points[start + 1].y != Chain::kListed
+                                        ? Chain{{points[start], points[start + 1]}}
+                                        : Chain::Listed(part, start, count);
     }
     m_pass.longest[part] = most;
     points.Swap(m_points[part]);
@@ -293,9 +295,9 @@ void CurveCache::ComputeOutlines(const CScena& scene, const CViewTransform& tran
         markFaces();
     for (std::size_t k = 0; k < m_needed.size(); ++k) {
         const std::uint64_t p = m_outlines[k];
-        m_chains[m_needed[k]] = Chain{static_cast<std::uint32_t>(PolygonPart(p)),
-                                      static_cast<std::uint32_t>(PolygonStart(p)),
-                                      static_cast<std::uint32_t>(PolygonCount(p))};
+        m_chains[m_needed[k]] = Chain::Listed(static_cast<std::uint32_t>(PolygonPart(p)),
+                                              static_cast<std::uint32_t>(PolygonStart(p)),
+                                              static_cast<std::uint32_t>(PolygonCount(p)));
     }
     for (std::size_t face = 0; face < n; ++face) {
         if (m_faceStamp[face] != m_faceFrame)
@@ -304,7 +306,7 @@ void CurveCache::ComputeOutlines(const CScena& scene, const CViewTransform& tran
         for (std::size_t k = 0; k < 4; ++k) {
             const std::uint32_t side = m_faceSides[face * 4 + k];
             if (side != kNoSide)
-                points += m_chains[side & ~kReversed].count - 1;
+                points += m_chains[side & ~kReversed].Count() - 1;
         }
         if (points > capacity) {
             m_cutFaces.push_back(&faces[face]);
@@ -339,14 +341,13 @@ int CurveCache::FacePoints(const CScena& scene, const Face& face, CPoint* buffer
         const std::uint32_t s0 = m_faceSides[i], s1 = m_faceSides[i + 1];
         const Chain& a = m_chains[s0 & ~kReversed];
         const Chain& b = m_chains[s1 & ~kReversed];
-        if (a.count == 2 && b.count == 2 && m_chains[m_faceSides[i + 2] & ~kReversed].count == 2) {
-            const CPoint* const pa = m_points[a.part].Data() + a.start;
-            const CPoint* const pb = m_points[b.part].Data() + b.start;
+        if (a.Straight() && b.Straight() && m_chains[m_faceSides[i + 2] & ~kReversed].Straight()) {
             const bool ra = (s0 & kReversed) != 0;
-            buffer[0] = pa[ra ? 1 : 0];
-            buffer[1] = pa[ra ? 0 : 1];
-            buffer[2] = pb[(s1 & kReversed) ? 0 : 1];
-            buffer[3] = buffer[0];
+            const CPoint first = a.ends[ra ? 1 : 0];
+            buffer[0] = first;
+            buffer[1] = a.ends[ra ? 0 : 1];
+            buffer[2] = b.ends[(s1 & kReversed) ? 0 : 1];
+            buffer[3] = first;
             return 4;
         }
     }
@@ -356,13 +357,14 @@ int CurveCache::FacePoints(const CScena& scene, const Face& face, CPoint* buffer
     for (int k = 0; k < sides && count < capacity; ++k) {
         const std::uint32_t side = m_faceSides[i + static_cast<std::size_t>(k)];
         const Chain& c = m_chains[side & ~kReversed];
-        const CPoint* p = m_points[c.part].Data() + c.start;
+        const CPoint* p = c.Points(m_points);
+        const int chainCount = c.Count();
         const int skip = k == 0 ? 0 : 1;
-        const int n = std::min(static_cast<int>(c.count) - skip, capacity - count);
+        const int n = std::min(chainCount - skip, capacity - count);
         // Copied point by point: most chains are a few points, too few for a call to memmove.
         CPoint* const to = buffer + count;
         if (side & kReversed) {
-            const CPoint* const last = p + c.count - 1 - skip;
+            const CPoint* const last = p + chainCount - 1 - skip;
             for (int j = 0; j < n; ++j)
                 to[j] = last[-j];
         } else {
@@ -442,6 +444,6 @@ void CurveCache::AssembleFaces(const CScena& scene, int capacity, std::size_t pl
 
 void CurveCache::EdgeInterior(std::size_t index, const CPoint*& points, int& count) const {
     const Chain& c = m_chains[index];
-    points = m_points[c.part].Data() + c.start + 1;
-    count = static_cast<int>(c.count) - 2;
+    points = c.Points(m_points) + 1;
+    count = c.Count() - 2;
 }

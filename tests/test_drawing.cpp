@@ -343,6 +343,29 @@ TEST(DrawScene, SharedSidesGiveExactlyTheChainsOfEachFace) {
     }
 }
 
+// A straight side is kept as its two points unless its second point's row is the least int,
+// which marks a chain kept in a list; such sides are drawn as every face's own chain too.
+TEST(DrawScene, SharedSidesWithAnEndOnTheLeastRow) {
+    auto s = SceneFrom("grid.dat", GridMesh(12));
+    for (int kind = PK_CYL_HORIZONTAL; kind <= PK_SPH_ORTHOGRAPHIC; ++kind) {
+        // Sides a fraction of a pixel long, so that many midpoints fall on their first end.
+        CViewTransform t = Camera(kind, 40);
+        t.m_nDistance = 2000;
+        s->ProjectAll(t);
+        int k = 0;
+        for (Vertex* v = s->m_pVertices; v; v = v->pNext, ++k)
+            if (k % 7 == 3)
+                v->sy = INT32_MIN; // as a point projected far off the picture may be
+        s->BuildDepthList(0, 0, -3000);
+        for (int type : {DT_OUTLINES, DT_FILLED}) {
+            RecordingSurface fast, reference;
+            s->DrawScene(&fast, type, t);
+            s->DrawSceneByChains(&reference, type, t);
+            ASSERT_EQ(fast.m_ops, reference.m_ops) << "kind " << kind << " type " << type;
+        }
+    }
+}
+
 // The same on a mesh large enough for the work to be split between two threads.
 TEST(DrawScene, SharedSidesOnALargeMesh) {
     auto s = SceneFrom("big.dat", GridMesh(100)); // enough vertices to split the projection too
