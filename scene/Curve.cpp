@@ -145,69 +145,52 @@ struct Turns {
 };
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define VIDORAMA_HAVE_AVX512_TURNS 1
-#define AVX512_TURNS gnu::target("avx2,avx512f,avx512dq,avx512vl,bmi2")
-
-[[AVX512_TURNS]] inline __m256i LoadInts(const int* p) {
-    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-}
-
-// Zero-masked, all lanes in: GCC 12 warns of the plain conversion's undefined source.
-[[AVX512_TURNS]] inline __m512d Wide(__m256i v) {
-    return _mm512_maskz_cvtepi32_pd(0xFF, v);
-}
-
-// The lanes whose step is kExactStep pixels or more either way.
-[[AVX512_TURNS]] inline __mmask8 Big(__m256i v) {
-    return static_cast<__mmask8>(_mm256_cmpgt_epi32_mask(v, _mm256_set1_epi32(kExactStep - 1)) |
-                                 _mm256_cmpgt_epi32_mask(_mm256_set1_epi32(1 - kExactStep), v));
-}
+#define VIDORAMA_HAVE_VECTOR_TURNS 1
+#define AVX2_TURNS gnu::target("avx2")
+#define AVX512_TURNS gnu::target("avx2,avx512f,avx512dq,avx512vl")
 
 // KeepsMidpointFastImpl eight midpoints at a time, every test made in every lane: for sides a
 // pixel or two long, which way each test goes is a toss-up, and the one-by-one tests mispredict
 // about once a side. Each lane's arithmetic is the scalar one's, so the answers are the same;
-// lanes the fast test cannot settle are answered by reference::KeepsMidpoint afterwards.
-[[AVX512_TURNS]] void DecideTurnsAvx512(std::size_t n, const Turns& t, std::uint8_t* keeps) {
-    const __m512d straight2 = _mm512_set1_pd(kStraight * kStraight);
-    const __m512d bent2 = _mm512_set1_pd(kBent * kBent);
-    constexpr std::uint64_t kLowBytes = 0x0101010101010101u;
-    unsigned anyUnsure = 0;
-    std::size_t k = 0;
-    for (; k + 8 <= n; k += 8) {
-        const __m256i mx = LoadInts(t.sx + k), my = LoadInts(t.sy + k);
-        const __m256i d1x = _mm256_sub_epi32(mx, LoadInts(t.firstSx + k));
-        const __m256i d1y = _mm256_sub_epi32(my, LoadInts(t.firstSy + k));
-        const __m256i d2x = _mm256_sub_epi32(LoadInts(t.secondSx + k), mx);
-        const __m256i d2y = _mm256_sub_epi32(LoadInts(t.secondSy + k), my);
-        const unsigned huge = Big(d1x) | Big(d1y) | Big(d2x) | Big(d2y);
-        const __m256i zero = _mm256_setzero_si256();
-        const unsigned still = _mm256_cmpeq_epi32_mask(_mm256_or_si256(d1x, d1y), zero) |
-                               _mm256_cmpeq_epi32_mask(_mm256_or_si256(d2x, d2y), zero);
-        const __m512d ax = Wide(d1x), ay = Wide(d1y), bx = Wide(d2x), by = Wide(d2y);
-        const __m512d dot = _mm512_add_pd(_mm512_mul_pd(ax, bx), _mm512_mul_pd(ay, by));
-        const __m512d n1 = _mm512_add_pd(_mm512_mul_pd(ax, ax), _mm512_mul_pd(ay, ay));
-        const __m512d n2 = _mm512_add_pd(_mm512_mul_pd(bx, bx), _mm512_mul_pd(by, by));
-        const __m512d dot2 = _mm512_mul_pd(dot, dot), norms = _mm512_mul_pd(n1, n2);
-        const unsigned back = _mm512_cmp_pd_mask(dot, _mm512_setzero_pd(), _CMP_LE_OQ);
-        const unsigned straight =
-            _mm512_cmp_pd_mask(dot2, _mm512_mul_pd(straight2, norms), _CMP_GT_OQ);
-        const unsigned sharp = _mm512_cmp_pd_mask(dot2, _mm512_mul_pd(bent2, norms), _CMP_LT_OQ);
-        const unsigned settled = ~huge & ~still;
-        const unsigned one = settled & (back | sharp);
-        const unsigned unsure = huge | (settled & ~(back | sharp | straight));
-        const std::uint64_t bytes =
-            _pdep_u64(one & 0xFFu, kLowBytes) + 2 * _pdep_u64(unsure & 0xFFu, kLowBytes);
-        std::memcpy(keeps + k, &bytes, 8);
-        anyUnsure |= unsure & 0xFFu;
-    }
-    for (; k < n; ++k)
-        keeps[k] = t.Fast(k);
-    for (std::size_t j = 0; anyUnsure && j < k; ++j)
-        if (keeps[j] == 2)
-            keeps[j] = t.Literal(j);
+// lanes the fast test cannot settle are answered by reference::KeepsMidpoint afterwards. The
+// steps are taken in ints on AVX2 for either width; their products in doubles, in one
+// register with AVX-512 or in two of four with AVX2.
+
+[[AVX2_TURNS]] inline __m256i LoadInts(const int* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
 
-#define AVX2_TURNS gnu::target("avx2")
+// A bit a lane of eight ints.
+[[AVX2_TURNS]] inline unsigned IntBits(__m256i v) {
+    return static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(v)));
+}
+
+// The lanes whose step is kExactStep pixels or more either way, all bits set.
+[[AVX2_TURNS]] inline __m256i Big(__m256i v) {
+    return _mm256_or_si256(_mm256_cmpgt_epi32(v, _mm256_set1_epi32(kExactStep - 1)),
+                           _mm256_cmpgt_epi32(_mm256_set1_epi32(1 - kExactStep), v));
+}
+
+// Midpoints k to k + 7: their two steps, and the lanes where a step is too long for the fast
+// test (`huge`) or nothing (`still`).
+struct EightSteps {
+    __m256i d1x, d1y, d2x, d2y;
+    unsigned huge, still;
+};
+[[AVX2_TURNS]] inline EightSteps StepsAt(const Turns& t, std::size_t k) {
+    EightSteps e;
+    const __m256i mx = LoadInts(t.sx + k), my = LoadInts(t.sy + k);
+    e.d1x = _mm256_sub_epi32(mx, LoadInts(t.firstSx + k));
+    e.d1y = _mm256_sub_epi32(my, LoadInts(t.firstSy + k));
+    e.d2x = _mm256_sub_epi32(LoadInts(t.secondSx + k), mx);
+    e.d2y = _mm256_sub_epi32(LoadInts(t.secondSy + k), my);
+    e.huge = IntBits(_mm256_or_si256(_mm256_or_si256(Big(e.d1x), Big(e.d1y)),
+                                     _mm256_or_si256(Big(e.d2x), Big(e.d2y))));
+    const __m256i zero = _mm256_setzero_si256();
+    e.still = IntBits(_mm256_or_si256(_mm256_cmpeq_epi32(_mm256_or_si256(e.d1x, e.d1y), zero),
+                                      _mm256_cmpeq_epi32(_mm256_or_si256(e.d2x, e.d2y), zero)));
+    return e;
+}
 
 // The eight low bits of a mask spread to the low bit of eight bytes; a table, as _pdep_u64
 // is slow on some processors with AVX2.
@@ -220,19 +203,51 @@ constexpr auto kMaskBytes = [] {
     return table;
 }();
 
-[[AVX2_TURNS]] inline __m256i LoadInts2(const int* p) {
-    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+// Writes the eight midpoints' answers, 2 where the fast test cannot settle them, from the
+// lanes where the turn goes back, is surely straight or is surely sharp; returns those lanes.
+inline unsigned PutKeeps(const EightSteps& e, unsigned back, unsigned straight, unsigned sharp,
+                         std::uint8_t* at) {
+    const unsigned settled = ~e.huge & ~e.still;
+    const unsigned one = settled & (back | sharp) & 0xFFu;
+    const unsigned unsure = (e.huge | (settled & ~(back | sharp | straight))) & 0xFFu;
+    const std::uint64_t bytes = kMaskBytes[one] + 2 * kMaskBytes[unsure];
+    std::memcpy(at, &bytes, 8);
+    return unsure;
 }
 
-// A bit a lane of eight ints.
-[[AVX2_TURNS]] inline unsigned IntBits(__m256i v) {
-    return static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(v)));
+// The midpoints from k on one by one, then those left unsure the literal way.
+void FinishTurns(std::size_t n, std::size_t k, const Turns& t, std::uint8_t* keeps,
+                 bool anyUnsure) {
+    for (std::size_t j = k; j < n; ++j)
+        keeps[j] = t.Fast(j);
+    for (std::size_t j = 0; anyUnsure && j < k; ++j)
+        if (keeps[j] == 2)
+            keeps[j] = t.Literal(j);
 }
 
-// The lanes whose step is kExactStep pixels or more either way, all bits set.
-[[AVX2_TURNS]] inline __m256i Big2(__m256i v) {
-    return _mm256_or_si256(_mm256_cmpgt_epi32(v, _mm256_set1_epi32(kExactStep - 1)),
-                           _mm256_cmpgt_epi32(_mm256_set1_epi32(1 - kExactStep), v));
+// Zero-masked, all lanes in: GCC 12 warns of the plain conversion's undefined source.
+[[AVX512_TURNS]] inline __m512d Wide(__m256i v) {
+    return _mm512_maskz_cvtepi32_pd(0xFF, v);
+}
+
+[[AVX512_TURNS]] void DecideTurnsAvx512(std::size_t n, const Turns& t, std::uint8_t* keeps) {
+    const __m512d straight2 = _mm512_set1_pd(kStraight * kStraight);
+    const __m512d bent2 = _mm512_set1_pd(kBent * kBent);
+    unsigned anyUnsure = 0;
+    std::size_t k = 0;
+    for (; k + 8 <= n; k += 8) {
+        const EightSteps e = StepsAt(t, k);
+        const __m512d ax = Wide(e.d1x), ay = Wide(e.d1y), bx = Wide(e.d2x), by = Wide(e.d2y);
+        const __m512d dot = _mm512_add_pd(_mm512_mul_pd(ax, bx), _mm512_mul_pd(ay, by));
+        const __m512d n1 = _mm512_add_pd(_mm512_mul_pd(ax, ax), _mm512_mul_pd(ay, ay));
+        const __m512d n2 = _mm512_add_pd(_mm512_mul_pd(bx, bx), _mm512_mul_pd(by, by));
+        const __m512d dot2 = _mm512_mul_pd(dot, dot), norms = _mm512_mul_pd(n1, n2);
+        anyUnsure |=
+            PutKeeps(e, _mm512_cmp_pd_mask(dot, _mm512_setzero_pd(), _CMP_LE_OQ),
+                     _mm512_cmp_pd_mask(dot2, _mm512_mul_pd(straight2, norms), _CMP_GT_OQ),
+                     _mm512_cmp_pd_mask(dot2, _mm512_mul_pd(bent2, norms), _CMP_LT_OQ), keeps + k);
+    }
+    FinishTurns(n, k, t, keeps, anyUnsure != 0);
 }
 
 // The low (h = 0) or high four ints as doubles.
@@ -240,58 +255,35 @@ constexpr auto kMaskBytes = [] {
     return _mm256_cvtepi32_pd(h == 0 ? _mm256_castsi256_si128(v) : _mm256_extracti128_si256(v, 1));
 }
 
-// A bit a lane of two halves of four doubles each.
-[[AVX2_TURNS]] inline unsigned DoubleBits(__m256d low, __m256d high) {
-    return static_cast<unsigned>(_mm256_movemask_pd(low)) |
-           static_cast<unsigned>(_mm256_movemask_pd(high)) << 4;
-}
-
-// DecideTurnsAvx512 on AVX2: the same tests on the same values, eight lanes in two halves.
 [[AVX2_TURNS]] void DecideTurnsAvx2(std::size_t n, const Turns& t, std::uint8_t* keeps) {
     const __m256d straight2 = _mm256_set1_pd(kStraight * kStraight);
     const __m256d bent2 = _mm256_set1_pd(kBent * kBent);
     unsigned anyUnsure = 0;
     std::size_t k = 0;
     for (; k + 8 <= n; k += 8) {
-        const __m256i mx = LoadInts2(t.sx + k), my = LoadInts2(t.sy + k);
-        const __m256i d1x = _mm256_sub_epi32(mx, LoadInts2(t.firstSx + k));
-        const __m256i d1y = _mm256_sub_epi32(my, LoadInts2(t.firstSy + k));
-        const __m256i d2x = _mm256_sub_epi32(LoadInts2(t.secondSx + k), mx);
-        const __m256i d2y = _mm256_sub_epi32(LoadInts2(t.secondSy + k), my);
-        const unsigned huge = IntBits(_mm256_or_si256(_mm256_or_si256(Big2(d1x), Big2(d1y)),
-                                                      _mm256_or_si256(Big2(d2x), Big2(d2y))));
-        const __m256i zero = _mm256_setzero_si256();
-        const unsigned still =
-            IntBits(_mm256_or_si256(_mm256_cmpeq_epi32(_mm256_or_si256(d1x, d1y), zero),
-                                    _mm256_cmpeq_epi32(_mm256_or_si256(d2x, d2y), zero)));
+        const EightSteps e = StepsAt(t, k);
         unsigned back = 0, straight = 0, sharp = 0;
-        __m256d backs[2], straights[2], sharps[2];
         for (int h = 0; h < 2; ++h) {
-            const __m256d ax = Half(d1x, h), ay = Half(d1y, h), bx = Half(d2x, h),
-                          by = Half(d2y, h);
+            const __m256d ax = Half(e.d1x, h), ay = Half(e.d1y, h), bx = Half(e.d2x, h),
+                          by = Half(e.d2y, h);
             const __m256d dot = _mm256_add_pd(_mm256_mul_pd(ax, bx), _mm256_mul_pd(ay, by));
             const __m256d n1 = _mm256_add_pd(_mm256_mul_pd(ax, ax), _mm256_mul_pd(ay, ay));
             const __m256d n2 = _mm256_add_pd(_mm256_mul_pd(bx, bx), _mm256_mul_pd(by, by));
             const __m256d dot2 = _mm256_mul_pd(dot, dot), norms = _mm256_mul_pd(n1, n2);
-            backs[h] = _mm256_cmp_pd(dot, _mm256_setzero_pd(), _CMP_LE_OQ);
-            straights[h] = _mm256_cmp_pd(dot2, _mm256_mul_pd(straight2, norms), _CMP_GT_OQ);
-            sharps[h] = _mm256_cmp_pd(dot2, _mm256_mul_pd(bent2, norms), _CMP_LT_OQ);
+            const int shift = 4 * h;
+            back |= static_cast<unsigned>(
+                        _mm256_movemask_pd(_mm256_cmp_pd(dot, _mm256_setzero_pd(), _CMP_LE_OQ)))
+                    << shift;
+            straight |= static_cast<unsigned>(_mm256_movemask_pd(
+                            _mm256_cmp_pd(dot2, _mm256_mul_pd(straight2, norms), _CMP_GT_OQ)))
+                        << shift;
+            sharp |= static_cast<unsigned>(_mm256_movemask_pd(
+                         _mm256_cmp_pd(dot2, _mm256_mul_pd(bent2, norms), _CMP_LT_OQ)))
+                     << shift;
         }
-        back = DoubleBits(backs[0], backs[1]);
-        straight = DoubleBits(straights[0], straights[1]);
-        sharp = DoubleBits(sharps[0], sharps[1]);
-        const unsigned settled = ~huge & ~still;
-        const unsigned one = settled & (back | sharp) & 0xFFu;
-        const unsigned unsure = (huge | (settled & ~(back | sharp | straight))) & 0xFFu;
-        const std::uint64_t bytes = kMaskBytes[one] + 2 * kMaskBytes[unsure];
-        std::memcpy(keeps + k, &bytes, 8);
-        anyUnsure |= unsure;
+        anyUnsure |= PutKeeps(e, back, straight, sharp, keeps + k);
     }
-    for (; k < n; ++k)
-        keeps[k] = t.Fast(k);
-    for (std::size_t j = 0; anyUnsure && j < k; ++j)
-        if (keeps[j] == 2)
-            keeps[j] = t.Literal(j);
+    FinishTurns(n, k, t, keeps, anyUnsure != 0);
 }
 #endif
 
@@ -301,12 +293,10 @@ void DecideTurns(std::size_t n, const int* sx, const int* sy, const int* firstSx
                  const int* firstSy, const int* secondSx, const int* secondSy,
                  std::uint8_t* keeps) {
     const Turns turns{sx, sy, firstSx, firstSy, secondSx, secondSy};
-#ifdef VIDORAMA_HAVE_AVX512_TURNS
-    // Every processor with AVX-512 has BMI2 so far; asked all the same, as it is not implied.
-    static const bool bmi2 = __builtin_cpu_supports("bmi2");
-    if (ProjectManyLanes() == 8 && bmi2)
+#ifdef VIDORAMA_HAVE_VECTOR_TURNS
+    if (ProjectManyLanes() == 8)
         return DecideTurnsAvx512(n, turns, keeps);
-    if (ProjectManyLanes() >= 4)
+    if (ProjectManyLanes() == 4)
         return DecideTurnsAvx2(n, turns, keeps);
 #endif
     for (std::size_t k = 0; k < n; ++k)
