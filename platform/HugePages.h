@@ -10,6 +10,10 @@
 // only done, for blocks of several MiB not yet written to; harmless anywhere else.
 void AdviseHugePages(const void* p, std::size_t bytes);
 
+// Gives the whole pages inside [p, p + bytes) back to the system; they read as zeros when
+// touched again. For large blocks whose contents are no longer needed.
+void ReleasePages(void* p, std::size_t bytes);
+
 // Makes room for `count` elements in `v` and advises huge pages for it before it is filled.
 template <class T> void ReserveHuge(std::vector<T>& v, std::size_t count) {
     if (v.capacity() >= count)

@@ -153,6 +153,7 @@ int main(int argc, char** argv) {
     if (LoadSceneFile(scene, o.scenePath, LoadOptions{o.up}) != LoadOutcome::Loaded)
         return 1;
     ApplyRenderOptions(scene, o);
+    scene.m_bDrawnOnce = true;
 
     std::string bytes;
     if (png || jpeg) {

@@ -130,6 +130,11 @@ public:
     // Installs a complete model (used by the readers once a file has been read in full).
     void Adopt(Storage storage, int surface, int vertices, int edges, int faces);
 
+    // For a scene drawn once (a rendered file): BuildDepthList gives back the pages of its
+    // sorting work as soon as the order is found, where a window keeps them for the next
+    // frame. They are the largest part of a frame's memory that outlives its use.
+    bool m_bDrawnOnce = false;
+
 private:
     void DrawSceneImpl(CDC* dc, int type, const CViewTransform& transform, bool shareSides);
 

@@ -309,6 +309,9 @@ void CScena::BuildDepthList(int eyeX, int eyeY, int eyeZ, const CViewTransform* 
     if (curvedNext && count > 0)
         sides = std::thread([this, nextDrawing] { m_curves->ListAndSubdivide(*nextDrawing); });
     m_pDepthList = LinkDepthOrder(pool, count, m_depthOrder);
+    if (m_bDrawnOnce && m_depthOrder.size() > count)
+        ReleasePages(m_depthOrder.data() + count,
+                     (m_depthOrder.size() - count) * sizeof(std::uint32_t));
     if (sides.joinable()) {
         m_curves->HelpSubdivide();
         sides.join();

@@ -449,30 +449,44 @@ TEST(Subdivision, FastTurnTestMatchesTheLiteralOne) {
 }
 
 // On a mesh large enough for the entries to be made on two threads, they still arrive in the
-// order of the faces, and the list is what inserting them one by one gives.
+// order of the faces, and the list is what inserting them one by one gives. A scene drawn
+// once gives back its sorting work's pages after each order: its list and drawing are the
+// same, and so is the next order, made in those pages.
 TEST(BuildDepthList, LargeMeshArrivesInFaceOrder) {
     auto s = SceneFrom("big.dat", GridMesh(100));
     CViewTransform t = Camera(PK_LINEAR, 400);
     s->ProjectAll(t);
-    for (const auto& eye : {std::array<int, 3>{0, 0, -700}, {300, -200, 900}, {0, 0, 0}}) {
-        s->BuildDepthList(eye[0], eye[1], eye[2]);
-        std::vector<DepthEntry*> listed;
-        for (DepthEntry* d = s->m_pDepthList; d; d = d->pNext)
-            listed.push_back(d);
-        ASSERT_GT(listed.size(), 8192u);
-        DepthEntry* first = *std::min_element(listed.begin(), listed.end());
-        std::vector<DepthEntry> arrivals(listed.size());
-        for (DepthEntry* d : listed)
-            arrivals[static_cast<std::size_t>(d - first)] = *d;
-        for (std::size_t i = 1; i < arrivals.size(); ++i)
-            ASSERT_LT(arrivals[i - 1].pFace, arrivals[i].pFace);
-        DepthEntry* head = reference::LinkDepthOrderByInsertion(arrivals.data(), arrivals.size());
-        for (DepthEntry* d : listed) {
-            ASSERT_EQ(head->pFace, d->pFace);
-            ASSERT_EQ(head->nShade, d->nShade);
-            head = head->pNext;
+    const std::array<int, 3> eyes[] = {{0, 0, -700}, {300, -200, 900}, {0, 0, 0}};
+    std::vector<std::string> kept[3]; // the drawings of a scene that keeps its pages
+    for (const bool once : {false, true})
+        for (int e = 0; e < 3; ++e) {
+            const std::array<int, 3>& eye = eyes[e];
+            s->m_bDrawnOnce = once;
+            s->BuildDepthList(eye[0], eye[1], eye[2]);
+            RecordingSurface drawn;
+            s->DrawScene(&drawn, DT_FILLED, t);
+            if (!once)
+                kept[e] = drawn.m_ops;
+            else
+                ASSERT_EQ(drawn.m_ops, kept[e]) << "eye " << e;
+            std::vector<DepthEntry*> listed;
+            for (DepthEntry* d = s->m_pDepthList; d; d = d->pNext)
+                listed.push_back(d);
+            ASSERT_GT(listed.size(), 8192u);
+            DepthEntry* first = *std::min_element(listed.begin(), listed.end());
+            std::vector<DepthEntry> arrivals(listed.size());
+            for (DepthEntry* d : listed)
+                arrivals[static_cast<std::size_t>(d - first)] = *d;
+            for (std::size_t i = 1; i < arrivals.size(); ++i)
+                ASSERT_LT(arrivals[i - 1].pFace, arrivals[i].pFace);
+            DepthEntry* head =
+                reference::LinkDepthOrderByInsertion(arrivals.data(), arrivals.size());
+            for (DepthEntry* d : listed) {
+                ASSERT_EQ(head->pFace, d->pFace);
+                ASSERT_EQ(head->nShade, d->nShade);
+                head = head->pNext;
+            }
         }
-    }
 }
 
 // A side table built while loading, in another scene object, and handed over with the model
