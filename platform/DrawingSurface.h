@@ -38,6 +38,15 @@ struct CPoint {
     int y = 0;
 };
 
+// The lowest and highest row of `count` points; both 0 where there are none.
+inline void RowsOf(const CPoint* points, int count, int& top, int& bottom) {
+    top = bottom = count > 0 ? points[0].y : 0;
+    for (int i = 1; i < count; ++i) {
+        top = points[i].y < top ? points[i].y : top;
+        bottom = points[i].y > bottom ? points[i].y : bottom;
+    }
+}
+
 // A run of polygons for DrawingSurface::Polygons: polygon k has the points points(source, k,
 // count) and is filled in colours[k] where colours are given, otherwise in the current brush.
 // Where `rows` is given, rows(source, k, top, bottom) gives the lowest and highest row of

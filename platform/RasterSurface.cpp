@@ -132,15 +132,6 @@ double ThreadSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// The lowest and highest row of `count` points (at least one).
-void RowsOf(const CPoint* points, int count, int& top, int& bottom) {
-    top = bottom = points[0].y;
-    for (int i = 1; i < count; ++i) {
-        top = std::min(top, points[i].y);
-        bottom = std::max(bottom, points[i].y);
-    }
-}
-
 } // namespace
 
 // The same for a run of polygons, judged by every eighth of them, by their rows where the run

@@ -396,14 +396,7 @@ void CurveCache::PolygonRows(std::size_t k, int& top, int& bottom) const {
         bottom = static_cast<int>(top + height);
         return;
     }
-    const CPoint* const points = m_polygonPoints[PolygonPart(p)].Data() + PolygonStart(p);
-    const int count = PlacedCount(p);
-    top = count > 0 ? points[0].y : 0;
-    bottom = top;
-    for (int j = 1; j < count; ++j) {
-        top = std::min(top, points[j].y);
-        bottom = std::max(bottom, points[j].y);
-    }
+    RowsOf(m_polygonPoints[PolygonPart(p)].Data() + PolygonStart(p), PlacedCount(p), top, bottom);
 }
 
 // The polygons of the marked faces, in memory order, shared out between two threads, each
@@ -429,11 +422,8 @@ void CurveCache::AssembleFaces(const CScena& scene, int capacity, std::size_t pl
                 const std::size_t end = points.Size();
                 const CPoint* const polygon = points.Data() + end;
                 const int count = FacePoints(scene, faces[i], points.Data() + end, capacity);
-                int top = count > 0 ? polygon[0].y : 0, bottom = top;
-                for (int j = 1; j < count; ++j) {
-                    top = std::min(top, polygon[j].y);
-                    bottom = std::max(bottom, polygon[j].y);
-                }
+                int top, bottom;
+                RowsOf(polygon, count, top, bottom);
                 m_drawn[m_facePlace[i]] = PackPlaced(part, end, count, top, bottom);
                 points.Resize(end + static_cast<std::size_t>(count));
             }
