@@ -1,7 +1,8 @@
 // The projections many points at a time, eight to a step. Each lane of the curved ones
 // follows the fast route of ProjectFast: the camera transform with Project's own
-// single-precision steps, then the exact geometry, a pixel taken only when it lies well inside
-// its margins. Lanes that are not sure go through ProjectFast one by one.
+// single-precision steps, then the geometry (in single precision where the lanes are AVX2's),
+// a pixel taken only when it lies well inside margins that cover both its rounding and
+// Project's. Lanes that are not sure go through ProjectFast one by one.
 //
 // The steps are written once (ProjectManySteps.inc) and compiled for each instruction set in
 // a namespace of its own, under that set's target: the wider set is used only where the
@@ -18,6 +19,20 @@
 #endif
 
 #ifdef VIDORAMA_HAVE_SIMD_PATHS
+
+namespace {
+
+// What the curved geometry's precision asks of a lane before it takes its pixel: coordinates
+// below `huge` and depths above `leastDepth`, so that no square overflows or underflows, and
+// margins (of the zoom) that cover Project's own rounding and the geometry's together.
+struct Margins {
+    double huge, leastDepth, sphere, angle, height;
+};
+// In double precision the geometry is exact to a few parts in 1e16, and the margins are twice
+// Project's rounding alone.
+constexpr Margins kDoubleMargins{1e30, 0.0, 8e-6, 4e-7, 5e-7};
+
+} // namespace
 
 // On AVX2 the eight lanes are two registers of four: the steps are long chains of dependent
 // divisions and square roots, and two chains side by side keep the processor's units busy
@@ -107,10 +122,8 @@ inline D LoadInts(const int* p) {
 inline I TruncInts(D v) {
     return _mm256_set_m128i(_mm256_cvttpd_epi32(v.hi), _mm256_cvttpd_epi32(v.lo));
 }
-inline M SameInts(I a, I b) {
-    const __m256i same = _mm256_cmpeq_epi32(a, b);
-    return {_mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm256_castsi256_si128(same))),
-            _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm256_extracti128_si256(same, 1)))};
+inline unsigned SameBits(I a, I b) {
+    return static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(a, b))));
 }
 inline I AddInts(int a, I b) {
     return _mm256_add_epi32(_mm256_set1_epi32(a), b);
@@ -121,6 +134,71 @@ inline I SubInts(int a, I b) {
 inline void StoreInts(int* p, I v) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
 }
+
+// The curved geometry in single precision, its eight lanes in one register: half the
+// instructions of the doubles, and divisions and square roots that take a fraction of the
+// time. Each operation rounds to a relative 2^-24, which over the whole geometry comes to
+// under 2e-6 of the zoom on the fisheyes' radius and 7e-7 on the cylinders' angle and height;
+// the margins cover that and Project's own rounding, with room to spare. Depths below 1e-10 or
+// coordinates above 1e15 would underflow or overflow a square, and are left to ProjectFast.
+using F = __m256;
+inline F Like(F, double v) {
+    return _mm256_set1_ps(static_cast<float>(v));
+}
+inline F Add(F a, F b) {
+    return _mm256_add_ps(a, b);
+}
+inline F Sub(F a, F b) {
+    return _mm256_sub_ps(a, b);
+}
+inline F Mul(F a, F b) {
+    return _mm256_mul_ps(a, b);
+}
+inline F Div(F a, F b) {
+    return _mm256_div_ps(a, b);
+}
+inline F Sqrt(F a) {
+    return _mm256_sqrt_ps(a);
+}
+inline F Abs(F a) {
+    return _mm256_andnot_ps(_mm256_set1_ps(-0.0f), a);
+}
+inline F CopySign(F v, F s) {
+    return _mm256_or_ps(v, _mm256_and_ps(s, _mm256_set1_ps(-0.0f)));
+}
+inline F Lt(F a, F b) {
+    return _mm256_cmp_ps(a, b, _CMP_LT_OQ);
+}
+inline F Le(F a, F b) {
+    return _mm256_cmp_ps(a, b, _CMP_LE_OQ);
+}
+inline F Gt(F a, F b) {
+    return _mm256_cmp_ps(a, b, _CMP_GT_OQ);
+}
+inline F Ge(F a, F b) {
+    return _mm256_cmp_ps(a, b, _CMP_GE_OQ);
+}
+inline F Both(F a, F b) {
+    return _mm256_and_ps(a, b);
+}
+inline F Select(F m, F whenOut, F whenIn) {
+    return _mm256_blendv_ps(whenOut, whenIn, m);
+}
+inline F Quarter(F m) {
+    return _mm256_and_ps(m, _mm256_set1_ps(0.25f));
+}
+inline unsigned Bits(F m) {
+    return static_cast<unsigned>(_mm256_movemask_ps(m));
+}
+inline I TruncInts(F v) {
+    return _mm256_cvttps_epi32(v);
+}
+using G = F;
+// The camera point's coordinates are floats already: exact.
+inline G ToGeometry(D v) {
+    return _mm256_set_m128(_mm256_cvtpd_ps(v.hi), _mm256_cvtpd_ps(v.lo));
+}
+constexpr Margins kGeometry{1e15, 1e-10, 1e-5, 1.2e-6, 1e-6};
 
 #include "transform/ProjectManySteps.inc"
 
@@ -207,7 +285,7 @@ inline D LoadInts(const int* p) {
 inline I TruncInts(D v) {
     return _mm512_maskz_cvttpd_epi32(kAll, v);
 }
-inline M SameInts(I a, I b) {
+inline unsigned SameBits(I a, I b) {
     return _mm256_cmpeq_epi32_mask(a, b);
 }
 inline I AddInts(int a, I b) {
@@ -219,6 +297,15 @@ inline I SubInts(int a, I b) {
 inline void StoreInts(int* p, I v) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
 }
+
+inline D Like(D, double v) {
+    return Set(v);
+}
+using G = D;
+inline G ToGeometry(D v) {
+    return v;
+}
+constexpr Margins kGeometry = kDoubleMargins;
 
 #include "transform/ProjectManySteps.inc"
 
