@@ -34,9 +34,10 @@ constexpr Margins kDoubleMargins{1e30, 0.0, 8e-6, 4e-7, 5e-7};
 
 } // namespace
 
-// On AVX2 the eight lanes are two registers of four: the steps are long chains of dependent
-// divisions and square roots, and two chains side by side keep the processor's units busy
-// where one alone leaves them waiting.
+// On AVX2 the eight lanes of doubles are two registers of four: the linear steps are chains
+// of dependent divisions, and two chains side by side keep the processor's units busy where
+// one alone leaves them waiting. The curved geometry takes its eight lanes in one register of
+// floats (below).
 #if defined(__clang__)
 #pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
 #else
@@ -60,26 +61,15 @@ inline D Set(double v) {
 inline D Add(D a, D b) {
     return {_mm256_add_pd(a.lo, b.lo), _mm256_add_pd(a.hi, b.hi)};
 }
-inline D Sub(D a, D b) {
-    return {_mm256_sub_pd(a.lo, b.lo), _mm256_sub_pd(a.hi, b.hi)};
-}
 inline D Mul(D a, D b) {
     return {_mm256_mul_pd(a.lo, b.lo), _mm256_mul_pd(a.hi, b.hi)};
 }
 inline D Div(D a, D b) {
     return {_mm256_div_pd(a.lo, b.lo), _mm256_div_pd(a.hi, b.hi)};
 }
-inline D Sqrt(D a) {
-    return {_mm256_sqrt_pd(a.lo), _mm256_sqrt_pd(a.hi)};
-}
 inline D Abs(D a) {
     const __m256d sign = _mm256_set1_pd(-0.0);
     return {_mm256_andnot_pd(sign, a.lo), _mm256_andnot_pd(sign, a.hi)};
-}
-inline D CopySign(D v, D s) {
-    const __m256d sign = _mm256_set1_pd(-0.0);
-    return {_mm256_or_pd(v.lo, _mm256_and_pd(s.lo, sign)),
-            _mm256_or_pd(v.hi, _mm256_and_pd(s.hi, sign))};
 }
 template <int kPredicate> inline M Compare(D a, D b) {
     return {_mm256_cmp_pd(a.lo, b.lo, kPredicate), _mm256_cmp_pd(a.hi, b.hi, kPredicate)};
@@ -87,25 +77,11 @@ template <int kPredicate> inline M Compare(D a, D b) {
 inline M Lt(D a, D b) {
     return Compare<_CMP_LT_OQ>(a, b);
 }
-inline M Le(D a, D b) {
-    return Compare<_CMP_LE_OQ>(a, b);
-}
 inline M Gt(D a, D b) {
     return Compare<_CMP_GT_OQ>(a, b);
 }
-inline M Ge(D a, D b) {
-    return Compare<_CMP_GE_OQ>(a, b);
-}
 inline M Both(M a, M b) {
     return {_mm256_and_pd(a.lo, b.lo), _mm256_and_pd(a.hi, b.hi)};
-}
-inline D Select(M m, D whenOut, D whenIn) {
-    return {_mm256_blendv_pd(whenOut.lo, whenIn.lo, m.lo),
-            _mm256_blendv_pd(whenOut.hi, whenIn.hi, m.hi)};
-}
-inline D Quarter(M m) {
-    const __m256d quarter = _mm256_set1_pd(0.25);
-    return {_mm256_and_pd(m.lo, quarter), _mm256_and_pd(m.hi, quarter)};
 }
 inline unsigned Bits(M m) {
     return static_cast<unsigned>(_mm256_movemask_pd(m.lo)) |
