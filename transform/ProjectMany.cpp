@@ -142,17 +142,20 @@ inline F Abs(F a) {
 inline F CopySign(F v, F s) {
     return _mm256_or_ps(v, _mm256_and_ps(s, _mm256_set1_ps(-0.0f)));
 }
+template <int kPredicate> inline F Compare(F a, F b) {
+    return _mm256_cmp_ps(a, b, kPredicate);
+}
 inline F Lt(F a, F b) {
-    return _mm256_cmp_ps(a, b, _CMP_LT_OQ);
+    return Compare<_CMP_LT_OQ>(a, b);
 }
 inline F Le(F a, F b) {
-    return _mm256_cmp_ps(a, b, _CMP_LE_OQ);
+    return Compare<_CMP_LE_OQ>(a, b);
 }
 inline F Gt(F a, F b) {
-    return _mm256_cmp_ps(a, b, _CMP_GT_OQ);
+    return Compare<_CMP_GT_OQ>(a, b);
 }
 inline F Ge(F a, F b) {
-    return _mm256_cmp_ps(a, b, _CMP_GE_OQ);
+    return Compare<_CMP_GE_OQ>(a, b);
 }
 inline F Both(F a, F b) {
     return _mm256_and_ps(a, b);
