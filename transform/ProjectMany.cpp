@@ -114,8 +114,9 @@ inline void StoreInts(int* p, I v) {
 // The curved geometry in single precision, its eight lanes in one register: half the
 // instructions of the doubles, and divisions and square roots that take a fraction of the
 // time. Each operation rounds to a relative 2^-24, which over the whole geometry comes to
-// under 2e-6 of the zoom on the fisheyes' radius and 7e-7 on the cylinders' angle and height;
-// the margins cover that and Project's own rounding, with room to spare. Depths below 1e-10 or
+// under 2e-6 of the zoom on the fisheyes' radius, 7e-7 of it on the cylinders' angle and
+// 7e-7 of the zoom times the height on the height; the margins cover that and Project's own
+// rounding, with room to spare. Depths below 1e-10 or
 // coordinates above 1e15 would underflow or overflow a square, and are left to ProjectFast.
 using F = __m256;
 inline F Like(F, double v) {
