@@ -13,10 +13,13 @@
 
 #include <QImage>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -138,17 +141,23 @@ BENCHMARK(BM_SideTable)
     ->Iterations(4)
     ->Unit(benchmark::kMillisecond);
 
-// One frame of the torus of `triangles` triangles, loaded once per size.
-void DrawFrames(benchmark::State& state, int triangles, int projection, int model) {
+// The torus of `triangles` triangles, loaded once per size; null (the benchmark skipped) when
+// it does not load.
+CScena* TorusScene(benchmark::State& state, int triangles) {
     static std::map<int, std::unique_ptr<CScena>> scenes;
     auto& scene = scenes[triangles];
     if (!scene) {
         scene = std::make_unique<CScena>();
         if (!scene->LoadDat(MeshFile(triangles, 0).c_str())) {
+            scene.reset();
             state.SkipWithError("load failed");
-            return;
+            return nullptr;
         }
     }
+    return scene.get();
+}
+
+CameraState TorusCamera(int projection, int model) {
     CameraState camera;
     camera.m_nProjection = projection;
     camera.m_nModel = model;
@@ -156,19 +165,28 @@ void DrawFrames(benchmark::State& state, int triangles, int projection, int mode
     camera.m_fYaw = 0.4f;
     g_nScreenWidth = 801;
     g_nScreenHeight = 601;
+    return camera;
+}
+
+void DrawOnce(QImage& image, CameraState& camera, CScena& scene) {
+    RasterSurface surface(image);
+    DrawFrame(&surface, camera, scene, false, false, false);
+}
+
+// One frame of the torus of `triangles` triangles.
+void DrawFrames(benchmark::State& state, int triangles, int projection, int model) {
+    CScena* scene = TorusScene(state, triangles);
+    if (!scene)
+        return;
+    CameraState camera = TorusCamera(projection, model);
     FrameBrushes brushes;
     QImage image(801, 601, QImage::Format_RGB32);
-    {
-        // Once untimed: a curved frame's first draw builds the side table (once per model,
-        // built while loading in the window), which the few frames timed at ten million
-        // triangles would otherwise carry.
-        RasterSurface surface(image);
-        DrawFrame(&surface, camera, *scene, false, false, false);
-    }
-    for (auto _ : state) {
-        RasterSurface surface(image);
-        DrawFrame(&surface, camera, *scene, false, false, false);
-    }
+    // Once untimed: a curved frame's first draw builds the side table (once per model,
+    // built while loading in the window), which the few frames timed at ten million
+    // triangles would otherwise carry.
+    DrawOnce(image, camera, *scene);
+    for (auto _ : state)
+        DrawOnce(image, camera, *scene);
 }
 
 void BM_DrawFrame(benchmark::State& state) {
@@ -199,6 +217,47 @@ BENCHMARK(BM_FrameScaling)
     ->ArgsProduct({{PK_LINEAR, PK_SPH_EQUIDISTANT}, {10000000}, {2}})
     ->ArgsProduct({{PK_SPH_EQUIDISTANT}, {10000000}, {1}})
     ->ArgNames({"projection", "triangles", "model"})
+    ->Unit(benchmark::kMillisecond);
+
+// A curved frame of the 1M torus against a linear one, drawn in turn, so that both meet the
+// same state of a machine whose speed drifts by a third within minutes: the counters are the
+// median time of each and their ratio.
+void BM_CurvedOverLinear(benchmark::State& state) {
+    CScena* scene = TorusScene(state, 1000000);
+    if (!scene)
+        return;
+    const int model = static_cast<int>(state.range(1));
+    CameraState curved = TorusCamera(static_cast<int>(state.range(0)), model);
+    CameraState linear = TorusCamera(PK_LINEAR, model);
+    FrameBrushes brushes;
+    QImage image(801, 601, QImage::Format_RGB32);
+    DrawOnce(image, curved, *scene); // builds the side table, as in DrawFrames
+    std::vector<double> times[2];
+    for (auto _ : state) {
+        for (int k = 0; k < 2; ++k) {
+            const auto start = std::chrono::steady_clock::now();
+            DrawOnce(image, k == 0 ? linear : curved, *scene);
+            times[k].push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count());
+        }
+    }
+    double median[2];
+    for (int k = 0; k < 2; ++k) {
+        std::vector<double>& t = times[k];
+        std::nth_element(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(t.size() / 2), t.end());
+        median[k] = t.empty() ? 0.0 : t[t.size() / 2];
+    }
+    state.counters["linear_ms"] = median[0];
+    state.counters["curved_ms"] = median[1];
+    state.counters["ratio"] = median[0] > 0.0 ? median[1] / median[0] : 0.0;
+}
+BENCHMARK(BM_CurvedOverLinear)
+    ->ArgsProduct({{PK_CYL_HORIZONTAL, PK_CYL_VERTICAL, PK_SPH_EQUIDISTANT, PK_SPH_EQUAL_AREA,
+                    PK_SPH_ORTHOGRAPHIC},
+                   {1, 2}})
+    ->ArgNames({"projection", "model"})
+    ->Iterations(21)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
