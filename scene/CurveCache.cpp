@@ -330,27 +330,33 @@ void CurveCache::ComputeEdges(const CScena&, const CViewTransform& transform) {
     Compute(m_needed, transform);
 }
 
+bool CurveCache::StraightTriangle(std::size_t face, CPoint* buffer) const {
+    const std::size_t i = face * 4;
+    // From the side table, which is read anyway, rather than the face record.
+    if (m_faceSides[i + 3] != kNoSide)
+        return false;
+    // The chains of its first two sides hold its three corners, which the third's ends repeat.
+    const std::uint32_t s0 = m_faceSides[i], s1 = m_faceSides[i + 1];
+    const Chain& a = m_chains[s0 & ~kReversed];
+    const Chain& b = m_chains[s1 & ~kReversed];
+    if (!a.Straight() || !b.Straight() || !m_chains[m_faceSides[i + 2] & ~kReversed].Straight())
+        return false;
+    const bool ra = (s0 & kReversed) != 0;
+    const CPoint first = a.ends[ra ? 1 : 0];
+    buffer[0] = first;
+    buffer[1] = a.ends[ra ? 0 : 1];
+    buffer[2] = b.ends[(s1 & kReversed) ? 0 : 1];
+    buffer[3] = first;
+    return true;
+}
+
 int CurveCache::FacePoints(const CScena& scene, const Face& face, CPoint* buffer,
                            int capacity) const {
-    const std::size_t i = static_cast<std::size_t>(&face - scene.m_pFaces) * 4;
-    // From the side table, which is read anyway, rather than the face record.
+    const auto index = static_cast<std::size_t>(&face - scene.m_pFaces);
+    if (capacity >= 4 && StraightTriangle(index, buffer))
+        return 4;
+    const std::size_t i = index * 4;
     const int sides = m_faceSides[i + 3] == kNoSide ? 3 : 4;
-    if (sides == 3 && capacity >= 4) {
-        // Most faces of a large mesh: a triangle whose sides are all straight. The chains of
-        // its first two sides hold its three corners, which the third's ends repeat.
-        const std::uint32_t s0 = m_faceSides[i], s1 = m_faceSides[i + 1];
-        const Chain& a = m_chains[s0 & ~kReversed];
-        const Chain& b = m_chains[s1 & ~kReversed];
-        if (a.Straight() && b.Straight() && m_chains[m_faceSides[i + 2] & ~kReversed].Straight()) {
-            const bool ra = (s0 & kReversed) != 0;
-            const CPoint first = a.ends[ra ? 1 : 0];
-            buffer[0] = first;
-            buffer[1] = a.ends[ra ? 0 : 1];
-            buffer[2] = b.ends[(s1 & kReversed) ? 0 : 1];
-            buffer[3] = first;
-            return 4;
-        }
-    }
     // Each side's chain runs from corner to corner: the first corner comes from the first
     // side, and every side then adds its points after the corner it starts at.
     int count = 0;
@@ -420,10 +426,17 @@ void CurveCache::AssembleFaces(const CScena& scene, int capacity, std::size_t pl
                     continue;
                 points.Reserve(static_cast<std::size_t>(capacity)); // room for a whole chain
                 const std::size_t end = points.Size();
-                const CPoint* const polygon = points.Data() + end;
-                const int count = FacePoints(scene, faces[i], points.Data() + end, capacity);
-                int top, bottom;
-                RowsOf(polygon, count, top, bottom);
+                CPoint* const polygon = points.Data() + end;
+                int count = 4, top, bottom;
+                // Most faces of a large mesh, made here rather than through a call that
+                // finds the face's index again and loops over its points for its rows.
+                if (capacity >= 4 && StraightTriangle(i, polygon)) {
+                    top = std::min({polygon[0].y, polygon[1].y, polygon[2].y});
+                    bottom = std::max({polygon[0].y, polygon[1].y, polygon[2].y});
+                } else {
+                    count = FacePoints(scene, faces[i], polygon, capacity);
+                    RowsOf(polygon, count, top, bottom);
+                }
                 m_drawn[m_facePlace[i]] = PackPlaced(part, end, count, top, bottom);
                 points.Resize(end + static_cast<std::size_t>(count));
             }

@@ -167,6 +167,9 @@ private:
         }
     }
     void ListNewSides(bool twoThreads);
+    // The closed chain of face `face` (its index) in four points, where it is a triangle whose
+    // sides are all straight (most faces of a large mesh); false otherwise.
+    [[gnu::always_inline]] inline bool StraightTriangle(std::size_t face, CPoint* buffer) const;
     // Returns the most points a chain has. With `outlines`, the chains go to m_outlines, in
     // the order of `segments`, instead of m_chains.
     std::uint32_t Compute(const std::vector<std::uint32_t>& segments,
