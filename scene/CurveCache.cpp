@@ -394,14 +394,7 @@ std::uint64_t CurveCache::PackPlaced(std::uint32_t part, std::size_t start, int 
            static_cast<std::uint64_t>(height) << kHeightShift;
 }
 
-void CurveCache::PolygonRows(std::size_t k, int& top, int& bottom) const {
-    const std::uint64_t p = m_drawn[k];
-    const auto height = static_cast<std::int64_t>(p >> kHeightShift);
-    if (height != kUnknownHeight) {
-        top = static_cast<int>(static_cast<std::int64_t>((p >> kTopShift) & 4095) - kRowBias);
-        bottom = static_cast<int>(top + height);
-        return;
-    }
+void CurveCache::UnpackedRows(std::uint64_t p, int& top, int& bottom) const {
     RowsOf(m_polygonPoints[PolygonPart(p)].Data() + PolygonStart(p), PlacedCount(p), top, bottom);
 }
 

@@ -91,7 +91,17 @@ public:
         count = PlacedCount(p);
         return m_polygonPoints[PolygonPart(p)].Data() + PolygonStart(p);
     }
-    void PolygonRows(std::size_t k, int& top, int& bottom) const;
+    // Asked by both raster threads for every polygon: inline, its rows unpacked here.
+    void PolygonRows(std::size_t k, int& top, int& bottom) const {
+        const std::uint64_t p = m_drawn[k];
+        const auto height = static_cast<std::int64_t>(p >> kHeightShift);
+        if (height == kUnknownHeight) {
+            UnpackedRows(p, top, bottom);
+            return;
+        }
+        top = static_cast<int>(static_cast<std::int64_t>((p >> kTopShift) & 4095) - kRowBias);
+        bottom = static_cast<int>(top + height);
+    }
     // The interior points of edge `index` of a line model.
     void EdgeInterior(std::size_t index, const CPoint*& points, int& count) const;
 
@@ -231,6 +241,8 @@ private:
     static std::uint64_t PackPlaced(std::uint32_t part, std::size_t start, int count, int top,
                                     int bottom);
     static int PlacedCount(std::uint64_t p) { return static_cast<int>((p >> kCountShift) & 127); }
+    // The rows of a placed polygon whose rows did not fit its record, from its points.
+    void UnpackedRows(std::uint64_t p, int& top, int& bottom) const;
     std::vector<std::uint32_t> m_facePlace; // per face: its place in m_faces when gathered
     PlainBuffer<std::uint64_t> m_drawn;     // the polygons of m_faces and their rows, in order
     PlainBuffer<CPoint> m_polygonPoints[2]; // per thread, grown without being written first
