@@ -398,40 +398,51 @@ void CurveCache::UnpackedRows(std::uint64_t p, int& top, int& bottom) const {
     RowsOf(m_polygonPoints[PolygonPart(p)].Data() + PolygonStart(p), PlacedCount(p), top, bottom);
 }
 
-// The polygons of the marked faces, in memory order, shared out between two threads, each
-// with its rows written straight to its face's place in drawing order.
-void CurveCache::AssembleFaces(const CScena& scene, int capacity, std::size_t placed) {
+// The polygons of the marked faces (or the listed ones), in memory order, shared out between
+// two threads, each with its rows written straight to its face's place in drawing order.
+void CurveCache::AssembleFaces(const CScena& scene, int capacity, std::size_t placed,
+                               const std::uint32_t* listed, const std::uint32_t* places) {
     assert(capacity <= 127); // a placed polygon's count has seven bits
     m_polygonPoints[0].Clear();
     m_polygonPoints[1].Clear();
     m_drawn.Clear();
     m_drawn.Reserve(placed);
     m_drawn.Resize(placed);
-    const std::size_t n = m_faceStamp.size();
+    const Face* const faces = scene.m_pFaces;
+    // Face i's polygon, appended to a thread's points and placed at `place`.
+    auto assemble = [&](std::uint32_t part, PlainBuffer<CPoint>& points, std::size_t i,
+                        std::size_t place) {
+        points.Reserve(static_cast<std::size_t>(capacity)); // room for a whole chain
+        const std::size_t end = points.Size();
+        CPoint* const polygon = points.Data() + end;
+        int count = 4, top, bottom;
+        // Most faces of a large mesh, made here rather than through a call that finds the
+        // face's index again and loops over its points for its rows.
+        if (capacity >= 4 && StraightTriangle(i, polygon)) {
+            top = std::min({polygon[0].y, polygon[1].y, polygon[2].y});
+            bottom = std::max({polygon[0].y, polygon[1].y, polygon[2].y});
+        } else {
+            count = FacePoints(scene, faces[i], polygon, capacity);
+            RowsOf(polygon, count, top, bottom);
+        }
+        m_drawn[place] = PackPlaced(part, end, count, top, bottom);
+        points.Resize(end + static_cast<std::size_t>(count));
+    };
+    // Listed, every face taken is drawn: no pass over the stamps of those that are not, which
+    // are most of a large mesh's, and no look-up of places.
+    const std::size_t n = listed ? placed : m_faceStamp.size();
     ShareOut(
         n, kParallelFrom,
         [&](std::uint32_t part, std::size_t from, std::size_t to) {
             PlainBuffer<CPoint> points; // as in Compute
             points.Swap(m_polygonPoints[part]);
-            const Face* const faces = scene.m_pFaces;
-            for (std::size_t i = from; i < to; ++i) {
-                if (m_faceStamp[i] != m_faceFrame)
-                    continue;
-                points.Reserve(static_cast<std::size_t>(capacity)); // room for a whole chain
-                const std::size_t end = points.Size();
-                CPoint* const polygon = points.Data() + end;
-                int count = 4, top, bottom;
-                // Most faces of a large mesh, made here rather than through a call that
-                // finds the face's index again and loops over its points for its rows.
-                if (capacity >= 4 && StraightTriangle(i, polygon)) {
-                    top = std::min({polygon[0].y, polygon[1].y, polygon[2].y});
-                    bottom = std::max({polygon[0].y, polygon[1].y, polygon[2].y});
-                } else {
-                    count = FacePoints(scene, faces[i], polygon, capacity);
-                    RowsOf(polygon, count, top, bottom);
-                }
-                m_drawn[m_facePlace[i]] = PackPlaced(part, end, count, top, bottom);
-                points.Resize(end + static_cast<std::size_t>(count));
+            if (listed) {
+                for (std::size_t k = from; k < to; ++k)
+                    assemble(part, points, listed[k], places ? places[k] : k);
+            } else {
+                for (std::size_t i = from; i < to; ++i)
+                    if (m_faceStamp[i] == m_faceFrame)
+                        assemble(part, points, i, m_facePlace[i]);
             }
             points.Swap(m_polygonPoints[part]);
         },

@@ -38,7 +38,7 @@ public:
     // subdivides them while the other is still busy; the other then calls HelpSubdivide,
     // which waits for the list and shares the rest. Both return when it is done, and
     // `transform` must outlast both. The faces gathered after it must be those, or fewer;
-    // where they are all of them, Move alone gives each its place.
+    // where they are all of them, they may be handed to AssembleFaces as a list instead.
     std::uint32_t* Marks(std::uint32_t& mark) {
         mark = m_faceFrame;
         return m_faceStamp.data();
@@ -79,8 +79,13 @@ public:
     // `capacity` points (after their sides were subdivided); Polygon(k) is then the polygon of
     // the face at place k, and PolygonRows(k) its lowest and highest row. The chains are made
     // going through the faces in memory order, where their records, sides and corners lie
-    // close together, each written to its face's place.
-    void AssembleFaces(const CScena& scene, int capacity, std::size_t placed);
+    // close together, each written to its face's place. The faces are the marked ones, at the
+    // places Mark and Move gave them, or, where `listed` is given, the faces of indices
+    // listed[0] ... listed[placed - 1] (all of them marked; fastest in increasing order), at
+    // places places[k] (or k, without places).
+    void AssembleFaces(const CScena& scene, int capacity, std::size_t placed,
+                       const std::uint32_t* listed = nullptr,
+                       const std::uint32_t* places = nullptr);
     // Meant to be asked for k = 0, 1, 2, ... in turn: it asks for the points ahead.
     const CPoint* Polygon(std::size_t k, int& count) const {
         if (k + kPolygonsAhead < m_drawn.Size()) {

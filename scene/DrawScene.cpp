@@ -377,18 +377,21 @@ void CScena::DrawSceneImpl(CDC* dc, int type, const CViewTransform& transform, b
         const bool every = m_everyVertexInFront;
         CurveCache& curves = *m_curves;
         if (ready && every) {
-            // Every face is drawn and marked: only the colours and places are left to find.
-            // Faces() stays as it is, only the colours and polygons being drawn from.
+            // Every face is drawn and marked: only the colours are left to find, and the
+            // faces are handed on as a list with their places. Faces() stays as it is, only
+            // the colours and polygons being drawn from.
+            std::vector<std::uint32_t>& listed = m_gatheredIndices;
+            ReserveHuge(listed, n);
+            listed.resize(n);
             ShareOut(n, kParallelCorners, [&](std::uint32_t, std::size_t from, std::size_t to) {
                 for (std::size_t i = from; i < to; ++i) {
                     COLORREF colour = 0;
                     const Face& f = faceAt(i, colour);
-                    const std::size_t k = places ? places[i] : i;
-                    colours[k] = colour;
-                    curves.Move(&f, k);
+                    colours[places ? places[i] : i] = colour;
+                    listed[i] = static_cast<std::uint32_t>(&f - m_pFaces);
                 }
             });
-            curves.AssembleFaces(*this, kPointBuffer, n);
+            curves.AssembleFaces(*this, kPointBuffer, n, listed.data(), places);
             return;
         }
         std::vector<const Face*>& faces = m_curves->Faces();
