@@ -221,7 +221,8 @@ BENCHMARK(BM_FrameScaling)
 
 // A curved frame of the 1M torus against a linear one, drawn in turn, so that both meet the
 // same state of a machine whose speed drifts by a third within minutes: the counters are the
-// median time of each and their ratio.
+// median time of each and their ratio. Each is drawn twice in a row and timed the second
+// time, when the raster has parted its rows for that kind of frame, as in a drag.
 void BM_CurvedOverLinear(benchmark::State& state) {
     CScena* scene = TorusScene(state, 1000000);
     if (!scene)
@@ -235,6 +236,7 @@ void BM_CurvedOverLinear(benchmark::State& state) {
     std::vector<double> times[2];
     for (auto _ : state) {
         for (int k = 0; k < 2; ++k) {
+            DrawOnce(image, k == 0 ? linear : curved, *scene);
             const auto start = std::chrono::steady_clock::now();
             DrawOnce(image, k == 0 ? linear : curved, *scene);
             times[k].push_back(
@@ -257,7 +259,7 @@ BENCHMARK(BM_CurvedOverLinear)
                     PK_SPH_ORTHOGRAPHIC},
                    {1, 2}})
     ->ArgNames({"projection", "model"})
-    ->Iterations(21)
+    ->Iterations(15)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
