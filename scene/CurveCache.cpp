@@ -355,7 +355,11 @@ int CurveCache::FacePoints(const CScena& scene, const Face& face, CPoint* buffer
     const auto index = static_cast<std::size_t>(&face - scene.m_pFaces);
     if (capacity >= 4 && StraightTriangle(index, buffer))
         return 4;
-    const std::size_t i = index * 4;
+    return ChainPoints(index, buffer, capacity);
+}
+
+int CurveCache::ChainPoints(std::size_t face, CPoint* buffer, int capacity) const {
+    const std::size_t i = face * 4;
     const int sides = m_faceSides[i + 3] == kNoSide ? 3 : 4;
     // Each side's chain runs from corner to corner: the first corner comes from the first
     // side, and every side then adds its points after the corner it starts at.
@@ -400,15 +404,14 @@ void CurveCache::UnpackedRows(std::uint64_t p, int& top, int& bottom) const {
 
 // The polygons of the marked faces (or the listed ones), in memory order, shared out between
 // two threads, each with its rows written straight to its face's place in drawing order.
-void CurveCache::AssembleFaces(const CScena& scene, int capacity, std::size_t placed,
-                               const std::uint32_t* listed, const std::uint32_t* places) {
+void CurveCache::AssembleFaces(int capacity, std::size_t placed, const std::uint32_t* listed,
+                               const std::uint32_t* places) {
     assert(capacity <= 127); // a placed polygon's count has seven bits
     m_polygonPoints[0].Clear();
     m_polygonPoints[1].Clear();
     m_drawn.Clear();
     m_drawn.Reserve(placed);
     m_drawn.Resize(placed);
-    const Face* const faces = scene.m_pFaces;
     // Face i's polygon, appended to a thread's points and placed at `place`.
     auto assemble = [&](std::uint32_t part, PlainBuffer<CPoint>& points, std::size_t i,
                         std::size_t place) {
@@ -422,7 +425,7 @@ void CurveCache::AssembleFaces(const CScena& scene, int capacity, std::size_t pl
             top = std::min({polygon[0].y, polygon[1].y, polygon[2].y});
             bottom = std::max({polygon[0].y, polygon[1].y, polygon[2].y});
         } else {
-            count = FacePoints(scene, faces[i], polygon, capacity);
+            count = ChainPoints(i, polygon, capacity);
             RowsOf(polygon, count, top, bottom);
         }
         m_drawn[place] = PackPlaced(part, end, count, top, bottom);

@@ -83,8 +83,7 @@ public:
     // places Mark and Move gave them, or, where `listed` is given, the faces of indices
     // listed[0] ... listed[placed - 1] (all of them marked; fastest in increasing order), at
     // places places[k] (or k, without places).
-    void AssembleFaces(const CScena& scene, int capacity, std::size_t placed,
-                       const std::uint32_t* listed = nullptr,
+    void AssembleFaces(int capacity, std::size_t placed, const std::uint32_t* listed = nullptr,
                        const std::uint32_t* places = nullptr);
     // Meant to be asked for k = 0, 1, 2, ... in turn: it asks for the points ahead.
     const CPoint* Polygon(std::size_t k, int& count) const {
@@ -185,6 +184,8 @@ private:
     // The closed chain of face `face` (its index) in four points, where it is a triangle whose
     // sides are all straight (most faces of a large mesh); false otherwise.
     [[gnu::always_inline]] inline bool StraightTriangle(std::size_t face, CPoint* buffer) const;
+    // FacePoints of face `face` (its index) from its sides' chains, whatever they are.
+    int ChainPoints(std::size_t face, CPoint* buffer, int capacity) const;
     // Returns the most points a chain has. With `outlines`, the chains go to m_outlines, in
     // the order of `segments`, instead of m_chains.
     std::uint32_t Compute(const std::vector<std::uint32_t>& segments,

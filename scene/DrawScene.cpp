@@ -391,7 +391,7 @@ void CScena::DrawSceneImpl(CDC* dc, int type, const CViewTransform& transform, b
                     listed[i] = static_cast<std::uint32_t>(&f - m_pFaces);
                 }
             });
-            curves.AssembleFaces(*this, kPointBuffer, n, listed.data(), places);
+            curves.AssembleFaces(kPointBuffer, n, listed.data(), places);
             return;
         }
         std::vector<const Face*>& faces = m_curves->Faces();
@@ -429,7 +429,7 @@ void CScena::DrawSceneImpl(CDC* dc, int type, const CViewTransform& transform, b
         }
         if (!ready)
             m_curves->ComputeFaces(transform);
-        m_curves->AssembleFaces(*this, kPointBuffer, faces.size());
+        m_curves->AssembleFaces(kPointBuffer, faces.size());
     };
     // Linear frames: the faces as gather takes them.
     auto drawCorners = [&](std::size_t n, auto&& faceAt, bool filled,
