@@ -1,12 +1,13 @@
 // The projections many points at a time, eight to a step. Each lane of the curved ones
 // follows the fast route of ProjectFast: the camera transform with Project's own
-// single-precision steps, then the geometry (in single precision where the lanes are AVX2's),
-// a pixel taken only when it lies well inside margins that cover both its rounding and
-// Project's. Lanes that are not sure go through ProjectFast one by one.
+// single-precision steps, then the geometry in single precision, a pixel taken only when it
+// lies well inside margins that cover both its rounding and Project's. Lanes that are not sure
+// go through ProjectFast one by one.
 //
-// The steps are written once (ProjectManySteps.inc) and compiled for each instruction set in
-// a namespace of its own, under that set's target: the wider set is used only where the
-// processor has it, so no code of it may reach the other.
+// The steps are written once (ProjectManySteps.inc, and the geometry's lanes in
+// ProjectManyFloats.inc) and compiled for each instruction set in a namespace of its own, under
+// that set's target: the wider set is used only where the processor has it, so no code of it
+// may reach the other.
 #include "transform/ViewTransform.h"
 
 #include <algorithm>
@@ -28,16 +29,12 @@ namespace {
 struct Margins {
     double huge, leastDepth, sphere, angle, height;
 };
-// In double precision the geometry is exact to a few parts in 1e16, and the margins are twice
-// Project's rounding alone.
-constexpr Margins kDoubleMargins{1e30, 0.0, 8e-6, 4e-7, 5e-7};
 
 } // namespace
 
 // On AVX2 the eight lanes of doubles are two registers of four: the linear steps are chains
 // of dependent divisions, and two chains side by side keep the processor's units busy where
-// one alone leaves them waiting. The curved geometry takes its eight lanes in one register of
-// floats (below).
+// one alone leaves them waiting.
 #if defined(__clang__)
 #pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
 #else
@@ -111,74 +108,11 @@ inline void StoreInts(int* p, I v) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
 }
 
-// The curved geometry in single precision, its eight lanes in one register: half the
-// instructions of the doubles, and divisions and square roots that take a fraction of the
-// time. Each operation rounds to a relative 2^-24, which over the whole geometry comes to
-// under 2e-6 of the zoom on the fisheyes' radius, 7e-7 of it on the cylinders' angle and
-// 7e-7 of the zoom times the height on the height; the margins cover that and Project's own
-// rounding, with room to spare. Depths below 1e-10 or
-// coordinates above 1e15 would underflow or overflow a square, and are left to ProjectFast.
-using F = __m256;
-inline F Like(F, double v) {
-    return _mm256_set1_ps(static_cast<float>(v));
-}
-inline F Add(F a, F b) {
-    return _mm256_add_ps(a, b);
-}
-inline F Sub(F a, F b) {
-    return _mm256_sub_ps(a, b);
-}
-inline F Mul(F a, F b) {
-    return _mm256_mul_ps(a, b);
-}
-inline F Div(F a, F b) {
-    return _mm256_div_ps(a, b);
-}
-inline F Sqrt(F a) {
-    return _mm256_sqrt_ps(a);
-}
-inline F Abs(F a) {
-    return _mm256_andnot_ps(_mm256_set1_ps(-0.0f), a);
-}
-inline F CopySign(F v, F s) {
-    return _mm256_or_ps(v, _mm256_and_ps(s, _mm256_set1_ps(-0.0f)));
-}
-template <int kPredicate> inline F Compare(F a, F b) {
-    return _mm256_cmp_ps(a, b, kPredicate);
-}
-inline F Lt(F a, F b) {
-    return Compare<_CMP_LT_OQ>(a, b);
-}
-inline F Le(F a, F b) {
-    return Compare<_CMP_LE_OQ>(a, b);
-}
-inline F Gt(F a, F b) {
-    return Compare<_CMP_GT_OQ>(a, b);
-}
-inline F Ge(F a, F b) {
-    return Compare<_CMP_GE_OQ>(a, b);
-}
-inline F Both(F a, F b) {
-    return _mm256_and_ps(a, b);
-}
-inline F Select(F m, F whenOut, F whenIn) {
-    return _mm256_blendv_ps(whenOut, whenIn, m);
-}
-inline F Quarter(F m) {
-    return _mm256_and_ps(m, _mm256_set1_ps(0.25f));
-}
-inline unsigned Bits(F m) {
-    return static_cast<unsigned>(_mm256_movemask_ps(m));
-}
-inline I TruncInts(F v) {
-    return _mm256_cvttps_epi32(v);
-}
-using G = F;
 // The camera point's coordinates are floats already: exact.
-inline G ToGeometry(D v) {
+inline __m256 ToGeometry(D v) {
     return _mm256_set_m128(_mm256_cvtpd_ps(v.hi), _mm256_cvtpd_ps(v.lo));
 }
-constexpr Margins kGeometry{1e15, 1e-10, 1e-5, 1.2e-6, 1e-6};
+#include "transform/ProjectManyFloats.inc"
 
 #include "transform/ProjectManySteps.inc"
 
@@ -213,44 +147,23 @@ inline D Set(double v) {
 inline D Add(D a, D b) {
     return _mm512_add_pd(a, b);
 }
-inline D Sub(D a, D b) {
-    return _mm512_sub_pd(a, b);
-}
 inline D Mul(D a, D b) {
     return _mm512_mul_pd(a, b);
 }
 inline D Div(D a, D b) {
     return _mm512_div_pd(a, b);
 }
-inline D Sqrt(D a) {
-    return _mm512_maskz_sqrt_pd(kAll, a);
-}
 inline D Abs(D a) {
     return _mm512_andnot_pd(Set(-0.0), a);
-}
-inline D CopySign(D v, D s) {
-    return _mm512_or_pd(v, _mm512_and_pd(s, Set(-0.0)));
 }
 inline M Lt(D a, D b) {
     return _mm512_cmp_pd_mask(a, b, _CMP_LT_OQ);
 }
-inline M Le(D a, D b) {
-    return _mm512_cmp_pd_mask(a, b, _CMP_LE_OQ);
-}
 inline M Gt(D a, D b) {
     return _mm512_cmp_pd_mask(a, b, _CMP_GT_OQ);
 }
-inline M Ge(D a, D b) {
-    return _mm512_cmp_pd_mask(a, b, _CMP_GE_OQ);
-}
 inline M Both(M a, M b) {
     return static_cast<M>(a & b);
-}
-inline D Select(M m, D whenOut, D whenIn) {
-    return _mm512_mask_blend_pd(m, whenOut, whenIn);
-}
-inline D Quarter(M m) {
-    return _mm512_maskz_mov_pd(m, Set(0.25));
 }
 inline unsigned Bits(M m) {
     return m;
@@ -278,14 +191,10 @@ inline void StoreInts(int* p, I v) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
 }
 
-inline D Like(D, double v) {
-    return Set(v);
+inline __m256 ToGeometry(D v) {
+    return _mm512_maskz_cvtpd_ps(kAll, v);
 }
-using G = D;
-inline G ToGeometry(D v) {
-    return v;
-}
-constexpr Margins kGeometry = kDoubleMargins;
+#include "transform/ProjectManyFloats.inc"
 
 #include "transform/ProjectManySteps.inc"
 
