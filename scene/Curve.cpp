@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -360,6 +361,32 @@ struct MidpointArrays {
     }
 };
 
+// Whether each of keeps[0] ... keeps[n - 1] (0 or 1, n at most 64) is set, as bits. A sixth of
+// the sides of a large mesh keep their first midpoint, and a quarter to a third of the halves
+// below, at no pattern a branch could predict: the kept ones are visited through these bits,
+// and the rest written without a branch.
+std::uint64_t KeptBits(const std::uint8_t* keeps, std::size_t n) {
+    std::uint64_t bits = 0;
+    std::size_t k = 0;
+    for (; k + 8 <= n; k += 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, keeps + k, 8);
+        // Byte j's low bit lands on bit 56 + j, and no two products carry into each other.
+        bits |= ((eight * 0x0102040810204080u) >> 56) << k;
+    }
+    for (; k < n; ++k)
+        bits |= std::uint64_t{keeps[k]} << k;
+    return bits;
+}
+
+// visit(k) for every k below n whose keeps[k] is set, in increasing order.
+template <class Visit> void ForKept(const std::uint8_t* keeps, std::size_t n, Visit&& visit) {
+    for (std::size_t from = 0; from < n; from += 64)
+        for (std::uint64_t bits = KeptBits(keeps + from, std::min<std::size_t>(64, n - from)); bits;
+             bits &= bits - 1)
+            visit(from + static_cast<std::size_t>(std::countr_zero(bits)));
+}
+
 } // namespace
 
 void LevelSubdivider::Run(const Ends* ends, const std::uint32_t* segments, std::size_t n,
@@ -406,14 +433,16 @@ void LevelSubdivider::Run(const Ends* ends, const std::uint32_t* segments, std::
         Split* const split = m_split.Data();
         std::size_t nChains = out.Size(), nPoints = m_points.Size();
         std::size_t nLevel = m_level.Size(), nSplit = m_split.Size();
+        // Every side's chain as if straight, the room taken only where it is; a kept side's
+        // start and count are written again once its chain is known.
         for (std::size_t k = 0; k < count; ++k) {
-            if (!keeps[k]) {
-                starts[start + k] = static_cast<std::uint32_t>(nChains);
-                counts[start + k] = 2;
-                chains[nChains++] = CPoint{psx[k], psy[k]};
-                chains[nChains++] = CPoint{qsx[k], qsy[k]};
-                continue;
-            }
+            starts[start + k] = static_cast<std::uint32_t>(nChains);
+            counts[start + k] = 2;
+            chains[nChains] = CPoint{psx[k], psy[k]};
+            chains[nChains + 1] = CPoint{qsx[k], qsy[k]};
+            nChains += keeps[k] ? 0 : 2;
+        }
+        ForKept(keeps, count, [&](std::size_t k) {
             const Vertex& P = *ends[segments[start + k]].first;
             const Vertex& Q = *ends[segments[start + k]].second;
             const auto at = static_cast<std::uint32_t>(nPoints);
@@ -423,7 +452,7 @@ void LevelSubdivider::Run(const Ends* ends, const std::uint32_t* segments, std::
             split[nSplit++] = Split{static_cast<std::uint32_t>(start + k), at};
             level[nLevel++] = Span{at, at + 2};
             level[nLevel++] = Span{at + 2, at + 1};
-        }
+        });
         out.Resize(nChains);
         m_points.Resize(nPoints);
         m_level.Resize(nLevel);
@@ -459,9 +488,7 @@ void LevelSubdivider::Run(const Ends* ends, const std::uint32_t* segments, std::
         Span* const next = m_nextLevel.Data();
         const Span* const current = m_level.Data();
         std::size_t nPoints = m_points.Size(), nNext = 0;
-        for (std::size_t k = 0; k < count; ++k) {
-            if (!m_midKeeps[k])
-                continue;
+        ForKept(m_midKeeps.Data(), count, [&](std::size_t k) {
             const auto mid = static_cast<std::uint32_t>(nPoints);
             const Span span = current[k];
             points[nPoints++] =
@@ -469,7 +496,7 @@ void LevelSubdivider::Run(const Ends* ends, const std::uint32_t* segments, std::
             points[span.first].next = mid;
             next[nNext++] = Span{span.first, mid};
             next[nNext++] = Span{mid, span.second};
-        }
+        });
         m_points.Resize(nPoints);
         m_nextLevel.Resize(nNext);
         m_level.Swap(m_nextLevel);
