@@ -537,6 +537,12 @@ bool RasterSurface::FillOneRow(const CPoint* points, int count, int row, std::ui
 
 void RasterSurface::FillPolygon(const Band& band, const CPoint* points, int count, int ymin,
                                 int ymax, const Style& s, std::vector<double>& crossings) {
+    // A polygon closed by its first point again, as a face's chain of sides is, draws the same
+    // without it: a side of no length crosses no row's centre line, and paints no pixel that
+    // the side from the first point does not (a wide pen's dot there is that side's round end).
+    if (!m_straightforward && count > 3 && points[count - 1].x == points[0].x &&
+        points[count - 1].y == points[0].y)
+        --count;
     if (s.fill && count >= 3) {
         // Rows whose centre line y + 0.5 lies strictly between the lowest and highest corner.
         const int rowFirst = std::max(ymin, band.top);

@@ -245,7 +245,8 @@ TEST(RasterSurface, TwoThreadsDrawWhatOneDoes) {
 // A run of polygons handed over whole is drawn straight from the caller's points on two
 // threads: the picture must be the one the same polygons give one at a time on the plain
 // surface, with their own colours and in the current brush, after earlier operations, in a
-// wide pen and without one, for small polygons inside and outside the picture and huge ones.
+// wide pen and without one, for small polygons inside and outside the picture and huge ones,
+// some closed by their first point again.
 TEST(RasterSurface, RunsOfPolygonsDrawWhatPolygonsOneByOneDo) {
     std::mt19937 rng(20261216);
     auto coordinate = [&](int spread) { return RandomCoordinate(rng, spread); };
@@ -272,6 +273,9 @@ TEST(RasterSurface, RunsOfPolygonsDrawWhatPolygonsOneByOneDo) {
             const int y = rows ? cy + static_cast<int>(rng() % rows) : cy + coordinate(reach);
             run.points.push_back(CPoint{cx + coordinate(reach), y});
         }
+        // Some closed by their first point again, as a face's chain of sides is.
+        if (i % 3 == 0)
+            run.points.push_back(run.points[run.starts.back()]);
         run.colours.push_back(RGB(rng() % 256, rng() % 256, 90));
     }
     run.starts.push_back(run.points.size());
