@@ -392,6 +392,20 @@ template <class Visit> void ForKept(const std::uint8_t* keeps, std::size_t n, Vi
 void LevelSubdivider::Run(const Ends* ends, const std::uint32_t* segments, std::size_t n,
                           const CViewTransform& transform, PlainBuffer<CPoint>& out,
                           std::uint32_t* starts, std::uint32_t* counts) {
+    RunTo<false>(ends, segments, n, transform, out, 0, starts, counts, nullptr);
+}
+
+std::uint32_t LevelSubdivider::Run(const Ends* ends, const std::uint32_t* segments, std::size_t n,
+                                   const CViewTransform& transform, PlainBuffer<CPoint>& out,
+                                   std::uint32_t part, SideChain* chains) {
+    return RunTo<true>(ends, segments, n, transform, out, part, nullptr, nullptr, chains);
+}
+
+template <bool kToChains>
+std::uint32_t LevelSubdivider::RunTo(const Ends* ends, const std::uint32_t* segments, std::size_t n,
+                                     const CViewTransform& transform, PlainBuffer<CPoint>& out,
+                                     std::uint32_t part, std::uint32_t* starts,
+                                     std::uint32_t* counts, SideChain* chains) {
     m_points.Clear();
     m_level.Clear();
     m_split.Clear();
@@ -421,27 +435,43 @@ void LevelSubdivider::Run(const Ends* ends, const std::uint32_t* segments, std::
         }
         transform.ProjectMany(mx, my, mz, count, msx, msy, inFront);
         block.Decide(count, keeps);
+        // Every side's chain as if straight, its room in `out` taken only where it is; a kept
+        // side's is written again once known.
+        if constexpr (kToChains) {
+            for (std::size_t k = 0; k < count; ++k) {
+                const CPoint p{psx[k], psy[k]}, q{qsx[k], qsy[k]};
+                SideChain& c = chains[segments[start + k]];
+                c = SideChain{{p, q}};
+                if (q.y == SideChain::kListed && !keeps[k]) { // which a straight one may not end on
+                    c = SideChain::Listed(part, static_cast<std::uint32_t>(out.Size()), 2);
+                    out.Reserve(2);
+                    out.Push(p);
+                    out.Push(q);
+                }
+            }
+        } else {
+            out.Reserve(2 * count);
+            CPoint* const listed = out.Data();
+            std::size_t nListed = out.Size();
+            for (std::size_t k = 0; k < count; ++k) {
+                starts[start + k] = static_cast<std::uint32_t>(nListed);
+                counts[start + k] = 2;
+                listed[nListed] = CPoint{psx[k], psy[k]};
+                listed[nListed + 1] = CPoint{qsx[k], qsy[k]};
+                nListed += keeps[k] ? 0 : 2;
+            }
+            out.Resize(nListed);
+        }
         // Written through local cursors into the room made, which the compiler can keep in
         // registers across the stores.
-        out.Reserve(2 * count);
         m_points.Reserve(3 * count);
         m_level.Reserve(2 * count);
         m_split.Reserve(count);
-        CPoint* const chains = out.Data();
         Point* const points = m_points.Data();
         Span* const level = m_level.Data();
         Split* const split = m_split.Data();
-        std::size_t nChains = out.Size(), nPoints = m_points.Size();
+        std::size_t nPoints = m_points.Size();
         std::size_t nLevel = m_level.Size(), nSplit = m_split.Size();
-        // Every side's chain as if straight, the room taken only where it is; a kept side's
-        // start and count are written again once its chain is known.
-        for (std::size_t k = 0; k < count; ++k) {
-            starts[start + k] = static_cast<std::uint32_t>(nChains);
-            counts[start + k] = 2;
-            chains[nChains] = CPoint{psx[k], psy[k]};
-            chains[nChains + 1] = CPoint{qsx[k], qsy[k]};
-            nChains += keeps[k] ? 0 : 2;
-        }
         ForKept(keeps, count, [&](std::size_t k) {
             const Vertex& P = *ends[segments[start + k]].first;
             const Vertex& Q = *ends[segments[start + k]].second;
@@ -453,7 +483,6 @@ void LevelSubdivider::Run(const Ends* ends, const std::uint32_t* segments, std::
             level[nLevel++] = Span{at, at + 2};
             level[nLevel++] = Span{at + 2, at + 1};
         });
-        out.Resize(nChains);
         m_points.Resize(nPoints);
         m_level.Resize(nLevel);
         m_split.Resize(nSplit);
@@ -504,11 +533,19 @@ void LevelSubdivider::Run(const Ends* ends, const std::uint32_t* segments, std::
     // The chains of the split segments, each followed from its first end to its second: every
     // point lies on one of them.
     out.Reserve(m_points.Size());
+    std::uint32_t most = n > 0 ? 2 : 0;
     for (const Split& s : m_split) {
         const auto start = static_cast<std::uint32_t>(out.Size());
         for (std::uint32_t p = s.first; p != kChainEnd; p = m_points[p].next)
             out.Push(CPoint{m_points[p].sx, m_points[p].sy});
-        starts[s.segment] = start;
-        counts[s.segment] = static_cast<std::uint32_t>(out.Size() - start);
+        const auto count = static_cast<std::uint32_t>(out.Size() - start);
+        most = std::max(most, count);
+        if constexpr (kToChains) {
+            chains[segments[s.segment]] = SideChain::Listed(part, start, count);
+        } else {
+            starts[s.segment] = start;
+            counts[s.segment] = count;
+        }
     }
+    return most;
 }

@@ -33,6 +33,30 @@ bool KeepsMidpointFast(int d1x, int d1y, int d2x, int d2y);
 void DecideTurns(std::size_t n, const int* sx, const int* sy, const int* firstSx,
                  const int* firstSy, const int* secondSx, const int* secondSy, std::uint8_t* keeps);
 
+// A segment's chain as a frame's subdivision leaves it: where its points lie in the list of one
+// thread, or, for a straight segment (most of a large mesh's), its two points themselves, so
+// that a face's corners are read without a second look-up. A listed chain has kListed as its
+// last int, which no straight one is given.
+struct SideChain {
+    static constexpr std::int32_t kListed = INT32_MIN;
+    CPoint ends[2] = {{0, 0}, {0, kListed}};
+
+    static SideChain Listed(std::uint32_t part, std::uint32_t start, std::uint32_t count) {
+        SideChain c;
+        c.ends[0] = {static_cast<std::int32_t>(part), static_cast<std::int32_t>(start)};
+        c.ends[1] = {static_cast<std::int32_t>(count), kListed};
+        return c;
+    }
+    bool Straight() const { return ends[1].y != kListed; }
+    int Count() const { return Straight() ? 2 : ends[1].x; }
+    // Its points, where `lists` are the threads' lists.
+    const CPoint* Points(const PlainBuffer<CPoint>* lists) const {
+        return Straight() ? ends
+                          : lists[static_cast<std::uint32_t>(ends[0].x)].Data() +
+                                static_cast<std::uint32_t>(ends[0].y);
+    }
+};
+
 // Subdivides many segments at once, level by level: the midpoints of one level are projected
 // in one pass, independently of each other, and then decided (by ProjectMany and
 // DecideTurns, which answer as Project and KeepsMidpoint do). Segment i's chain is
@@ -47,8 +71,22 @@ public:
     void Run(const Ends* ends, const std::uint32_t* segments, std::size_t n,
              const CViewTransform& transform, PlainBuffer<CPoint>& out, std::uint32_t* starts,
              std::uint32_t* counts);
+    // The same, segment s's chain written to chains[s] instead: a straight one as its two
+    // points, any other as listed in `out` as the list of thread `part`. Returns the most
+    // points a chain has. No room is taken in `out` for straight chains, nor a second pass made
+    // over them.
+    std::uint32_t Run(const Ends* ends, const std::uint32_t* segments, std::size_t n,
+                      const CViewTransform& transform, PlainBuffer<CPoint>& out, std::uint32_t part,
+                      SideChain* chains);
 
 private:
+    // Run's steps for either kind of output.
+    template <bool kToChains>
+    std::uint32_t RunTo(const Ends* ends, const std::uint32_t* segments, std::size_t n,
+                        const CViewTransform& transform, PlainBuffer<CPoint>& out,
+                        std::uint32_t part, std::uint32_t* starts, std::uint32_t* counts,
+                        SideChain* chains);
+
     // A chain point, linked to the one after it as far as the chain is known yet: the second
     // end at first, then each midpoint kept in between.
     struct Point {

@@ -119,31 +119,32 @@ void CurveCache::StartCompute(const std::vector<std::uint32_t>& segments,
 
 void CurveCache::SubdivideRange(std::uint32_t part, std::size_t from, std::size_t to) {
     const std::vector<std::uint32_t>& segments = *m_pass.segments;
+    LevelSubdivider& subdivider = m_subdividers[part];
     // The two threads' vectors share cache lines: work on local ones, not the members.
     PlainBuffer<CPoint> points;
     points.Swap(m_points[part]);
-    std::vector<std::uint32_t> starts = std::move(m_chunkStarts[part]);
-    std::vector<std::uint32_t> counts = std::move(m_chunkCounts[part]);
-    starts.resize(to - from);
-    counts.resize(to - from);
-    m_subdividers[part].Run(m_ends.data(), segments.data() + from, to - from, *m_pass.transform,
-                            points, starts.data(), counts.data());
     std::uint32_t most = m_pass.longest[part];
-    for (std::size_t i = from; i < to; ++i) {
-        const std::uint32_t start = starts[i - from], count = counts[i - from];
-        most = std::max(most, count);
-        if (m_pass.outlines)
+    if (m_pass.outlines) {
+        std::vector<std::uint32_t> starts = std::move(m_chunkStarts[part]);
+        std::vector<std::uint32_t> counts = std::move(m_chunkCounts[part]);
+        starts.resize(to - from);
+        counts.resize(to - from);
+        subdivider.Run(m_ends.data(), segments.data() + from, to - from, *m_pass.transform, points,
+                       starts.data(), counts.data());
+        for (std::size_t i = from; i < to; ++i) {
+            const std::uint32_t start = starts[i - from], count = counts[i - from];
+            most = std::max(most, count);
             m_outlines[i] = PackPolygon(part, start, static_cast<int>(count)) |
                             std::uint64_t{m_ways[segments[i]]} << kWaysShift;
-        else
-            m_chains[segments[i]] = count == 2 && points[start + 1].y != Chain::kListed
-                                        ? Chain{{points[start], points[start + 1]}}
-                                        : Chain::Listed(part, start, count);
+        }
+        m_chunkStarts[part] = std::move(starts);
+        m_chunkCounts[part] = std::move(counts);
+    } else {
+        most = std::max(most, subdivider.Run(m_ends.data(), segments.data() + from, to - from,
+                                             *m_pass.transform, points, part, m_chains.data()));
     }
     m_pass.longest[part] = most;
     points.Swap(m_points[part]);
-    m_chunkStarts[part] = std::move(starts);
-    m_chunkCounts[part] = std::move(counts);
 }
 
 void CurveCache::TakeChunks(std::uint32_t part) {

@@ -139,29 +139,7 @@ public:
     const std::vector<std::pair<const Vertex*, const Vertex*>>& Segments() const { return m_ends; }
 
 private:
-    // A segment's chain: where its points lie in the list of one thread, or, for a straight
-    // segment (most of a large mesh's), its two points themselves, so that a face's corners
-    // are read without a second look-up. A listed chain has kListed as its last int, which no
-    // straight one is given.
-    struct Chain {
-        static constexpr std::int32_t kListed = INT32_MIN;
-        CPoint ends[2] = {{0, 0}, {0, kListed}};
-
-        static Chain Listed(std::uint32_t part, std::uint32_t start, std::uint32_t count) {
-            Chain c;
-            c.ends[0] = {static_cast<std::int32_t>(part), static_cast<std::int32_t>(start)};
-            c.ends[1] = {static_cast<std::int32_t>(count), kListed};
-            return c;
-        }
-        bool Straight() const { return ends[1].y != kListed; }
-        int Count() const { return Straight() ? 2 : ends[1].x; }
-        // Its points, where `lists` are the threads' lists.
-        const CPoint* Points(const PlainBuffer<CPoint>* lists) const {
-            return Straight() ? ends
-                              : lists[static_cast<std::uint32_t>(ends[0].x)].Data() +
-                                    static_cast<std::uint32_t>(ends[0].y);
-        }
-    };
+    using Chain = SideChain;
     // Adds the ways the marked faces walk their sides to m_ways; with `listNew`, also lists
     // those sides anew in m_needed, each once, their ways starting from none.
     void ListSidesAndWays(bool listNew);
