@@ -403,50 +403,70 @@ void CurveCache::UnpackedRows(std::uint64_t p, int& top, int& bottom) const {
     RowsOf(m_polygonPoints[PolygonPart(p)].Data() + PolygonStart(p), PlacedCount(p), top, bottom);
 }
 
-// The polygons of the marked faces (or the listed ones), in memory order, shared out between
-// two threads, each with its rows written straight to its face's place in drawing order.
-void CurveCache::AssembleFaces(int capacity, std::size_t placed, const std::uint32_t* listed,
-                               const std::uint32_t* places) {
+void CurveCache::StartAssembly(int capacity, std::size_t placed) {
     assert(capacity <= 127); // a placed polygon's count has seven bits
+    (void)capacity;
     m_polygonPoints[0].Clear();
     m_polygonPoints[1].Clear();
     m_drawn.Clear();
     m_drawn.Reserve(placed);
     m_drawn.Resize(placed);
-    // Face i's polygon, appended to a thread's points and placed at `place`.
-    auto assemble = [&](std::uint32_t part, PlainBuffer<CPoint>& points, std::size_t i,
-                        std::size_t place) {
-        points.Reserve(static_cast<std::size_t>(capacity)); // room for a whole chain
-        const std::size_t end = points.Size();
-        CPoint* const polygon = points.Data() + end;
-        int count = 4, top, bottom;
-        // Most faces of a large mesh, made here rather than through a call that finds the
-        // face's index again and loops over its points for its rows.
-        if (capacity >= 4 && StraightTriangle(i, polygon)) {
-            top = std::min({polygon[0].y, polygon[1].y, polygon[2].y});
-            bottom = std::max({polygon[0].y, polygon[1].y, polygon[2].y});
-        } else {
-            count = ChainPoints(i, polygon, capacity);
-            RowsOf(polygon, count, top, bottom);
-        }
-        m_drawn[place] = PackPlaced(part, end, count, top, bottom);
-        points.Resize(end + static_cast<std::size_t>(count));
-    };
-    // Listed, every face taken is drawn: no pass over the stamps of those that are not, which
-    // are most of a large mesh's, and no look-up of places.
-    const std::size_t n = listed ? placed : m_faceStamp.size();
+}
+
+void CurveCache::AssembleFace(std::uint32_t part, PlainBuffer<CPoint>& points, std::size_t i,
+                              std::size_t place, int capacity) {
+    points.Reserve(static_cast<std::size_t>(capacity)); // room for a whole chain
+    const std::size_t end = points.Size();
+    CPoint* const polygon = points.Data() + end;
+    int count = 4, top, bottom;
+    // Most faces of a large mesh, made here rather than through a call that finds the face's
+    // index again and loops over its points for its rows.
+    if (capacity >= 4 && StraightTriangle(i, polygon)) {
+        top = std::min({polygon[0].y, polygon[1].y, polygon[2].y});
+        bottom = std::max({polygon[0].y, polygon[1].y, polygon[2].y});
+    } else {
+        count = ChainPoints(i, polygon, capacity);
+        RowsOf(polygon, count, top, bottom);
+    }
+    m_drawn[place] = PackPlaced(part, end, count, top, bottom);
+    points.Resize(end + static_cast<std::size_t>(count));
+}
+
+// The polygons of the marked faces, in memory order, shared out between two threads, each with
+// its rows written straight to its face's place in drawing order.
+void CurveCache::AssembleFaces(int capacity, std::size_t placed) {
+    StartAssembly(capacity, placed);
     ShareOut(
-        n, kParallelFrom,
+        m_faceStamp.size(), kParallelFrom,
         [&](std::uint32_t part, std::size_t from, std::size_t to) {
             PlainBuffer<CPoint> points; // as in Compute
             points.Swap(m_polygonPoints[part]);
-            if (listed) {
-                for (std::size_t k = from; k < to; ++k)
-                    assemble(part, points, listed[k], places ? places[k] : k);
-            } else {
-                for (std::size_t i = from; i < to; ++i)
-                    if (m_faceStamp[i] == m_faceFrame)
-                        assemble(part, points, i, m_facePlace[i]);
+            for (std::size_t i = from; i < to; ++i)
+                if (m_faceStamp[i] == m_faceFrame)
+                    AssembleFace(part, points, i, m_facePlace[i], capacity);
+            points.Swap(m_polygonPoints[part]);
+        },
+        kFaceChunk);
+}
+
+// Every entry's face is drawn: no pass over the stamps of those that are not, which are most of
+// a large mesh's, and no look-up of places.
+void CurveCache::AssembleEntries(int capacity, std::size_t placed, const DepthEntry* pool,
+                                 const std::uint32_t* places, const COLORREF* shadeColours,
+                                 COLORREF* colours) {
+    StartAssembly(capacity, placed);
+    ShareOut(
+        placed, kParallelFrom,
+        [&](std::uint32_t part, std::size_t from, std::size_t to) {
+            PlainBuffer<CPoint> points; // as in Compute
+            points.Swap(m_polygonPoints[part]);
+            for (std::size_t k = from; k < to; ++k) {
+                const DepthEntry& entry = pool[k];
+                const std::uint32_t place = places[k];
+                assert(entry.nShade >= 0 && entry.nShade <= 255);
+                colours[place] = shadeColours[entry.nShade];
+                AssembleFace(part, points, static_cast<std::size_t>(entry.pFace - m_faceBase),
+                             place, capacity);
             }
             points.Swap(m_polygonPoints[part]);
         },

@@ -38,7 +38,7 @@ public:
     // subdivides them while the other is still busy; the other then calls HelpSubdivide,
     // which waits for the list and shares the rest. Both return when it is done, and
     // `transform` must outlast both. The faces gathered after it must be those, or fewer;
-    // where they are all of them, they may be handed to AssembleFaces as a list instead.
+    // where they are all of them, they may be handed to AssembleEntries instead.
     std::uint32_t* Marks(std::uint32_t& mark) {
         mark = m_faceFrame;
         return m_faceStamp.data();
@@ -80,11 +80,16 @@ public:
     // the face at place k, and PolygonRows(k) its lowest and highest row. The chains are made
     // going through the faces in memory order, where their records, sides and corners lie
     // close together, each written to its face's place. The faces are the marked ones, at the
-    // places Mark and Move gave them, or, where `listed` is given, the faces of indices
-    // listed[0] ... listed[placed - 1] (all of them marked; fastest in increasing order), at
-    // places places[k] (or k, without places).
-    void AssembleFaces(int capacity, std::size_t placed, const std::uint32_t* listed = nullptr,
-                       const std::uint32_t* places = nullptr);
+    // places Mark and Move gave them.
+    void AssembleFaces(int capacity, std::size_t placed);
+    // The same for the faces of depth entries pool[0] ... pool[placed - 1] (all of them marked;
+    // fastest in the faces' order), at places places[k], each entry's fill colour written to
+    // colours[places[k]] on the way as shadeColours[its shade] (shades 0 to 255, as every
+    // entry's is): one pass over the entries, where gathering their faces and colours first
+    // took another, its own scattered stores competing with the polygons'.
+    void AssembleEntries(int capacity, std::size_t placed, const DepthEntry* pool,
+                         const std::uint32_t* places, const COLORREF* shadeColours,
+                         COLORREF* colours);
     // Meant to be asked for k = 0, 1, 2, ... in turn: it asks for the points ahead.
     const CPoint* Polygon(std::size_t k, int& count) const {
         if (k + kPolygonsAhead < m_drawn.Size()) {
@@ -225,6 +230,11 @@ private:
     static std::uint64_t PackPlaced(std::uint32_t part, std::size_t start, int count, int top,
                                     int bottom);
     static int PlacedCount(std::uint64_t p) { return static_cast<int>((p >> kCountShift) & 127); }
+    // Room for the polygons of `placed` faces, none made yet.
+    void StartAssembly(int capacity, std::size_t placed);
+    // Face i's polygon, appended to a thread's points and placed at `place`.
+    [[gnu::always_inline]] inline void AssembleFace(std::uint32_t part, PlainBuffer<CPoint>& points,
+                                                    std::size_t i, std::size_t place, int capacity);
     // The rows of a placed polygon whose rows did not fit its record, from its points.
     void UnpackedRows(std::uint64_t p, int& top, int& bottom) const;
     std::vector<std::uint32_t> m_facePlace; // per face: its place in m_faces when gathered

@@ -376,24 +376,6 @@ void CScena::DrawSceneImpl(CDC* dc, int type, const CViewTransform& transform, b
         colours.resize(n);
         const bool every = m_everyVertexInFront;
         CurveCache& curves = *m_curves;
-        if (ready && every) {
-            // Every face is drawn and marked: only the colours are left to find, and the
-            // faces are handed on as a list with their places. Faces() stays as it is, only
-            // the colours and polygons being drawn from.
-            std::vector<std::uint32_t>& listed = m_gatheredIndices;
-            ReserveHuge(listed, n);
-            listed.resize(n);
-            ShareOut(n, kParallelCorners, [&](std::uint32_t, std::size_t from, std::size_t to) {
-                for (std::size_t i = from; i < to; ++i) {
-                    COLORREF colour = 0;
-                    const Face& f = faceAt(i, colour);
-                    colours[places ? places[i] : i] = colour;
-                    listed[i] = static_cast<std::uint32_t>(&f - m_pFaces);
-                }
-            });
-            curves.AssembleFaces(kPointBuffer, n, listed.data(), places);
-            return;
-        }
         std::vector<const Face*>& faces = m_curves->Faces();
         ReserveHuge(faces, n);
         faces.resize(n);
@@ -585,10 +567,22 @@ void CScena::DrawSceneImpl(CDC* dc, int type, const CViewTransform& transform, b
                 drawCorners(n, entryAt, true);
         } else if (gathered) {
             // BuildDepthList subdivided the sides of the pool's faces, if asked to.
-            if (places)
+            if (places && sidesReady && shared && m_everyVertexInFront) {
+                // Every face of the pool is drawn, and already marked: its colour is written
+                // as its polygon is made, in the same pass. Faces() stays as it is, only the
+                // colours and polygons being drawn from.
+                COLORREF shadeColours[256];
+                for (int shade = 0; shade < 256; ++shade)
+                    shadeColours[shade] = FillColour(m_nColour, m_nBackground, shade);
+                ReserveHuge(colours, n);
+                colours.resize(n);
+                m_curves->AssembleEntries(kPointBuffer, n, pool, places, shadeColours,
+                                          colours.data());
+            } else if (places) {
                 gather(n, poolAt, places, sidesReady && shared);
-            else
+            } else {
                 gather(n, entryAt);
+            }
             dc->Polygons(PolygonRun{colours.size(), &GatheredPolygon, m_curves.get(),
                                     colours.data(), &GatheredRows});
         } else {

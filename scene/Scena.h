@@ -156,7 +156,6 @@ private:
     std::unique_ptr<CurveCache> m_curves; // sides of the current model, built when first needed
     std::unique_ptr<PanoramaFrame> m_panorama; // kept from one panorama frame to the next
     std::vector<COLORREF> m_gatheredColours;   // fill colours of the faces a frame draws, in order
-    std::vector<std::uint32_t> m_gatheredIndices; // the same faces' indices, as gathered
-    std::vector<const Face*> m_listedFaces;       // the faces in list order, for outline frames
-    PlainBuffer<std::uint8_t> m_gatheredInFront;  // whether each gathered face is drawn
+    std::vector<const Face*> m_listedFaces;    // the faces in list order, for outline frames
+    PlainBuffer<std::uint8_t> m_gatheredInFront; // whether each gathered face is drawn
 };
