@@ -15,6 +15,7 @@ constexpr std::uint32_t kNoSide = CurveCache::kNoFaceSide;
 constexpr std::size_t kParallelFrom = 4096; // segments; fewer are not worth a thread
 constexpr std::size_t kComputeChunk = 4096; // segments a subdivision takes at once
 constexpr std::size_t kFaceChunk = 4096;    // faces whose polygons a thread makes at once
+constexpr std::size_t kPlacesAhead = 24;    // entries whose places are asked for ahead
 
 } // namespace
 
@@ -461,6 +462,13 @@ void CurveCache::AssembleEntries(int capacity, std::size_t placed, const DepthEn
             PlainBuffer<CPoint> points; // as in Compute
             points.Swap(m_polygonPoints[part]);
             for (std::size_t k = from; k < to; ++k) {
+                // The places are scattered over the whole run, and the stores to them waited
+                // for their lines: those are asked for, to be written, a few entries ahead.
+                if (k + kPlacesAhead < to) {
+                    const std::uint32_t ahead = places[k + kPlacesAhead];
+                    __builtin_prefetch(m_drawn.Data() + ahead, 1);
+                    __builtin_prefetch(colours + ahead, 1);
+                }
                 const DepthEntry& entry = pool[k];
                 const std::uint32_t place = places[k];
                 assert(entry.nShade >= 0 && entry.nShade <= 255);
