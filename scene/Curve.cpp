@@ -422,9 +422,13 @@ std::uint32_t LevelSubdivider::RunTo(const Ends* ends, const std::uint32_t* segm
         const std::size_t count = std::min(kBlock, n - start);
         const MidpointArrays block{mx, my, mz, msx, msy, psx, psy, qsx, qsy};
         for (std::size_t k = 0; k < count; ++k) {
-            // The ends' records lie scattered: asked for a few segments ahead.
-            if (start + k + 16 < n)
+            // The ends' records lie scattered: asked for a few segments ahead, as are the chain
+            // records to be written, which lie nearly in order but far apart.
+            if (start + k + 16 < n) {
                 __builtin_prefetch(&ends[segments[start + k + 16]]);
+                if constexpr (kToChains)
+                    __builtin_prefetch(&chains[segments[start + k + 16]], 1);
+            }
             if (start + k + 8 < n) {
                 const Ends& ahead = ends[segments[start + k + 8]];
                 __builtin_prefetch(ahead.first);
