@@ -196,7 +196,103 @@ inline __m256 ToGeometry(D v) {
 }
 #include "transform/ProjectManyFloats.inc"
 
+// The curved geometry sixteen lanes at a time, in one register of floats: the processor's
+// divisions and square roots take as long on sixteen floats as on eight, and they are most of
+// the geometry's time. Every lane's operations are those of the eight-lane floats, so are its
+// pixels. The camera transform stays Project's in two steps of eight doubles.
+using W = __m512;                      // sixteen floats
+using WM = __mmask16;                  // a bit a lane
+using WI = __m512i;                    // sixteen ints
+constexpr __mmask16 kAllWide = 0xFFFF; // all lanes, for the zero-masked forms, as above
+inline W Like(W, double v) {
+    return _mm512_set1_ps(static_cast<float>(v));
+}
+inline W Add(W a, W b) {
+    return _mm512_add_ps(a, b);
+}
+inline W Sub(W a, W b) {
+    return _mm512_sub_ps(a, b);
+}
+inline W Mul(W a, W b) {
+    return _mm512_mul_ps(a, b);
+}
+inline W Div(W a, W b) {
+    return _mm512_div_ps(a, b);
+}
+inline W Sqrt(W a) {
+    return _mm512_maskz_sqrt_ps(kAllWide, a);
+}
+inline W Abs(W a) {
+    return _mm512_andnot_ps(_mm512_set1_ps(-0.0f), a);
+}
+inline W CopySign(W v, W s) {
+    return _mm512_or_ps(v, _mm512_and_ps(s, _mm512_set1_ps(-0.0f)));
+}
+inline WM Lt(W a, W b) {
+    return _mm512_cmp_ps_mask(a, b, _CMP_LT_OQ);
+}
+inline WM Le(W a, W b) {
+    return _mm512_cmp_ps_mask(a, b, _CMP_LE_OQ);
+}
+inline WM Gt(W a, W b) {
+    return _mm512_cmp_ps_mask(a, b, _CMP_GT_OQ);
+}
+inline WM Ge(W a, W b) {
+    return _mm512_cmp_ps_mask(a, b, _CMP_GE_OQ);
+}
+inline WM Both(WM a, WM b) {
+    return static_cast<WM>(a & b);
+}
+inline W Select(WM m, W whenOut, W whenIn) {
+    return _mm512_mask_blend_ps(m, whenOut, whenIn);
+}
+inline W Quarter(WM m) {
+    return _mm512_maskz_mov_ps(m, _mm512_set1_ps(0.25f));
+}
+inline unsigned Bits(WM m) {
+    return m;
+}
+inline WI TruncInts(W v) {
+    return _mm512_maskz_cvttps_epi32(kAllWide, v);
+}
+inline unsigned SameBits(WI a, WI b) {
+    return _mm512_cmpeq_epi32_mask(a, b);
+}
+// Two steps' camera points as one step of sixteen.
+inline W ToGeometry(D low, D high) {
+    return _mm512_insertf32x8(_mm512_castps256_ps512(ToGeometry(low)), ToGeometry(high), 1);
+}
+
 #include "transform/ProjectManySteps.inc"
+
+void ProjectCurvedWide(const CViewTransform& t, const int* x, const int* y, const int* z,
+                       std::size_t n, int* sx, int* sy, bool* inFront) {
+    const CameraRows camera(t);
+    const double zoom = static_cast<double>(t.m_nZoom);
+    const int kind = t.m_nKind;
+    const __m512i centerX = _mm512_set1_epi32(t.m_nCenterX);
+    const __m512i centerY = _mm512_set1_epi32(t.m_nCenterY);
+    std::size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        D X[2], Y[2], Z[2];
+        camera.Point(x + i, y + i, z + i, X[0], Y[0], Z[0]);
+        camera.Point(x + i + 8, y + i + 8, z + i + 8, X[1], Y[1], Z[1]);
+        WI ox, oy;
+        const unsigned sureLanes =
+            CurvedOffsets(kind, zoom, ToGeometry(X[0], X[1]), ToGeometry(Y[0], Y[1]),
+                          ToGeometry(Z[0], Z[1]), ox, oy);
+        _mm512_storeu_si512(sx + i, _mm512_add_epi32(centerX, ox));
+        _mm512_storeu_si512(sy + i, _mm512_sub_epi32(centerY, oy));
+        for (std::size_t k = i; k < i + 16; ++k) {
+            if (sureLanes & (1u << (k - i)))
+                inFront[k] = true;
+            else
+                inFront[k] = t.ProjectFast(x[k], y[k], z[k], sx[k], sy[k]);
+        }
+    }
+    if (i < n)
+        ProjectCurved(t, x + i, y + i, z + i, n - i, sx + i, sy + i, inFront + i);
+}
 
 } // namespace
 } // namespace avx512_lanes
@@ -245,7 +341,7 @@ void CViewTransform::ProjectMany(const int* x, const int* y, const int* z, std::
 #ifdef VIDORAMA_HAVE_SIMD_PATHS
     const int lanes = ProjectManyLanes();
     if (curved && lanes == 8)
-        return avx512_lanes::ProjectCurved(*this, x, y, z, n, sx, sy, inFront);
+        return avx512_lanes::ProjectCurvedWide(*this, x, y, z, n, sx, sy, inFront);
     if (curved && lanes == 4)
         return avx2_lanes::ProjectCurved(*this, x, y, z, n, sx, sy, inFront);
     if (m_nKind == PK_LINEAR && lanes == 8)
