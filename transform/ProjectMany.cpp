@@ -1,4 +1,5 @@
-// The projections many points at a time, eight to a step. Each lane of the curved ones
+// The projections many points at a time, eight to a step (the curved ones sixteen where the
+// processor has AVX-512). Each lane of the curved ones
 // follows the fast route of ProjectFast: the camera transform with Project's own
 // single-precision steps, then the geometry in single precision, a pixel taken only when it
 // lies well inside margins that cover both its rounding and Project's. Lanes that are not sure
