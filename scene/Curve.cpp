@@ -389,10 +389,10 @@ template <class Visit> void ForKept(const std::uint8_t* keeps, std::size_t n, Vi
 
 } // namespace
 
-void LevelSubdivider::Run(const Ends* ends, const std::uint32_t* segments, std::size_t n,
-                          const CViewTransform& transform, PlainBuffer<CPoint>& out,
-                          std::uint32_t* starts, std::uint32_t* counts) {
-    RunTo<false>(ends, segments, n, transform, out, 0, starts, counts, nullptr);
+std::uint32_t LevelSubdivider::Run(const Ends* ends, const std::uint32_t* segments, std::size_t n,
+                                   const CViewTransform& transform, PlainBuffer<CPoint>& out,
+                                   std::uint32_t* starts, std::uint32_t* counts) {
+    return RunTo<false>(ends, segments, n, transform, out, 0, starts, counts, nullptr);
 }
 
 std::uint32_t LevelSubdivider::Run(const Ends* ends, const std::uint32_t* segments, std::size_t n,

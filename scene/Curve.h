@@ -68,13 +68,13 @@ class alignas(64) LevelSubdivider { // one per thread, on cache lines of its own
 public:
     using Ends = std::pair<const Vertex*, const Vertex*>;
     // Subdivides the segments ends[segments[0]] ... ends[segments[n - 1]].
-    void Run(const Ends* ends, const std::uint32_t* segments, std::size_t n,
-             const CViewTransform& transform, PlainBuffer<CPoint>& out, std::uint32_t* starts,
-             std::uint32_t* counts);
+    // Returns the most points a chain has.
+    std::uint32_t Run(const Ends* ends, const std::uint32_t* segments, std::size_t n,
+                      const CViewTransform& transform, PlainBuffer<CPoint>& out,
+                      std::uint32_t* starts, std::uint32_t* counts);
     // The same, segment s's chain written to chains[s] instead: a straight one as its two
-    // points, any other as listed in `out` as the list of thread `part`. Returns the most
-    // points a chain has. No room is taken in `out` for straight chains, nor a second pass made
-    // over them.
+    // points, any other as listed in `out` as the list of thread `part`. No room is taken in `out`
+    // for straight chains, nor a second pass made over them.
     std::uint32_t Run(const Ends* ends, const std::uint32_t* segments, std::size_t n,
                       const CViewTransform& transform, PlainBuffer<CPoint>& out, std::uint32_t part,
                       SideChain* chains);

@@ -101,7 +101,7 @@ void CurveCache::Build(const CScena& scene) {
     m_stamp.assign(m_ends.size(), 0);
     m_ways.assign(m_ends.size(), 0);
     ReserveHuge(m_chains, m_ends.size());
-    m_chains.assign(m_ends.size(), Chain{});
+    m_chains.assign(m_ends.size(), SideChain{});
     m_frame = 0;
 }
 
@@ -130,14 +130,13 @@ void CurveCache::SubdivideRange(std::uint32_t part, std::size_t from, std::size_
         std::vector<std::uint32_t> counts = std::move(m_chunkCounts[part]);
         starts.resize(to - from);
         counts.resize(to - from);
-        subdivider.Run(m_ends.data(), segments.data() + from, to - from, *m_pass.transform, points,
-                       starts.data(), counts.data());
-        for (std::size_t i = from; i < to; ++i) {
-            const std::uint32_t start = starts[i - from], count = counts[i - from];
-            most = std::max(most, count);
-            m_outlines[i] = PackPolygon(part, start, static_cast<int>(count)) |
-                            std::uint64_t{m_ways[segments[i]]} << kWaysShift;
-        }
+        most =
+            std::max(most, subdivider.Run(m_ends.data(), segments.data() + from, to - from,
+                                          *m_pass.transform, points, starts.data(), counts.data()));
+        for (std::size_t i = from; i < to; ++i)
+            m_outlines[i] =
+                PackPolygon(part, starts[i - from], static_cast<int>(counts[i - from])) |
+                std::uint64_t{m_ways[segments[i]]} << kWaysShift;
         m_chunkStarts[part] = std::move(starts);
         m_chunkCounts[part] = std::move(counts);
     } else {
@@ -297,9 +296,9 @@ void CurveCache::ComputeOutlines(const CScena& scene, const CViewTransform& tran
         markFaces();
     for (std::size_t k = 0; k < m_needed.size(); ++k) {
         const std::uint64_t p = m_outlines[k];
-        m_chains[m_needed[k]] = Chain::Listed(static_cast<std::uint32_t>(PolygonPart(p)),
-                                              static_cast<std::uint32_t>(PolygonStart(p)),
-                                              static_cast<std::uint32_t>(PolygonCount(p)));
+        m_chains[m_needed[k]] = SideChain::Listed(static_cast<std::uint32_t>(PolygonPart(p)),
+                                                  static_cast<std::uint32_t>(PolygonStart(p)),
+                                                  static_cast<std::uint32_t>(PolygonCount(p)));
     }
     for (std::size_t face = 0; face < n; ++face) {
         if (m_faceStamp[face] != m_faceFrame)
@@ -339,8 +338,8 @@ bool CurveCache::StraightTriangle(std::size_t face, CPoint* buffer) const {
         return false;
     // The chains of its first two sides hold its three corners, which the third's ends repeat.
     const std::uint32_t s0 = m_faceSides[i], s1 = m_faceSides[i + 1];
-    const Chain& a = m_chains[s0 & ~kReversed];
-    const Chain& b = m_chains[s1 & ~kReversed];
+    const SideChain& a = m_chains[s0 & ~kReversed];
+    const SideChain& b = m_chains[s1 & ~kReversed];
     if (!a.Straight() || !b.Straight() || !m_chains[m_faceSides[i + 2] & ~kReversed].Straight())
         return false;
     const bool ra = (s0 & kReversed) != 0;
@@ -368,7 +367,7 @@ int CurveCache::ChainPoints(std::size_t face, CPoint* buffer, int capacity) cons
     int count = 0;
     for (int k = 0; k < sides && count < capacity; ++k) {
         const std::uint32_t side = m_faceSides[i + static_cast<std::size_t>(k)];
-        const Chain& c = m_chains[side & ~kReversed];
+        const SideChain& c = m_chains[side & ~kReversed];
         const CPoint* p = c.Points(m_points);
         const int chainCount = c.Count();
         const int skip = k == 0 ? 0 : 1;
@@ -482,7 +481,7 @@ void CurveCache::AssembleEntries(int capacity, std::size_t placed, const DepthEn
 }
 
 void CurveCache::EdgeInterior(std::size_t index, const CPoint*& points, int& count) const {
-    const Chain& c = m_chains[index];
+    const SideChain& c = m_chains[index];
     points = c.Points(m_points) + 1;
     count = c.Count() - 2;
 }

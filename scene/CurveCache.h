@@ -144,7 +144,6 @@ public:
     const std::vector<std::pair<const Vertex*, const Vertex*>>& Segments() const { return m_ends; }
 
 private:
-    using Chain = SideChain;
     // Adds the ways the marked faces walk their sides to m_ways; with `listNew`, also lists
     // those sides anew in m_needed, each once, their ways starting from none.
     void ListSidesAndWays(bool listNew);
@@ -211,7 +210,7 @@ private:
     std::vector<const Face*> m_cutFaces;
     PlainBuffer<std::uint64_t> m_outlines; // per segment of m_needed: its chain and ways
     std::uint32_t m_frame = 0;
-    std::vector<Chain> m_chains;      // per segment
+    std::vector<SideChain> m_chains;  // per segment
     PlainBuffer<CPoint> m_points[2];  // per thread: the chains, each from end to end
     LevelSubdivider m_subdividers[2]; // per thread
     std::vector<std::uint32_t> m_chunkStarts[2], m_chunkCounts[2];
