@@ -135,12 +135,23 @@ double ThreadSeconds() {
 } // namespace
 
 // The same for a run of polygons, judged by every eighth of them, by their rows where the run
-// gives them, and corrected by how the last run's parting turned out: the split only shares
-// out the work, every split gives the same picture.
-int RasterSurface::BalancedSplit(const PolygonRun& run) const {
-    std::vector<double>& work = m_buffers->rowWork;
-    work.assign(static_cast<std::size_t>(m_height), 0.0);
-    double total = 0.0;
+// gives them, and corrected by what the work has cost on each row in the last runs of its kind:
+// the split only shares out the work, every split gives the same picture.
+int RasterSurface::BalancedSplit(const PolygonRun& run) {
+    Buffers& b = *m_buffers;
+    // The run's kind, its own or the one unused the longest.
+    const auto kind = reinterpret_cast<const void*>(run.points);
+    int slot = b.partings[0].kind == kind ? 0 : b.partings[1].kind == kind ? 1 : 1 - b.lastParting;
+    b.lastParting = slot;
+    Buffers::Parting& parting = b.partings[slot];
+    const auto height = static_cast<std::size_t>(m_height);
+    if (parting.kind != kind || parting.rowCost.size() != height || run.count > 2 * parting.count ||
+        parting.count > 2 * run.count)
+        parting.rowCost.assign(height, 1.0);
+    parting.kind = kind;
+    parting.count = run.count;
+    std::vector<double>& work = b.rowWork;
+    work.assign(height, 0.0);
     for (std::size_t k = 0; k < run.count; k += 8) {
         int top, bottom, count = 4; // a polygon's points, where only its rows are given
         if (run.rows) {
@@ -151,42 +162,42 @@ int RasterSurface::BalancedSplit(const PolygonRun& run) const {
                 continue;
             RowsOf(points, count, top, bottom);
         }
-        const std::int64_t t = top, b = bottom;
-        const double w = static_cast<double>(b - t + 1 + count);
-        const auto y = static_cast<int>(std::clamp<std::int64_t>(t + (b - t) / 2, 0, m_height - 1));
+        const std::int64_t t = top, bt = bottom;
+        const double w = static_cast<double>(bt - t + 1 + count);
+        const auto y =
+            static_cast<int>(std::clamp<std::int64_t>(t + (bt - t) / 2, 0, m_height - 1));
         work[static_cast<std::size_t>(y)] += w;
-        total += w;
     }
-    const Buffers::Parting& last = m_buffers->parting;
-    if (last.row < 0 || last.row >= m_height || run.count > 2 * last.count ||
-        last.count > 2 * run.count)
-        return SplitAtHalfTheWork(work, total);
-    return SplitAtHalfTheWork(work, total, last.row, last.aboveCost);
+    double total = 0.0;
+    for (std::size_t y = 0; y < height; ++y)
+        total += work[y] *= parting.rowCost[y];
+    return SplitAtHalfTheWork(work, total);
 }
 
-// Notes how a run parted at `row` turned out, from the estimate BalancedSplit left in rowWork
-// and the time each half took.
-void RasterSurface::NoteParting(int row, std::size_t count, double secondsAbove,
-                                double secondsBelow) {
-    const std::vector<double>& work = m_buffers->rowWork;
+// Notes how the run parted at `row` turned out, from the corrected estimate BalancedSplit
+// left in rowWork and the time each half took: each side's rows are charged half the
+// difference, so that the estimate would have given the halves the times they took.
+void RasterSurface::NoteParting(int row, double secondsAbove, double secondsBelow) {
+    Buffers& b = *m_buffers;
+    const std::vector<double>& work = b.rowWork;
     double above = 0.0, below = 0.0;
     for (int y = 0; y < m_height; ++y)
         (y < row ? above : below) += work[static_cast<std::size_t>(y)];
-    Buffers::Parting& parting = m_buffers->parting;
-    parting = Buffers::Parting{};
     if (above <= 0.0 || below <= 0.0 || secondsAbove <= 0.0 || secondsBelow <= 0.0)
         return;
-    const double ratio = (secondsAbove / above) / (secondsBelow / below);
-    parting = Buffers::Parting{row, count, std::clamp(ratio, 0.25, 4.0)};
+    const double step =
+        std::sqrt(std::clamp((secondsAbove / above) / (secondsBelow / below), 0.25, 4.0));
+    std::vector<double>& cost = b.partings[b.lastParting].rowCost;
+    for (int y = 0; y < m_height; ++y) {
+        double& c = cost[static_cast<std::size_t>(y)];
+        c = std::clamp(y < row ? c * step : c / step, 1.0 / 64, 64.0);
+    }
 }
 
-int RasterSurface::SplitAtHalfTheWork(const std::vector<double>& work, double total, int aboveRow,
-                                      double aboveCost) const {
-    for (int y = 0; y < aboveRow; ++y)
-        total += work[static_cast<std::size_t>(y)] * (aboveCost - 1.0);
+int RasterSurface::SplitAtHalfTheWork(const std::vector<double>& work, double total) const {
     double sum = 0.0;
     for (int y = 0; y < m_height; ++y) {
-        sum += work[static_cast<std::size_t>(y)] * (y < aboveRow ? aboveCost : 1.0);
+        sum += work[static_cast<std::size_t>(y)];
         if (sum >= total / 2.0)
             return std::clamp(y + 1, 16, m_height - 16);
     }
@@ -284,7 +295,7 @@ void RasterSurface::DoPolygons(const PolygonRun& run) {
     std::thread lower(draw, Band{middle, m_height}, std::ref(b.crossings[1]), std::ref(below));
     draw(Band{0, middle}, b.crossings[0], above);
     lower.join();
-    NoteParting(middle, run.count, above, below);
+    NoteParting(middle, above, below);
 }
 
 // A long run of thin lines is drawn at once by two threads, each taking stretches of chains

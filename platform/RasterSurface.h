@@ -62,12 +62,10 @@ private:
 
     Style CurrentStyle() const;
     int BalancedSplit() const;
-    int BalancedSplit(const PolygonRun& run) const;
-    void NoteParting(int row, std::size_t count, double secondsAbove, double secondsBelow);
-    // The row that halves `work` (over all rows, `total`), the rows above `aboveRow` counted
-    // `aboveCost` times.
-    int SplitAtHalfTheWork(const std::vector<double>& work, double total, int aboveRow = 0,
-                           double aboveCost = 1.0) const;
+    int BalancedSplit(const PolygonRun& run);
+    void NoteParting(int row, double secondsAbove, double secondsBelow);
+    // The row that halves `work` (over all rows, `total`).
+    int SplitAtHalfTheWork(const std::vector<double>& work, double total) const;
     void Run(const Op& op, const Band& band, std::vector<double>& scratch);
     void Line(const Band& band, int x0, int y0, int x1, int y1, bool lastPixel, const Style& s);
     void ThinLine(const Band& band, int x0, int y0, int x1, int y1, bool lastPixel,
@@ -98,15 +96,17 @@ private:
         PlainBuffer<CPoint> points;       // the polygons' points
         std::vector<double> crossings[2]; // scratch of the polygon fill, per pass
         std::vector<double> rowWork;      // where the work lies, for parting it
-        // How the last long run of polygons was parted: at which row, how many polygons it
-        // had, and how much more time a unit of estimated work took above that row than below
-        // it. Frames drawn one after another are much alike, so the next run's estimate is
-        // corrected by it: by the estimate alone, one half took 40 % longer than the other.
+        // What a unit of estimated work has cost on each row, learnt from how the last runs
+        // of one kind (by where their points come from) parted. Frames drawn one after
+        // another are much alike, so the next run's estimate is corrected by it: by the
+        // estimate alone, one half took up to twice as long as the other. A frame of another
+        // kind in between, such as a linear one between two curved ones, keeps its own.
         struct Parting {
-            int row = -1;
+            const void* kind = nullptr;
             std::size_t count = 0;
-            double aboveCost = 1.0;
-        } parting;
+            std::vector<double> rowCost;
+        } partings[2];
+        int lastParting = 0; // the one most recently used
     };
 
     QImage& m_image;
