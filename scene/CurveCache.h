@@ -90,11 +90,16 @@ public:
     void AssembleEntries(int capacity, std::size_t placed, const DepthEntry* pool,
                          const std::uint32_t* places, const COLORREF* shadeColours,
                          COLORREF* colours);
-    // Meant to be asked for k = 0, 1, 2, ... in turn: it asks for the points ahead.
+    // Meant to be asked for k = 0, 1, 2, ... in turn: it asks for the points ahead, at both
+    // ends, as the raster reads the last point first and about half the polygons reach into a
+    // second cache line.
     const CPoint* Polygon(std::size_t k, int& count) const {
         if (k + kPolygonsAhead < m_drawn.Size()) {
             const std::uint64_t ahead = m_drawn[k + kPolygonsAhead];
-            __builtin_prefetch(m_polygonPoints[PolygonPart(ahead)].Data() + PolygonStart(ahead));
+            const CPoint* const first =
+                m_polygonPoints[PolygonPart(ahead)].Data() + PolygonStart(ahead);
+            __builtin_prefetch(first);
+            __builtin_prefetch(first + std::max(PlacedCount(ahead), 1) - 1);
         }
         const std::uint64_t p = m_drawn[k];
         count = PlacedCount(p);
