@@ -140,8 +140,10 @@ double ThreadSeconds() {
 int RasterSurface::BalancedSplit(const PolygonRun& run) {
     Buffers& b = *m_buffers;
     // The run's kind, its own or the one unused the longest.
-    const auto kind = reinterpret_cast<const void*>(run.points);
-    int slot = b.partings[0].kind == kind ? 0 : b.partings[1].kind == kind ? 1 : 1 - b.lastParting;
+    const auto kind = run.points;
+    const int slot = b.partings[0].kind == kind   ? 0
+                     : b.partings[1].kind == kind ? 1
+                                                  : 1 - b.lastParting;
     b.lastParting = slot;
     Buffers::Parting& parting = b.partings[slot];
     const auto height = static_cast<std::size_t>(m_height);
@@ -175,8 +177,9 @@ int RasterSurface::BalancedSplit(const PolygonRun& run) {
 }
 
 // Notes how the run parted at `row` turned out, from the corrected estimate BalancedSplit
-// left in rowWork and the time each half took: each side's rows are charged half the
-// difference, so that the estimate would have given the halves the times they took.
+// left in rowWork and the time each half took: the rows above are charged the square root of
+// how much more a unit of work cost there than below, and those below relieved of it, so that
+// the estimate, so corrected, would have matched both halves' times.
 void RasterSurface::NoteParting(int row, double secondsAbove, double secondsBelow) {
     Buffers& b = *m_buffers;
     const std::vector<double>& work = b.rowWork;

@@ -102,7 +102,7 @@ private:
         // estimate alone, one half took up to twice as long as the other. A frame of another
         // kind in between, such as a linear one between two curved ones, keeps its own.
         struct Parting {
-            const void* kind = nullptr;
+            decltype(PolygonRun::points) kind = nullptr;
             std::size_t count = 0;
             std::vector<double> rowCost;
         } partings[2];
