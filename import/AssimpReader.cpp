@@ -233,10 +233,14 @@ bool ReadWithAssimp(const std::string& path, ImportedMesh& mesh, std::string& re
         mesh.unit = ColladaUnit(path);
     } else if (ext == "3ds") {
         mesh.declaredUp = 'y'; // the library turns the file's z-up axes to y-up at the root
-    } else if (ext == "fbx") {
+    } else {
+        // FBX names its axis in its header, and the library passes it on; so may others.
         int up = -1;
         if (MetaNumber(*scene, "UpAxis", up) && up >= 0 && up <= 2)
             mesh.declaredUp = "xyz"[up];
+    }
+    mesh.conventionUp = ConventionalUp(ext);
+    if (ext == "fbx") {
         double unit = 0.0;
         if (MetaNumber(*scene, "UnitScaleFactor", unit) && unit > 0)
             mesh.unit = unit / 100.0; // the file's unit is in centimetres

@@ -1,6 +1,6 @@
 #include "import/ImportProcess.h"
 
-#include "scene/SceneFile.h"
+#include "scene/LoadProgress.h"
 
 #include "platform/PlainBuffer.h"
 
@@ -152,7 +152,7 @@ ImportStatus RunImporter(const std::string& path, const ImportRun& run, Imported
                 float f;
                 std::memcpy(&f, body, sizeof f);
                 if (f >= 0.0f && f <= 1.0f)
-                    ReportLoadFraction(f);
+                    ReportStageFraction(f);
             } else if (tag == IM_ERROR) {
                 error.assign(body, std::min<std::uint64_t>(n, 2000));
             } else if (tag == IM_MESH) {

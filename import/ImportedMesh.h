@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct ImportedMesh {
@@ -17,8 +18,9 @@ struct ImportedMesh {
     std::string format;                     // the reader's name for the file's format
     std::uint32_t objects = 0;              // meshes read (one per mesh and node using it)
     std::uint64_t points = 0;               // point primitives, which draw nothing
-    char declaredUp = 0;                    // 'x', 'y' or 'z' where the format says; else 0
-    double unit = 0.0;                      // metres per file unit where the file says; else 0
+    char declaredUp = 0;                    // 'x', 'y' or 'z' where the file says; else 0
+    char conventionUp = 0; // the up axis the format's writers use where the file does not say
+    double unit = 0.0;     // metres per file unit where the file says; else 0
 };
 
 // What a load read, as `vidorama-render --info` reports it.
@@ -34,18 +36,30 @@ struct SceneInfo {
     std::uint64_t points = 0;
     double min[3] = {0, 0, 0}, max[3] = {0, 0, 0}; // bounds before scaling, file axes
     char declaredUp = 0;
+    char conventionUp = 0;
+    bool upGiven = false; // the up axis was named by the user (--up, the window's menu)
     char usedUp = 'z';
-    bool mirrored = false; // imported models are mirrored in x
+    bool mirrored = false; // imported models are mirrored, front to back
     double unit = 0.0;
 };
 
-// The axis that becomes +z: `overrideUp` when given ('x', 'y' or 'z'), else the format's.
+// The up axis the writers of a format use where its files name none: OBJ, PLY and OFF come
+// from modelling and scanning programs that keep y up; STL (printing, CAD, robot parts) keeps
+// z up, and so does everything else that names no axis. `ext` is lower case.
+inline char ConventionalUp(std::string_view ext) {
+    return ext == "obj" || ext == "ply" || ext == "off" ? 'y' : 0;
+}
+
+// The axis that becomes +z: `overrideUp` when given ('x', 'y' or 'z'), else the one the file
+// declares, else the one its format's writers use, else z.
 char UpAxisUsed(const ImportedMesh& mesh, char overrideUp);
 
-// Builds the scene model of an imported file. The model is turned so that its up axis is +z,
-// mirrored in x (the scene's picture is the mirror image of a right-handed camera's, so the
-// mirror shows imported models as other programs do), centred on the middle of its bounding
-// box and scaled so that its largest coordinate becomes 1000. Quadrilaterals stay one face;
+// Builds the scene model of an imported file. The model is turned so that its up axis is +z
+// and mirrored front to back, so that its front (+z of a y-up file, -y of a z-up file) faces
+// the start camera on +y: the scene's picture is the mirror image of a right-handed camera's,
+// and with the mirror a model shows as other programs show it, its right side on the right.
+// It is centred on the middle of its bounding box and scaled so that its largest coordinate
+// becomes 1000. Quadrilaterals stay one face;
 // larger polygons are triangulated. Fails with a message on anything the scene cannot hold.
 bool BuildImportedModel(const ImportedMesh& mesh, char overrideUp, ModelData& data,
                         SceneInfo& summary, LoadError& err);

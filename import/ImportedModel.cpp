@@ -1,6 +1,7 @@
 // From an imported mesh to the scene's model: turned, mirrored, centred, joined, scaled.
 #include "import/ImportedMesh.h"
 
+#include "scene/LoadProgress.h"
 #include "transform/Numeric.h"
 
 #include <algorithm>
@@ -88,8 +89,9 @@ void Triangulate(const std::uint32_t* idx, std::size_t n, const std::vector<floa
         tris.insert(tris.end(), {idx[left[0]], idx[left[i]], idx[left[i + 1]]});
 }
 
-// The rotation that takes the file's up axis to +z, followed by the mirror in x. Proper
-// rotations only, so that the mirror alone turns the winding over.
+// The rotation that takes the file's up axis to +z, followed by the mirror y -> -y that turns
+// the front toward the start camera on +y. Proper rotations only, so that the mirror alone
+// turns the winding over.
 void Orient(char up, const double in[3], double out[3]) {
     double r[3];
     switch (up) {
@@ -103,8 +105,8 @@ void Orient(char up, const double in[3], double out[3]) {
         r[0] = in[0], r[1] = in[1], r[2] = in[2];
         break;
     }
-    out[0] = -r[0];
-    out[1] = r[1];
+    out[0] = r[0];
+    out[1] = -r[1];
     out[2] = r[2];
 }
 
@@ -158,12 +160,31 @@ private:
     std::size_t m_size = 0, m_mask = 0;
 };
 
+// Reports the build's progress every so many steps of its passes, which may be stopped there.
+class BuildProgress {
+public:
+    explicit BuildProgress(std::size_t total) { BeginLoadStage(LoadStage::Building, total); }
+    void Step(std::size_t steps = 1) {
+        m_done += steps;
+        if (m_done >= m_next) {
+            m_next = m_done + kEvery;
+            ReportStageProgress(m_done);
+        }
+    }
+
+private:
+    static constexpr std::size_t kEvery = 65536;
+    std::size_t m_done = 0, m_next = kEvery;
+};
+
 } // namespace
 
 char UpAxisUsed(const ImportedMesh& mesh, char overrideUp) {
     if (overrideUp == 'x' || overrideUp == 'y' || overrideUp == 'z')
         return overrideUp;
-    return mesh.declaredUp ? mesh.declaredUp : 'z';
+    if (mesh.declaredUp)
+        return mesh.declaredUp;
+    return mesh.conventionUp ? mesh.conventionUp : 'z';
 }
 
 bool BuildImportedModel(const ImportedMesh& mesh, char overrideUp, ModelData& data, SceneInfo& s,
@@ -176,10 +197,14 @@ bool BuildImportedModel(const ImportedMesh& mesh, char overrideUp, ModelData& da
     s.lines = mesh.lines.size() / 2;
     s.points = mesh.points;
     s.declaredUp = mesh.declaredUp;
+    s.conventionUp = mesh.conventionUp;
+    s.upGiven = overrideUp == 'x' || overrideUp == 'y' || overrideUp == 'z';
     s.usedUp = UpAxisUsed(mesh, overrideUp);
     s.unit = mesh.unit;
     s.mirrored = true;
 
+    // Four passes over the corners and two over the vertices.
+    BuildProgress progress(4 * mesh.faceCorners.size() + mesh.lines.size() + 2 * nIn);
     // Polygons that are not whole (the reader guarantees this, the bytes may not).
     std::size_t corners = 0;
     for (const std::uint32_t n : mesh.faceSizes) {
@@ -188,19 +213,24 @@ bool BuildImportedModel(const ImportedMesh& mesh, char overrideUp, ModelData& da
             return false;
         }
         corners += n;
+        progress.Step(n);
     }
-    for (const std::uint32_t i : mesh.faceCorners)
+    for (const std::uint32_t i : mesh.faceCorners) {
+        progress.Step();
         if (i >= nIn) {
             err = {0, "stena odkazuje na vrchol " + std::to_string(i + 1ull) +
                           ", ale model má len " + std::to_string(nIn) + " vrcholov"};
             return false;
         }
-    for (const std::uint32_t i : mesh.lines)
+    }
+    for (const std::uint32_t i : mesh.lines) {
+        progress.Step();
         if (i >= nIn) {
             err = {0, "čiara odkazuje na vrchol " + std::to_string(i + 1ull) +
                           ", ale model má len " + std::to_string(nIn) + " vrcholov"};
             return false;
         }
+    }
     const bool surface = !mesh.faceSizes.empty();
     if (!surface && mesh.lines.empty()) {
         err = {0, nIn == 0 ? "súbor neobsahuje žiadny model"
@@ -223,6 +253,7 @@ bool BuildImportedModel(const ImportedMesh& mesh, char overrideUp, ModelData& da
         used[i] = 1;
     double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
     for (std::size_t i = 0; i < nIn; ++i) {
+        progress.Step();
         if (!used[i])
             continue;
         for (int k = 0; k < 3; ++k) {
@@ -257,6 +288,7 @@ bool BuildImportedModel(const ImportedMesh& mesh, char overrideUp, ModelData& da
     std::uint32_t count = 0;
     float max = 0.0f;
     for (std::size_t i = 0; i < nIn; ++i) {
+        progress.Step();
         if (!used[i])
             continue;
         float p[3];
@@ -282,6 +314,7 @@ bool BuildImportedModel(const ImportedMesh& mesh, char overrideUp, ModelData& da
         std::vector<float> polygon; // the corners' positions, as the scene has them
         const std::uint32_t* f = mesh.faceCorners.data();
         for (const std::uint32_t n : mesh.faceSizes) {
+            progress.Step(n);
             if (n == 3) {
                 data.corners.insert(data.corners.end(),
                                     {static_cast<int>(joined[f[0]]), static_cast<int>(joined[f[2]]),

@@ -71,6 +71,7 @@ void EncodeMesh(const ImportedMesh& m, std::string& out) {
     Put(out, m.objects);
     Put(out, m.points);
     Put(out, m.declaredUp);
+    Put(out, m.conventionUp);
     Put(out, m.unit);
     PutArray(out, m.positions);
     PutArray(out, m.faceSizes);
@@ -82,7 +83,7 @@ bool DecodeMesh(const char* bytes, std::size_t size, ImportedMesh& m) {
     Reader r(bytes, size);
     std::uint32_t magic;
     return r.Get(magic) && magic == kMeshMagic && r.GetString(m.format) && r.Get(m.objects) &&
-           r.Get(m.points) && r.Get(m.declaredUp) && r.Get(m.unit) && r.GetArray(m.positions) &&
-           m.positions.size() % 3 == 0 && r.GetArray(m.faceSizes) && r.GetArray(m.faceCorners) &&
-           r.GetArray(m.lines) && m.lines.size() % 2 == 0 && r.AtEnd();
+           r.Get(m.points) && r.Get(m.declaredUp) && r.Get(m.conventionUp) && r.Get(m.unit) &&
+           r.GetArray(m.positions) && m.positions.size() % 3 == 0 && r.GetArray(m.faceSizes) &&
+           r.GetArray(m.faceCorners) && r.GetArray(m.lines) && m.lines.size() % 2 == 0 && r.AtEnd();
 }

@@ -3,9 +3,10 @@
 #include "platform/MessageBox.h"
 #include "platform/RasterSurface.h"
 #include "platform/SvgSurface.h"
+#include "view/CameraMoves.h"
 #include "view/DrawFrame.h"
 
-void ApplyRenderOptions(CScena& scene, const RenderOptions& o) {
+void ApplyRenderOptions(CScena& scene, RenderOptions& o) {
     scene.m_nLight = o.light;
     scene.m_nColour = o.colour;
     scene.m_nBackground = o.background;
@@ -14,6 +15,10 @@ void ApplyRenderOptions(CScena& scene, const RenderOptions& o) {
         scene.m_aim.y = (*o.aim)[1];
         scene.m_aim.z = (*o.aim)[2];
     }
+    if (o.frame && !o.aim)
+        scene.m_aim = BoxMiddle(scene);
+    if (o.frame || (scene.m_bImported && !o.distanceGiven))
+        o.camera.m_nDistance = FramingDistance(o.camera, scene, scene.m_aim, o.width, o.height);
     g_nScreenWidth = o.width;
     g_nScreenHeight = o.height;
 }

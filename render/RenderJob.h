@@ -9,8 +9,10 @@
 #include <string>
 
 // Applies the display settings and aim point of `options` to a loaded scene, and the view size
-// to the frame globals.
-void ApplyRenderOptions(CScena& scene, const RenderOptions& options);
+// to the frame globals. A model from another program without --distance, and any scene with
+// --frame, is framed: the whole of it in the picture (the camera's distance set in
+// `options`), aimed at the middle of its box unless --aim says otherwise.
+void ApplyRenderOptions(CScena& scene, RenderOptions& options);
 
 std::string RenderSvg(CScena& scene, RenderOptions& options);
 

@@ -83,8 +83,18 @@ const OptionRow kOptions[] = {
      [](RenderOptions& o, const std::string& v) { return ParseFloat(v, o.camera.m_fPitch); }},
     {"--roll", "F", "natočenie kamery v radiánoch (predvolené 0)", "konečné reálne číslo",
      [](RenderOptions& o, const std::string& v) { return ParseFloat(v, o.camera.m_fRoll); }},
-    {"--distance", "N", "vzdialenosť kamery od bodu namierenia (predvolené 1000)", "celé číslo",
-     [](RenderOptions& o, const std::string& v) { return ParseInt(v, o.camera.m_nDistance); }},
+    {"--distance", "N",
+     "vzdialenosť kamery od bodu namierenia (predvolené 1000;\n"
+     "model iného programu celý v obraze)",
+     "celé číslo",
+     [](RenderOptions& o, const std::string& v) {
+         o.distanceGiven = true;
+         return ParseInt(v, o.camera.m_nDistance);
+     }},
+    {"--frame", nullptr,
+     "zarámuje model: namieri na stred jeho kvádra a zvolí\n"
+     "vzdialenosť, z ktorej je celý v obraze, zo zadaného smeru",
+     nullptr, [](RenderOptions& o, const std::string&) { return o.frame = true; }},
     {"--projection", "K",
      "0 lineárna, 1 cylindrická horizontálna, 2 cylindrická\n"
      "vertikálna, 3 ekvidištantná, 4 ekvivalentná, 5 ortografická,\n"
@@ -244,6 +254,10 @@ bool ParseRenderOptions(const std::vector<std::string>& args, RenderOptions& o,
         return false;
     }
     o.scenePath = positional[0];
+    if (o.frame && o.distanceGiven) {
+        error = "voľby --frame a --distance sa vylučujú: --frame vzdialenosť určí sama";
+        return false;
+    }
     if (o.camera.m_nProjection == PK_EQUIRECTANGULAR && !o.zoomGiven)
         o.camera.m_dPanoramaZoom = o.width / (2.0 * PANORAMA_PI);
     if (o.outPath.empty() && !o.info) {

@@ -14,7 +14,10 @@ struct RenderOptions {
     int height = 601;
     CameraState camera;
     bool zoomGiven = false; // --zoom; without it kind 6 shows the whole sphere across the width
-    int light = 0;          // the scene's start display settings
+    // --distance; without it a model from another program is framed (see --frame)
+    bool distanceGiven = false;
+    bool frame = false; // --frame: aim at the middle of the model and fit it, from any direction
+    int light = 0;      // the scene's start display settings
     int colour = 1;
     int background = 0;
     std::optional<std::vector<int>> aim; // x, y, z; the scene centre when absent

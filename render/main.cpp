@@ -98,10 +98,16 @@ void PrintInfo(const std::string& path, const SceneInfo& i) {
                 Number(i.max[1]).c_str(), Number(i.min[2]).c_str(), Number(i.max[2]).c_str());
     if (i.unit > 0)
         std::printf("jednotka súboru: %s m\n", Number(i.unit).c_str());
-    const char* declared = i.declaredUp ? "" : ", súbor ju neurčuje";
-    std::printf("os hore: %c (ako +z)%s\n", i.usedUp, i.mirrored ? declared : "");
-    std::printf("zrkadlenie: %s\n",
-                i.mirrored ? "x → −x (pravotočivý model ako v iných programoch)" : "žiadne");
+    // Where the up axis comes from: the user, the file, its format's custom, or nowhere.
+    const char* whence = !i.mirrored                  ? ""
+                         : i.upGiven                  ? ", podľa voľby --up"
+                         : i.declaredUp               ? ""
+                         : i.conventionUp == i.usedUp ? ", ako zvyčajne vo formáte"
+                                                      : ", súbor ju neurčuje";
+    std::printf("os hore: %c (ako +z)%s\n", i.usedUp, whence);
+    std::printf("zrkadlenie: %s\n", i.mirrored ? "y → −y (predok ku kamere, pravotočivý model "
+                                                 "ako v iných programoch)"
+                                               : "žiadne");
 }
 
 void QuietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& msg) {

@@ -1,5 +1,6 @@
 #include "scene/CurveCache.h"
 #include "platform/HugePages.h"
+#include "scene/LoadProgress.h"
 
 #include "scene/Curve.h"
 #include "scene/ShareOut.h"
@@ -20,7 +21,13 @@ constexpr std::size_t kPlacesAhead = 24;    // entries whose places are asked fo
 } // namespace
 
 void CurveCache::Build(const CScena& scene) {
-    m_built = true;
+    m_built = false; // until the whole table stands: a cancelled load may stop it midway
+    BeginLoadStage(LoadStage::Preparing, 3 * static_cast<std::size_t>(scene.m_nFaces));
+    std::size_t done = 0;
+    const auto step = [&done] {
+        if ((++done & 0xFFFF) == 0)
+            ReportStageProgress(done);
+    };
     m_faceSides.clear();
     m_ends.clear();
     m_allWays.clear(); // a line model's edges have no faces to walk them
@@ -38,6 +45,7 @@ void CurveCache::Build(const CScena& scene) {
         std::vector<Side> sides;
         ReserveHuge(sides, static_cast<std::size_t>(scene.m_nFaces) * 4);
         for (const Face* f = scene.m_pFaces; f; f = f->pNext) {
+            step();
             const Vertex* corners[5] = {f->pV0, f->pV1, f->pV2, f->pV3 ? f->pV3 : f->pV0, f->pV0};
             const int count = f->pV3 ? 4 : 3;
             for (int k = 0; k < 4; ++k) {
@@ -67,6 +75,8 @@ void CurveCache::Build(const CScena& scene) {
         ReserveHuge(m_faceSides, sides.size());
         m_faceSides.assign(sides.size(), kNoSide);
         for (std::size_t v = 0; v < nVertices; ++v) {
+            if ((v & 0xFFFF) == 0)
+                ReportStageProgress(done += std::min<std::size_t>(nVertices - v, 0x10000) / 2);
             for (std::uint32_t p = first[v]; p < first[v + 1]; ++p) {
                 const std::uint32_t i = bucket[p];
                 if (m_faceSides[i] != kNoSide)
@@ -85,6 +95,7 @@ void CurveCache::Build(const CScena& scene) {
         m_allWays.assign(m_ends.size(), 0);
         std::size_t i = 0;
         for (const Face* f = scene.m_pFaces; f; f = f->pNext) {
+            step();
             const Vertex* corners[5] = {f->pV0, f->pV1, f->pV2, f->pV3 ? f->pV3 : f->pV0, f->pV0};
             for (int k = 0; k < 4; ++k, ++i) {
                 if (m_faceSides[i] == kNoSide)
@@ -103,6 +114,7 @@ void CurveCache::Build(const CScena& scene) {
     ReserveHuge(m_chains, m_ends.size());
     m_chains.assign(m_ends.size(), SideChain{});
     m_frame = 0;
+    m_built = true;
 }
 
 void CurveCache::StartCompute(const std::vector<std::uint32_t>& segments,

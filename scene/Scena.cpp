@@ -6,6 +6,8 @@
 
 #include "transform/Numeric.h"
 
+#include <algorithm>
+
 CScena::CScena()
     : m_bSurface(0), m_nVertices(0), m_nEdges(0), m_nFaces(0), m_pVertices(nullptr),
       m_pEdges(nullptr), m_pFaces(nullptr), m_pDepthList(nullptr), m_center{}, m_aim{},
@@ -39,6 +41,7 @@ void CScena::Clear() {
 
 void CScena::Adopt(Storage storage, int surface, int vertices, int edges, int faces) {
     Clear();
+    m_bImported = false;
     m_storage = std::move(storage);
     m_bSurface = surface;
     m_nVertices = vertices;
@@ -53,6 +56,7 @@ void CScena::TakeModelFrom(CScena& other) {
     const int surface = other.m_bSurface, vertices = other.m_nVertices, edges = other.m_nEdges,
               faces = other.m_nFaces;
     const Vertex centre = other.m_center, aim = other.m_aim;
+    const bool imported = other.m_bImported;
     Storage storage = std::move(other.m_storage);
     // The side table points into the record blocks, which move without moving their records.
     std::unique_ptr<CurveCache> curves = std::move(other.m_curves);
@@ -61,6 +65,36 @@ void CScena::TakeModelFrom(CScena& other) {
     m_curves = std::move(curves);
     m_center = centre;
     m_aim = aim;
+    m_bImported = imported;
+}
+
+bool CScena::Bounds(int lo[3], int hi[3]) const {
+    if (!m_pVertices)
+        return false;
+    lo[0] = hi[0] = m_pVertices->x;
+    lo[1] = hi[1] = m_pVertices->y;
+    lo[2] = hi[2] = m_pVertices->z;
+    for (const Vertex* v = m_pVertices->pNext; v; v = v->pNext) {
+        const Vertex& w = *v;
+        lo[0] = std::min(lo[0], w.x), hi[0] = std::max(hi[0], w.x);
+        lo[1] = std::min(lo[1], w.y), hi[1] = std::max(hi[1], w.y);
+        lo[2] = std::min(lo[2], w.z), hi[2] = std::max(hi[2], w.z);
+    }
+    return true;
+}
+
+Vertex BoxMiddle(const CScena& scene) {
+    Vertex m{};
+    int lo[3], hi[3];
+    if (!scene.Bounds(lo, hi))
+        return m;
+    const auto middle = [](int a, int b) {
+        return static_cast<int>((static_cast<long long>(a) + b) / 2);
+    };
+    m.x = middle(lo[0], hi[0]);
+    m.y = middle(lo[1], hi[1]);
+    m.z = middle(lo[2], hi[2]);
+    return m;
 }
 
 void CScena::PrepareSides() {

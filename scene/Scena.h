@@ -51,6 +51,10 @@ struct DepthEntry {
     DepthEntry* pNext;
 };
 
+// The middle of the scene's vertex box, truncated toward zero; the origin for an empty scene.
+class CScena;
+Vertex BoxMiddle(const CScena& scene);
+
 enum LightKind : int {
     LK_CAMERA = 0,
     LK_FROM_PLUS_X = 1,
@@ -79,6 +83,8 @@ public:
     Vertex* GetVertex(int n) const;
     void Clear();
     void ComputeCenter();
+    // The smallest and largest vertex coordinates; false for a scene without vertices.
+    bool Bounds(int lo[3], int hi[3]) const;
 
     // Readers. A file that cannot be opened or is malformed is reported through the message
     // box and leaves the scene exactly as it was; the result says whether the scene was
@@ -134,6 +140,10 @@ public:
     // sorting work as soon as the order is found, where a window keeps them for the next
     // frame. They are the largest part of a frame's memory that outlives its use.
     bool m_bDrawnOnce = false;
+
+    // The model came from another program (not a .dat or .asc scene): it opens at the start
+    // view framed to its box, and its centre is the middle of that box.
+    bool m_bImported = false;
 
 private:
     void DrawSceneImpl(CDC* dc, int type, const CViewTransform& transform, bool shareSides);

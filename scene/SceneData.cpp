@@ -1,6 +1,7 @@
 // Scale, normals, centre: what happens to every model once a reader has read it.
 #include "scene/SceneData.h"
 #include "platform/HugePages.h"
+#include "scene/LoadProgress.h"
 #include "scene/ShareOut.h"
 
 #include "transform/Numeric.h"
@@ -140,14 +141,23 @@ void Install(CScena& scene, ModelData& data) {
         AdviseHugePages(storage.vertices.get(), nVertices * sizeof(Vertex));
     }
     Vertex* const vs = storage.vertices.get();
-    // Records of a large model are written on two threads, half each.
+    // Records of a large model are written on two threads, half each. Both stop early when the
+    // load is cancelled, and the report after them ends it before the scene is touched.
     constexpr std::size_t kParallelFrom = 65536;
+    BeginLoadStage(LoadStage::Installing, nVertices + nRecords);
+    const std::atomic<bool>* const cancel = LoadCancelFlag();
+    const auto stopped = [cancel](std::size_t i) {
+        return (i & 0xFFFF) == 0 && cancel && cancel->load(std::memory_order_relaxed);
+    };
     SplitInHalves(nVertices, kParallelFrom, [&](std::uint32_t, std::size_t from, std::size_t to) {
         for (std::size_t i = from; i < to; ++i) {
+            if (stopped(i))
+                return;
             vs[i] = MakeVertex(&data.coords[3 * i], data.scale);
             vs[i].pNext = i + 1 < nVertices ? &vs[i + 1] : nullptr;
         }
     });
+    ReportStageProgress(nVertices);
     const int* c = data.corners.data();
     if (data.surface == 0) {
         storage.edges = std::make_unique_for_overwrite<Edge[]>(nRecords);
@@ -155,7 +165,7 @@ void Install(CScena& scene, ModelData& data) {
         Edge* const es = storage.edges.get();
         SplitInHalves(nRecords, kParallelFrom,
                       [&](std::uint32_t, std::size_t from, std::size_t to) {
-                          for (std::size_t i = from; i < to; ++i)
+                          for (std::size_t i = from; i < to && !stopped(i); ++i)
                               es[i] = Edge{&vs[c[2 * i]], &vs[c[2 * i + 1]],
                                            i + 1 < nRecords ? &es[i + 1] : nullptr};
                       });
@@ -167,7 +177,7 @@ void Install(CScena& scene, ModelData& data) {
         Face* const fs = storage.faces.get();
         SplitInHalves(nRecords, kParallelFrom,
                       [&](std::uint32_t, std::size_t from, std::size_t to) {
-                          for (std::size_t i = from; i < to; ++i) {
+                          for (std::size_t i = from; i < to && !stopped(i); ++i) {
                               const int* corner = c + 4 * i;
                               Face& f = fs[i];
                               f.pV0 = &vs[corner[0]];
@@ -179,6 +189,7 @@ void Install(CScena& scene, ModelData& data) {
                           }
                       });
     }
+    ReportStageProgress(nVertices + nRecords);
     const int surface = data.surface;
     scene.Adopt(std::move(storage), surface, static_cast<int>(nVertices),
                 surface == 0 ? static_cast<int>(nRecords) : 0,

@@ -25,13 +25,6 @@
 
 namespace {
 
-thread_local std::atomic<std::size_t>* t_progress = nullptr;
-thread_local const std::atomic<bool>* t_cancel = nullptr;
-thread_local std::size_t t_fileSize = 0;
-
-// Thrown through a reader when the user stops the load; nothing is installed.
-struct LoadCancelled {};
-
 const char* const kCannotOpen = "Súbor sa nedá otvoriť!  (nesprávna cesta alebo meno)";
 
 // The bytes of a whole regular file, mapped into memory (read into a buffer where mapping is
@@ -221,36 +214,49 @@ LoadOutcome LoadText(CScena& scene, const char* path, bool asc, SceneInfo* info)
         AfxMessageBox(NotAFileText(path));
         return LoadOutcome::Failed;
     }
-    t_fileSize = file.Text().size();
+    BeginLoadStage(LoadStage::Reading, file.Text().size());
     ModelData data;
     struct Reading {
         explicit Reading(FileBytes& f) { t_reading = &f; }
         ~Reading() { t_reading = nullptr; }
     };
     try {
-        const Reading reading(file);
-        if (!ReadText(file.Text(), path, asc, data, info))
-            return LoadOutcome::Failed;
+        {
+            const Reading reading(file);
+            if (!ReadText(file.Text(), path, asc, data, info))
+                return LoadOutcome::Failed;
+        }
+        file.Close();
+        Install(scene, data);
     } catch (const LoadCancelled&) {
         return LoadOutcome::Cancelled;
     }
-    file.Close();
-    Install(scene, data);
     return LoadOutcome::Loaded;
 }
 
+// Builds and installs the model read; the scene is replaced only at the very end, so a
+// cancelled or failed build leaves it as it was.
 LoadOutcome Finish(CScena& scene, const std::string& path, ImportedMesh& mesh,
-                   const LoadOptions& options, SceneInfo* info) {
+                   const LoadOptions& options, SceneInfo* info) try {
     ModelData data;
     SceneInfo local;
     LoadError err;
+    if (!mesh.conventionUp)
+        mesh.conventionUp = ConventionalUp(ExtensionOf(path));
     if (!BuildImportedModel(mesh, options.up, data, info ? *info : local, err)) {
         AfxMessageBox(Describe(path.c_str(), err));
         return LoadOutcome::Failed;
     }
     mesh = {}; // its memory is not needed while the scene is built
     Install(scene, data);
+    // A model from another program is framed by its box, where the mean of its vertices
+    // lies wherever its detail is densest.
+    scene.m_bImported = true;
+    scene.m_center = BoxMiddle(scene);
+    scene.m_aim = scene.m_center;
     return LoadOutcome::Loaded;
+} catch (const LoadCancelled&) {
+    return LoadOutcome::Cancelled;
 }
 
 LoadOutcome Import(CScena& scene, const std::string& path, const LoadOptions& options,
@@ -264,7 +270,7 @@ LoadOutcome Import(CScena& scene, const std::string& path, const LoadOptions& op
         AfxMessageBox(S_ISDIR(st.st_mode) ? std::string(kCannotOpen) : NotAFileText(path.c_str()));
         return LoadOutcome::Failed;
     }
-    t_fileSize = static_cast<std::size_t>(st.st_size);
+    BeginLoadStage(LoadStage::Reading, static_cast<std::size_t>(st.st_size));
     ImportedMesh mesh;
     if (const OwnReader read = OwnReaderFor(ExtensionOf(path))) {
         FileBytes file;
@@ -312,31 +318,7 @@ LoadOutcome Import(CScena& scene, const std::string& path, const LoadOptions& op
 void ReportLoadProgress(std::size_t offset) {
     if (t_reading)
         t_reading->ReleaseBehind(offset);
-    if (t_progress)
-        t_progress->store(offset, std::memory_order_relaxed);
-    if (t_cancel && t_cancel->load(std::memory_order_relaxed))
-        throw LoadCancelled{};
-}
-
-void ReportLoadFraction(float fraction) {
-    if (t_progress)
-        t_progress->store(static_cast<std::size_t>(static_cast<double>(fraction) * t_fileSize),
-                          std::memory_order_relaxed);
-}
-
-bool LoadCancelRequested() {
-    return t_cancel && t_cancel->load(std::memory_order_relaxed);
-}
-
-LoadProgressScope::LoadProgressScope(std::atomic<std::size_t>& bytesRead,
-                                     const std::atomic<bool>* cancel) {
-    t_progress = &bytesRead;
-    t_cancel = cancel;
-}
-
-LoadProgressScope::~LoadProgressScope() {
-    t_progress = nullptr;
-    t_cancel = nullptr;
+    ReportStageProgress(offset);
 }
 
 LoadOutcome LoadSceneFile(CScena& scene, const std::string& path, const LoadOptions& options,

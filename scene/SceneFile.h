@@ -3,6 +3,7 @@
 #pragma once
 
 #include "import/ImportedMesh.h"
+#include "scene/LoadProgress.h"
 #include "scene/Scena.h"
 
 #include <atomic>
@@ -30,19 +31,4 @@ LoadOutcome LoadSceneFile(CScena& scene, const std::string& path, const LoadOpti
 // replaced only on success.
 bool LoadSceneText(CScena& scene, bool asc, std::string_view text, const char* name);
 
-// While it lives, the readers of this thread store how many bytes of the file they have read
-// in `bytesRead` (the total is the file's size), so another thread can show the progress, and
-// stop when `cancel` (if given) becomes true.
-class LoadProgressScope {
-public:
-    explicit LoadProgressScope(std::atomic<std::size_t>& bytesRead,
-                               const std::atomic<bool>* cancel = nullptr);
-    ~LoadProgressScope();
-    LoadProgressScope(const LoadProgressScope&) = delete;
-    LoadProgressScope& operator=(const LoadProgressScope&) = delete;
-};
-
-// For readers that know how far they are as a fraction of the file (0..1).
-void ReportLoadFraction(float fraction);
-// Whether this thread's load has been asked to stop.
-bool LoadCancelRequested();
+// Progress and cancelling: scene/LoadProgress.h.

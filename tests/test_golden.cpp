@@ -66,21 +66,17 @@ const Golden kGoldens[] = {
      "--projection 7 --aim 100,50,1400 --distance 10 --pitch 0 "
      "--zoom 40 --overlay lens --size 400x400",
      "data/dom.dat"},
-    // Models of other programs: quads drawn without a diagonal, a 16-gon cut into triangles,
-    // a glTF node tree, a y-up Collada file standing up, a file of lines, the letter F as a
-    // right-handed camera sees it from its face.
-    {"quads_obj_wire", "--model 1 --yaw 0.5 --pitch 1.1 --distance 3000 --size 320x240",
-     "tests/import/quads.obj"},
+    // Models of other programs, at their start view (framed): quads drawn without a diagonal, a
+    // 16-gon cut into triangles, a glTF node tree, a y-up Collada file standing up, a file of
+    // lines, the letter F as a right-handed camera sees it from its face, at the start view.
+    {"quads_obj_wire", "--model 1 --yaw 0.5 --pitch 1.1 --size 320x240", "tests/import/quads.obj"},
     {"ngon_obj_fisheye", "--projection 3 --pitch 0.9 --model 1 --size 320x240",
      "tests/import/ngon.obj"},
-    {"multinode_gltf", "--model 1 --yaw 0.6 --pitch 1.2 --distance 2500 --zoom 1500 --size 320x240",
+    {"multinode_gltf", "--model 1 --yaw 0.6 --pitch 1.2 --frame --size 640x480",
      "tests/import/multinode.gltf"},
-    {"yup_dae_cylinder", "--projection 1 --yaw 0.8 --distance 2500 --size 320x240",
-     "tests/import/yup.dae"},
-    {"lines_obj_equal_area", "--projection 4 --distance 2500 --size 320x240",
-     "tests/import/lines.obj"},
-    {"letter_f_front", "--yaw 3.1415927 --distance 4000 --size 240x240",
-     "tests/import/letter_f.obj"},
+    {"yup_dae_cylinder", "--projection 1 --yaw 0.8 --size 320x240", "tests/import/yup.dae"},
+    {"lines_obj_equal_area", "--projection 4 --size 320x240", "tests/import/lines.obj"},
+    {"letter_f_front", "--size 240x240", "tests/import/letter_f_yup.obj"},
 };
 
 void PrintTo(const Golden& g, std::ostream* os) {

@@ -82,15 +82,16 @@ TEST(ImportedModel, FixturesGiveTheirFacesLinesAndUpAxis) {
         int surface, triangles, quads, lines, vertices, objects;
         char up;
     } cases[] = {
-        {"quads.obj", 1, 0, 6, 0, 8, 1, 'z'},  // missing .mtl: geometry all the same
-        {"ngon.obj", 1, 16, 0, 0, 19, 1, 'z'}, // a 16-gon (14) and negative indices (2)
-        {"letter_f.obj", 1, 0, 18, 0, 23, 1, 'z'},
-        {"lines.obj", 0, 0, 0, 8, 5, 1, 'z'},        // only lines: a line model
+        // OBJ, PLY and OFF name no axis: their writers keep y up.
+        {"quads.obj", 1, 0, 6, 0, 8, 1, 'y'},  // missing .mtl: geometry all the same
+        {"ngon.obj", 1, 16, 0, 0, 19, 1, 'y'}, // a 16-gon (14) and negative indices (2)
+        {"letter_f.obj", 1, 0, 18, 0, 23, 1, 'y'},
+        {"lines.obj", 0, 0, 0, 8, 5, 1, 'y'},        // only lines: a line model
         {"solid_header.stl", 1, 4, 0, 0, 4, 1, 'z'}, // binary, though it starts with "solid"
         {"two_solids.stl", 1, 8, 0, 0, 8, 2, 'z'},
-        {"bigendian.ply", 1, 4, 1, 0, 5, 1, 'z'},
-        {"tristrips.ply", 1, 6, 0, 0, 10, 1, 'z'},
-        {"off.off", 1, 1, 1, 0, 5, 1, 'z'},
+        {"bigendian.ply", 1, 4, 1, 0, 5, 1, 'y'},
+        {"tristrips.ply", 1, 6, 0, 0, 10, 1, 'y'},
+        {"off.off", 1, 1, 1, 0, 5, 1, 'y'},
         {"multinode.gltf", 1, 6, 0, 0, 12, 3, 'y'}, // buffers in multinode.bin
         {"multinode.glb", 1, 6, 0, 0, 12, 3, 'y'},
         {"yup.dae", 1, 24, 0, 0, 16, 1, 'y'},
@@ -159,30 +160,51 @@ TEST(ImportedModel, CentredTurnedMirroredAndStillFacingOut) {
     ModelData data;
     SceneInfo info;
     LoadError err;
-    ASSERT_TRUE(BuildImportedModel(m, 0, data, info, err)) << err.detail;
+    ASSERT_TRUE(BuildImportedModel(m, 'z', data, info, err)) << err.detail;
     CScena s;
     Install(s, data);
     ASSERT_EQ(s.m_nVertices, 3); // the stray vertex is not part of the scene
-    // Centred on the middle of the box (1002, 2001, 5), scaled by 1000 / 2, x mirrored.
+    // Centred on the middle of the box (1002, 2001, 5), scaled by 1000 / 2, the front (-y)
+    // turned toward the start camera on +y by the mirror y -> -y.
     const Vertex* v = s.m_pVertices;
-    EXPECT_EQ((std::vector<int>{v->x, v->y, v->z}), (std::vector<int>{1000, -500, 0}));
+    EXPECT_EQ((std::vector<int>{v->x, v->y, v->z}), (std::vector<int>{-1000, 500, 0}));
     const Face* f = s.m_pFaces;
     EXPECT_EQ(f->nz, 1.0f); // the corner order is turned with the mirror: still facing +z
     EXPECT_EQ(info.min[0], 1000);
     EXPECT_EQ(info.max[1], 2002);
 
-    // y up: the file's +y becomes +z, its +z (toward the viewer) becomes -y.
-    m.positions = {0, 0, 0, 1, 0, 0, 0, 2, 0};
-    m.faceSizes = {3};
-    m.faceCorners = {0, 1, 2}; // faces +z in the file
-    ASSERT_TRUE(BuildImportedModel(m, 'y', data, info, err));
-    CScena turned;
-    Install(turned, data);
-    EXPECT_EQ(turned.m_pFaces->ny, -1.0f);
-    int top = -2000;
-    for (const Vertex* w = turned.m_pVertices; w; w = w->pNext)
-        top = std::max(top, w->z);
-    EXPECT_EQ(top, 1000); // the vertex at y = 2 is the highest
+    // Each up axis: the file's up becomes +z and its front faces the start camera on +y
+    // (+z of a y-up file, -y of a z-up one), its right side (+x) staying on the right.
+    const struct {
+        char up;
+        int x[3], y[3], z[3]; // where a step along the file's x, y and z goes in the scene
+    } axes[] = {
+        {'z', {1, 0, 0}, {0, -1, 0}, {0, 0, 1}},
+        {'y', {1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+        {'x', {0, 0, 1}, {1, 0, 0}, {0, -1, 0}},
+    };
+    for (const auto& a : axes) {
+        SCOPED_TRACE(std::string("up ") + a.up);
+        const int* along[3] = {a.x, a.y, a.z};
+        for (int k = 0; k < 3; ++k) {
+            // The origin and one unit along the file's axis k; the third corner keeps the box
+            // symmetric about the origin, so the scale is 1000 a unit.
+            m.positions = {0, 0, 0, 0, 0, 0, -1, -1, -1};
+            m.positions[3 + k] = 1;
+            m.faceSizes = {3};
+            m.faceCorners = {0, 1, 2};
+            ASSERT_TRUE(BuildImportedModel(m, a.up, data, info, err));
+            CScena t;
+            Install(t, data);
+            const Vertex& o = t.m_pVertices[0];
+            const Vertex& p = t.m_pVertices[1];
+            EXPECT_EQ(
+                (std::vector<int>{p.x - o.x, p.y - o.y, p.z - o.z}),
+                (std::vector<int>{1000 * along[k][0], 1000 * along[k][1], 1000 * along[k][2]}))
+                << "the file's axis "
+                << "xyz"[k];
+        }
+    }
 }
 
 // A concave outline (an L) cut into triangles covers exactly the L, each facing as it does.
@@ -242,33 +264,6 @@ TEST(ImportedModel, WhatCannotBeDrawnIsRejectedWithAReason) {
     }
 }
 
-// Seen by a right-handed camera, a letter F reads as an F from the side its face is on and
-// mirrored from behind: the picture must show that, not the mirror image.
-TEST(ImportedModel, TheLetterFReadsAsARightHandedCameraSeesIt) {
-    // The letter's face is toward -y, its arms toward +x, its stem up +z (see letter_f.obj).
-    for (const bool fromFront : {true, false}) {
-        SCOPED_TRACE(fromFront ? "from -y, the face" : "from +y, behind");
-        RenderOptions o;
-        o.scenePath = Fixture("letter_f.obj");
-        o.width = 120;
-        o.height = 120;
-        o.camera.m_nDistance = 6000;
-        o.camera.m_fYaw = fromFront ? 3.14159265f : 0.0f; // yaw 0 looks from +y
-        CScena s;
-        ASSERT_EQ(LoadSceneFile(s, o.scenePath), LoadOutcome::Loaded);
-        ApplyRenderOptions(s, o);
-        const QImage img = RenderRaster(s, o);
-        // Below the middle arm, only the stem's side of the letter is drawn.
-        int left = 0, right = 0;
-        for (int y = 90; y < 110; ++y)
-            for (int x = 0; x < img.width(); ++x)
-                if (qGreen(img.pixel(x, y)) > 60)
-                    (x < img.width() / 2 ? left : right)++;
-        EXPECT_GT(fromFront ? left : right, 100);
-        EXPECT_EQ(fromFront ? right : left, 0);
-    }
-}
-
 // The same torus written as OBJ, STL, PLY and GLB is the same scene, drawn the same to the
 // byte (GLB is y-up by definition, so its z is named up here).
 TEST(ImportedModel, OneMeshInFourFormatsDrawsOnePicture) {
@@ -293,6 +288,54 @@ TEST(ImportedModel, OneMeshInFourFormatsDrawsOnePicture) {
         if (first.empty())
             first = svg;
         EXPECT_TRUE(svg == first);
+    }
+}
+
+// A load asked to stop stops at its next report, in whichever stage it is: reading the file,
+// building the model, installing it, listing its sides. The scene shown stays as it was.
+TEST(LoadProgress, CancelStopsEveryStageAndKeepsTheScene) {
+    TempFile dir("torus.dat", TorusDat(200, 100));
+    const std::string prefix = dir.Path().substr(0, dir.Path().size() - 4);
+    WriteTorusModels(200, 100, prefix); // 40,000 triangles
+    for (const char* ext : {".stl", ".obj", ".dat"}) {
+        // Where to ask: early in the reading, then at a share of the whole load past it.
+        for (const double at : {0.01, 0.3, 0.6, 0.8, 0.95}) {
+            SCOPED_TRACE(std::string(ext) + " at " + std::to_string(at));
+            CScena scene;
+            ASSERT_TRUE(scene.LoadDat(SourcePath("data/dom.dat").c_str()));
+            std::atomic<std::size_t> progress{0};
+            std::atomic<bool> cancel{false};
+            int reportsAfter = 0;
+            LoadOutcome read, outcome;
+            {
+                const LoadProgressScope scope(progress, &cancel, [&](std::size_t value) {
+                    if (cancel)
+                        ++reportsAfter;
+                    else if (value >= at * kLoadProgressWhole)
+                        cancel = true;
+                });
+                // As the window loads: the file, then the side table of what it holds.
+                outcome = read = LoadSceneFile(scene, prefix + ext);
+                try {
+                    if (read == LoadOutcome::Loaded)
+                        scene.PrepareSides();
+                } catch (const LoadCancelled&) {
+                    outcome = LoadOutcome::Cancelled;
+                }
+            }
+            // Asked after its last report, a load is over (the window then drops it).
+            if (!cancel || outcome == LoadOutcome::Loaded) {
+                EXPECT_EQ(reportsAfter, 0);
+                continue;
+            }
+            EXPECT_EQ(outcome, LoadOutcome::Cancelled);
+            EXPECT_LE(reportsAfter, 1);
+            EXPECT_FALSE(scene.SidesPrepared());
+            if (read == LoadOutcome::Cancelled) { // the file's stages leave the scene alone
+                EXPECT_EQ(scene.m_nVertices, 84);
+                EXPECT_FALSE(scene.m_bImported);
+            }
+        }
     }
 }
 
@@ -661,10 +704,16 @@ TEST(RenderInfo, DescribesWhatWasReadAndTheAxes) {
     EXPECT_EQ(r.status, 0) << r.err;
     for (const char* line : {"formát: glTF 2.0", "objekty: 3", "vrcholy: 12",
                              "steny: 6 (trojuholníky 6, štvoruholníky 0)", "čiary: 0",
-                             "os hore: y (ako +z)", "zrkadlenie: x → −x"})
+                             "os hore: y (ako +z)\n", "zrkadlenie: y → −y"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
     const ProcessResult up = RunRenderer({"--info", "--up", "x", Fixture("quads.obj")});
-    EXPECT_NE(up.out.find("os hore: x (ako +z)"), std::string::npos) << up.out;
+    EXPECT_NE(up.out.find("os hore: x (ako +z), podľa voľby --up"), std::string::npos) << up.out;
+    const ProcessResult custom = RunRenderer({"--info", Fixture("quads.obj")});
+    EXPECT_NE(custom.out.find("os hore: y (ako +z), ako zvyčajne vo formáte"), std::string::npos)
+        << custom.out;
+    const ProcessResult none = RunRenderer({"--info", Fixture("two_solids.stl")});
+    EXPECT_NE(none.out.find("os hore: z (ako +z), súbor ju neurčuje"), std::string::npos)
+        << none.out;
     const ProcessResult native = RunRenderer({"--info", SourcePath("data/dom.dat")});
     EXPECT_NE(native.out.find("zrkadlenie: žiadne"), std::string::npos) << native.out;
     const ProcessResult bad = RunRenderer({"--info", "--up", "w", Fixture("quads.obj")});

@@ -31,3 +31,27 @@ void ResetAim(CScena& scene);
 void ChooseProjection(CameraState& camera, int kind);
 void SetZoom(CameraState& camera, int zoom);
 void ResetLens(CameraState& camera);
+
+// The habits of other viewers, on top of the moves above.
+
+// The distance at which the whole box of the scene's vertices, seen from the camera's
+// direction about `aim`, lies in front of the camera and inside a `width` x `height` picture
+// of the camera's projection, a margin from its edges; the smallest such distance, at least
+// 10. Kinds 6 and 7 see all around: they are framed as the fisheye of their zoom frames.
+int FramingDistance(const CameraState& camera, const CScena& scene, const Vertex& aim, int width,
+                    int height);
+// Frames the scene from where the camera looks: the aim on the middle of its box, the
+// distance as FramingDistance gives it. The direction, projection and zoom stay.
+void FrameScene(CameraState& camera, CScena& scene, int width, int height);
+// The view a model from another program opens at: the start angles, then framed.
+void StartView(CameraState& camera, CScena& scene, int width, int height);
+
+// One notch of the mouse wheel (or the + and - keys): `notches` > 0 moves the camera nearer,
+// a fixed share of the way to the eye's point of view at a time, < 0 farther.
+void WheelDistance(CameraState& camera, int notches);
+// A pan by (dx, dy) pixels from where a drag began: the aim point moves in the view plane so
+// that the scene at the aim's depth follows the mouse. `startAim` is the aim at the drag's
+// start; the result goes to `aim`.
+void PanAim(const CameraState& camera, const Vertex& startAim, int dx, int dy, Vertex& aim);
+// An arrow key turns the camera as a drag of this many pixels does.
+inline constexpr int kArrowKeyPixels = 20;

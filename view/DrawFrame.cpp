@@ -171,22 +171,27 @@ void EyePosition(const CameraState& camera, const Vertex& aim, int& eyeX, int& e
     eyeZ = WrapAdd(aim.z, TruncToInt(std::cos(pitch) * -d));
 }
 
-void DrawFrame(CDC* pDC, CameraState& camera, CScena& scene, bool bAimOverlay, bool bReadout,
-               bool bLensOutline) {
-    CViewTransform& t = g_viewTransform;
+void BuildFrameTransform(CViewTransform& t, const CameraState& camera, const Vertex& aim, int width,
+                         int height) {
     t.SetIdentity();
-    t.Translate(WrapNeg(scene.m_aim.x), WrapNeg(scene.m_aim.y), WrapNeg(scene.m_aim.z));
+    t.Translate(WrapNeg(aim.x), WrapNeg(aim.y), WrapNeg(aim.z));
     t.RotateZ(-camera.m_fYaw);
     t.RotateX(-camera.m_fPitch);
     t.RotateZ(-camera.m_fRoll);
-    t.m_nCenterX = g_nScreenWidth / 2;
-    t.m_nCenterY = g_nScreenHeight / 2;
-    if (camera.m_nDistance < 10)
-        camera.m_nDistance = 10;
+    t.m_nCenterX = width / 2;
+    t.m_nCenterY = height / 2;
     t.m_nDistance = camera.m_nDistance;
     t.m_nKind = camera.m_nProjection;
     t.m_nZoom = camera.m_nZoom;
     t.m_dPanoramaZoom = camera.m_dPanoramaZoom;
+}
+
+void DrawFrame(CDC* pDC, CameraState& camera, CScena& scene, bool bAimOverlay, bool bReadout,
+               bool bLensOutline) {
+    CViewTransform& t = g_viewTransform;
+    if (camera.m_nDistance < 10)
+        camera.m_nDistance = 10;
+    BuildFrameTransform(t, camera, scene.m_aim, g_nScreenWidth, g_nScreenHeight);
 
     // Frames drawn before anyone made the background brushes still get a background.
     CBrush fallback;

@@ -26,5 +26,10 @@ private:
 // The camera position for the aim point and camera state, truncated to integers.
 void EyePosition(const CameraState& camera, const Vertex& aim, int& eyeX, int& eyeY, int& eyeZ);
 
+// The transform a frame of `camera` about `aim` draws with on a view of `width` x `height`
+// pixels (the distance as the camera has it, not raised).
+void BuildFrameTransform(CViewTransform& t, const CameraState& camera, const Vertex& aim, int width,
+                         int height);
+
 void DrawFrame(CDC* pDC, CameraState& camera, CScena& scene, bool bAimOverlay, bool bReadout,
                bool bLensOutline);

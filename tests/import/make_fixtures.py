@@ -179,6 +179,93 @@ def make_letter_f_obj():
     put("letter_f.obj", obj_of_boxes([stem, top, mid], header, ["stem", "arm_top", "arm_mid"]))
 
 
+def letter_f_yup():
+    """The letter F in relief as a y-up file has it: stem up +y, arms toward +x, its flat
+    face the plane z = 0 toward +z (the front of a y-up model), relief toward -z."""
+    T = 0.2
+    return [box(0.0, T, 0.0, 1.0, -0.2, 0.0),     # stem, 0.2 deep
+            box(T, 0.7, 0.8, 1.0, -0.1, 0.0),     # top arm, 0.1 deep
+            box(T, 0.5, 0.4, 0.6, -0.1, 0.0)]     # middle arm
+
+
+def to_zup(boxes):
+    """The same object as a z-up file has it, its front toward -y: (x, y, z) -> (x, -z, y),
+    a rotation, so every quad still faces out."""
+    return [([(x, -z, y) for x, y, z in v], q) for v, q in boxes]
+
+
+def merged(boxes):
+    verts, quads = [], []
+    for v, q in boxes:
+        base = len(verts)
+        verts += v
+        quads += [tuple(base + i for i in f) for f in q]
+    return verts, quads
+
+
+def triangles(quads):
+    return [t for a, b, c, d in quads for t in ((a, b, c), (a, c, d))]
+
+
+def make_letter_f_formats(tmp):
+    """The letter F in every format we read, each in its format's own up convention: every
+    one must open upright, seen from its face, reading as an F (the stem on the left)."""
+    yup = merged(letter_f_yup())
+    zup = merged(to_zup(letter_f_yup()))
+    head = "letter F in relief, its face toward the viewer of a %s-up file"
+    put("letter_f_yup.obj", obj_of_boxes(letter_f_yup(), "# " + head % "y"))
+    v, q = yup
+    put("letter_f.ply", "\n".join(
+        ["ply", "format ascii 1.0", "comment " + head % "y",
+         "element vertex %d" % len(v), "property float x", "property float y",
+         "property float z", "element face %d" % len(q),
+         "property list uchar int vertex_indices", "end_header"]
+        + ["%s %s %s" % tuple(fmt(c) for c in p) for p in v]
+        + ["4 %d %d %d %d" % f for f in q]) + "\n")
+    put("letter_f.off", "\n".join(
+        ["OFF", "# " + head % "y", "%d %d 0" % (len(v), len(q))]
+        + ["%s %s %s" % tuple(fmt(c) for c in p) for p in v]
+        + ["4 %d %d %d %d" % f for f in q]) + "\n")
+    zv, zq = zup
+    put("letter_f.stl", stl_binary([tuple(zv[i] for i in t) for t in triangles(zq)],
+                                   (head % "z").encode()))
+    tris = triangles(q)
+    pb = b"".join(struct.pack("<3f", *p) for p in v)
+    ib = struct.pack("<%dH" % (3 * len(tris)), *(i for t in tris for i in t))
+    binary = pb + ib
+    j = {
+        "asset": {"version": "2.0", "generator": "vidorama make_fixtures.py"},
+        "scene": 0, "scenes": [{"nodes": [0]}], "nodes": [{"name": "F", "mesh": 0}],
+        "meshes": [{"primitives": [{"attributes": {"POSITION": 0}, "indices": 1}]}],
+        "accessors": [
+            {"bufferView": 0, "componentType": 5126, "count": len(v), "type": "VEC3",
+             "min": [0, 0, -0.2], "max": [0.7, 1, 0]},
+            {"bufferView": 1, "componentType": 5123, "count": 3 * len(tris), "type": "SCALAR"}],
+        "bufferViews": [
+            {"buffer": 0, "byteOffset": 0, "byteLength": len(pb)},
+            {"buffer": 0, "byteOffset": len(pb), "byteLength": len(ib)}],
+        "buffers": [{"byteLength": len(binary)}],
+    }
+    put("letter_f.glb", glb_container(j, binary))
+    j["buffers"][0]["uri"] = data_uri(binary)
+    put("letter_f.gltf", json.dumps(j, indent=1) + "\n")
+    put("letter_f_yup.dae", collada("Y_UP", v, tris))
+    put("letter_f_zup.dae", collada("Z_UP", zv, triangles(zq)))
+    # FBX and 3DS from the library's own writer: its FBX says y up; its 3DS is z up, as the
+    # format is, and written from the z-up letter.
+    for name, src_boxes, fmt_id in (("letter_f.fbx", letter_f_yup(), "fbx"),
+                                    ("letter_f.3ds", to_zup(letter_f_yup()), "3ds")):
+        src = os.path.join(tmp, "f.obj")
+        with open(src, "w") as f:
+            f.write(obj_of_boxes(src_boxes, "o F"))
+        out = os.path.join(tmp, name)
+        subprocess.run(["assimp", "export", src, out, "-f" + fmt_id], check=True,
+                       stdout=subprocess.DEVNULL)
+        with open(out, "rb") as f:
+            data = f.read()
+        put(name, fbx_rewrite_7400(data) if fmt_id == "fbx" else data)
+
+
 def make_stl():
     # binary STL whose header starts with "solid " (allowed, still binary)
     put("solid_header.stl", stl_binary(tet(), b"solid binary file whose header starts with solid"))
@@ -618,6 +705,7 @@ def main():
     make_collada()
     with tempfile.TemporaryDirectory() as tmp:
         make_fbx_3ds(tmp)
+        make_letter_f_formats(tmp)
     make_off()
     make_compressed_gltf()
     make_bad()
