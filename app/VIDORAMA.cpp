@@ -28,7 +28,8 @@ bool CVIDORApp::InitInstance() {
     ParseCommandLine(cmdInfo);
     if (!ProcessShellCommand(cmdInfo))
         return false;
-    m_pMainWnd->resize(m_pMainWnd->sizeHint());
+    if (!RestoreWindowPlacement())
+        m_pMainWnd->resize(m_pMainWnd->sizeHint());
     m_pMainWnd->show();
     m_pMainWnd->repaint();
     return true;

@@ -1,11 +1,13 @@
 #include "app/VIDORDoc.h"
 
+#include "frame/Resource.h"
 #include "platform/MessageBox.h"
 #include "scene/SceneFile.h"
 #include "scene/SceneKind.h"
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QLocale>
 #include <QProgressDialog>
 
 #include <atomic>
@@ -21,12 +23,12 @@ namespace {
 // Reads a large file on a worker thread into a scene of its own, behind a modal progress
 // dialog: the window keeps repainting, no command, drag or dialog click runs in the middle
 // of the load, and the scene shown is replaced only when the whole file has been read.
-// "Zrušiť" stops the reading and keeps the scene shown.
+// "Zrušiť" (or Esc) stops the load at whatever stage it is and keeps the scene shown.
 LoadOutcome LoadWithProgress(CScena& target, const QString& path, const LoadOptions& options,
-                             bool showAtOnce) {
+                             bool showAtOnce, SceneInfo& info) {
     const std::string native = path.toStdString();
     CScena loaded;
-    std::atomic<std::size_t> bytesRead{0};
+    std::atomic<std::size_t> progressMade{0};
     std::atomic<bool> done{false}, cancel{false};
     LoadOutcome outcome = LoadOutcome::Failed;
     std::mutex lock;
@@ -36,14 +38,17 @@ LoadOutcome LoadWithProgress(CScena& target, const QString& path, const LoadOpti
         messages.push_back(text);
     });
     std::thread worker([&] {
-        const LoadProgressScope scope(bytesRead, &cancel);
-        outcome = LoadSceneFile(loaded, native, options);
-        if (outcome == LoadOutcome::Loaded)
-            loaded.PrepareSides(); // here rather than in the first curved frame
+        const LoadProgressScope scope(progressMade, &cancel);
+        outcome = LoadSceneFile(loaded, native, options, &info);
+        try {
+            if (outcome == LoadOutcome::Loaded)
+                loaded.PrepareSides(); // here rather than in the first curved frame
+        } catch (const LoadCancelled&) {
+            outcome = LoadOutcome::Cancelled;
+        }
         done = true;
     });
 
-    const double total = std::max<double>(1.0, static_cast<double>(QFileInfo(path).size()));
     QProgressDialog progress(
         QStringLiteral("Načítava sa scéna „%1“…").arg(QFileInfo(path).fileName()),
         QStringLiteral("Zrušiť"), 0, 1000, QApplication::activeWindow());
@@ -57,7 +62,7 @@ LoadOutcome LoadWithProgress(CScena& target, const QString& path, const LoadOpti
     if (showAtOnce)
         progress.show();
     do {
-        progress.setValue(static_cast<int>(1000.0 * static_cast<double>(bytesRead.load()) / total));
+        progress.setValue(static_cast<int>(progressMade.load() * 1000 / kLoadProgressWhole));
         // Until the modal dialog is up, the window must not take clicks or keys.
         QApplication::processEvents(
             progress.isVisible() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents, 20);
@@ -67,6 +72,10 @@ LoadOutcome LoadWithProgress(CScena& target, const QString& path, const LoadOpti
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     } while (!done);
     worker.join();
+    // Asked to stop after the last report the load made, it may have finished anyway: the
+    // user's word counts. (Closing the dialog below counts as a cancel of its own.)
+    if (cancel && outcome == LoadOutcome::Loaded)
+        outcome = LoadOutcome::Cancelled;
     progress.close();
 
     SetMessageHandler(previous);
@@ -81,8 +90,53 @@ LoadOutcome LoadWithProgress(CScena& target, const QString& path, const LoadOpti
 
 LoadOptions CVIDORDoc::s_loadOptions;
 
+QString DescribeModelBriefly(const SceneInfo& info) {
+    const QLocale slovak(QLocale::Slovak);
+    QString text = QString::fromStdString(info.format);
+    if (info.triangles + info.quads > 0)
+        text += QStringLiteral(", steny: %1")
+                    .arg(slovak.toString(qulonglong(info.triangles + info.quads)));
+    if (info.lines > 0)
+        text += QStringLiteral(", čiary: %1").arg(slovak.toString(qulonglong(info.lines)));
+    text += QStringLiteral(", vrcholy: %1").arg(slovak.toString(qulonglong(info.sceneVertices)));
+    return text;
+}
+
+CVIDORDoc::CVIDORDoc() {
+    const struct {
+        unsigned command;
+        char axis;
+    } kUp[] = {{ID_OS_HORE_X, 'x'}, {ID_OS_HORE_Y, 'y'}, {ID_OS_HORE_Z, 'z'}};
+    for (const auto& u : kUp) {
+        OnCommand(u.command, [this, axis = u.axis] { ReopenWithUp(axis); });
+        OnUpdateCommand(u.command, [this, axis = u.axis](CCmdUI& ui) {
+            // Only a model from another program has an up axis to choose.
+            ui.enabled = m_bModelInfo && m_pScena && m_pScena->m_bImported;
+            ui.checkable = true;
+            ui.checked = ui.enabled && m_modelInfo.usedUp == axis;
+        });
+    }
+}
+
+void CVIDORDoc::ReopenWithUp(char up) {
+    if (!m_bModelInfo || !m_pScena || !m_pScena->m_bImported || GetPathName().isEmpty() ||
+        m_modelInfo.usedUp == up)
+        return;
+    m_nextUp = up;
+    if (CWinApp* app = AfxGetApp())
+        app->OpenDocumentFile(GetPathName());
+    m_nextUp = 0;
+}
+
 bool CVIDORDoc::OnNewDocument() {
     return CDocument::OnNewDocument();
+}
+
+void CVIDORDoc::SetPathName(const QString& path) {
+    CDocument::SetPathName(path);
+    if (m_bModelInfo)
+        SetTitle(GetTitle() + QStringLiteral(" (") + DescribeModelBriefly(m_modelInfo) +
+                 QStringLiteral(")"));
 }
 
 bool CVIDORDoc::OnOpenDocument(const QString& path) {
@@ -91,16 +145,28 @@ bool CVIDORDoc::OnOpenDocument(const QString& path) {
     const std::string native = path.toStdString();
     const SceneKind kind = SceneKindOfPath(native);
     if (kind == SceneKind::Unknown) {
+        m_bModelInfo = false;
         AfxMessageBox(kWrongInputFileText);
         return true;
     }
     if (!m_pScena)
         return false;
+    LoadOptions options = s_loadOptions;
+    if (m_nextUp)
+        options.up = m_nextUp;
     // A file the reader rejects, or whose loading the user stops, leaves the scene as it was
     // and is not taken as opened, so the title and the recent-file list stay too. Imports
     // always show the dialog: the importer runs apart and may take its time on any size.
     const bool large = QFileInfo(path).size() >= s_progressFromBytes;
-    if (large || kind == SceneKind::Imported)
-        return LoadWithProgress(*m_pScena, path, s_loadOptions, large) == LoadOutcome::Loaded;
-    return LoadSceneFile(*m_pScena, native, s_loadOptions) == LoadOutcome::Loaded;
+    SceneInfo info;
+    const LoadOutcome outcome = large || kind == SceneKind::Imported
+                                    ? LoadWithProgress(*m_pScena, path, options, large, info)
+                                    : LoadSceneFile(*m_pScena, native, options, &info);
+    if (outcome != LoadOutcome::Loaded)
+        return false;
+    m_bModelInfo = m_pScena->m_bImported;
+    m_modelInfo = info;
+    if (m_pScena->m_bImported)
+        UpdateAllViews(HINT_MODEL_OPENED);
+    return true;
 }

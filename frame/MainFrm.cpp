@@ -35,6 +35,46 @@ CMainFrame::CMainFrame() {
         if (m_toolBar)
             m_toolBar->setVisible(!m_toolBar->isVisible());
     });
+    OnCommand(ID_CELA_OBRAZOVKA, [this] { SetFullScreen(!isFullScreen()); });
+    OnUpdateCommand(ID_CELA_OBRAZOVKA, [this](CCmdUI& ui) {
+        ui.checkable = true;
+        ui.checked = isFullScreen();
+    });
+}
+
+void CMainFrame::SetFullScreen(bool on) {
+    if (on == isFullScreen())
+        return;
+    // The picture fills the screen: menu bar and toolbar step aside, and come back as they
+    // were.
+    if (on) {
+        m_toolBarBeforeFullScreen = m_toolBar && m_toolBar->isVisible();
+        if (m_toolBar)
+            m_toolBar->hide();
+        if (menuBar())
+            menuBar()->hide();
+        showFullScreen();
+    } else {
+        if (menuBar())
+            menuBar()->show();
+        if (m_toolBar && m_toolBarBeforeFullScreen)
+            m_toolBar->show();
+        showNormal();
+    }
+}
+
+void CMainFrame::UpdatePopup(QMenu* popup) {
+    for (QAction* a : popup->actions()) {
+        bool ok = false;
+        const unsigned id = a->data().toUInt(&ok);
+        if (!ok || id == 0)
+            continue;
+        CCmdUI ui;
+        UpdateCommandUI(id, ui);
+        a->setEnabled(ui.enabled);
+        a->setCheckable(ui.checkable);
+        a->setChecked(ui.checkable && ui.checked);
+    }
 }
 
 int CMainFrame::OnCreate() {
@@ -49,19 +89,25 @@ int CMainFrame::OnCreate() {
     auto* style = new RightJustifiedMenuStyle;
     style->setParent(bar);
     bar->setStyle(style);
+    QMenu* popup = nullptr;
     for (const MenuEntry& e : kMenu) {
         const QString text = e.text ? QString::fromUtf8(e.text) : QString();
         switch (e.kind) {
         case MenuEntry::Popup:
-            m_filePopup = bar->addMenu(text);
+            popup = bar->addMenu(text);
+            if (!m_filePopup)
+                m_filePopup = popup;
+            // Like the framework's, drop-down items show their state as they open.
+            connect(popup, &QMenu::aboutToShow, this, [this, popup] { UpdatePopup(popup); });
             break;
         case MenuEntry::PopupItem: {
-            QAction* a = m_filePopup->addAction(text);
+            QAction* a = popup->addAction(text);
+            a->setData(e.command);
             connect(a, &QAction::triggered, this, [this, id = e.command] { SendCommand(id); });
             break;
         }
         case MenuEntry::PopupSeparator:
-            m_filePopup->addSeparator();
+            popup->addSeparator();
             break;
         case MenuEntry::RecentFiles: {
             QAction* placeholder = m_filePopup->addAction(text);

@@ -3,6 +3,8 @@
 
 #include "platform/Afx.h"
 
+#include <vector>
+
 class QMenu;
 class QToolBar;
 
@@ -16,8 +18,12 @@ public:
 
     // Rebuilds the recent-file entries of the drop-down.
     void RefreshRecentFiles();
+    // Full screen shows the picture alone; leaving it brings the bars back as they were.
+    void SetFullScreen(bool on);
 
 private:
+    void UpdatePopup(QMenu* popup);
+    bool m_toolBarBeforeFullScreen = true;
     QMenu* m_filePopup = nullptr;
     std::vector<QAction*> m_recentActions;
 };

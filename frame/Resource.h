@@ -21,6 +21,18 @@ enum : unsigned {
     ID_POLOHA_KAMERY = 32773,
     ID_NAMIERENIE_KAMERY = 32774,
     ID_POMOC = 32775,
+    // Beyond the original commands: the habits of other viewers.
+    ID_ULOZIT_OBRAZOK = 32776, // save the picture the view shows
+    ID_ZARAMOVAT = 32777,      // frame the model from where the camera looks
+    ID_CELA_OBRAZOVKA = 32778, // full screen on and off
+    ID_OS_HORE_X = 32779,      // the imported model's up axis: x, y or z (in this order)
+    ID_OS_HORE_Y = 32780,
+    ID_OS_HORE_Z = 32781,
+};
+
+// What the document tells the view when it changes (CView::OnUpdate).
+enum : long {
+    HINT_MODEL_OPENED = 1, // a model from another program was opened: show it at its start view
 };
 
 // Control numbers.
@@ -55,8 +67,8 @@ extern const DlgTemplate kDlgScena;
 extern const DlgTemplate kDlgPomoc;
 extern const DlgTemplate kDlgInfo;
 
-// Menu bar: a pop-up, plain commands on the bar, and the separator after which the items stand
-// at the right end of the bar.
+// Menu bar: pop-ups (the first holds the recent files), plain commands on the bar, and the
+// separator after which the items stand at the right end of the bar.
 struct MenuEntry {
     enum Kind { Popup, PopupItem, PopupSeparator, RecentFiles, Command, BarSeparator } kind;
     const char* text; // "&" marks the access letter, "\t" the shortcut text

@@ -147,6 +147,7 @@ const DlgTemplate kDlgInfo = {
 const std::vector<MenuEntry> kMenu = {
     {MenuEntry::Popup, "&Otvoriť scénu", 0},
     {MenuEntry::PopupItem, "Zo &súbora...\tCtrl+S", ID_FILE_OPEN},
+    {MenuEntry::PopupItem, "&Uložiť obrázok...\tCtrl+Shift+S", ID_ULOZIT_OBRAZOK},
     {MenuEntry::PopupSeparator, nullptr, 0},
     {MenuEntry::RecentFiles, "Recent File", ID_FILE_MRU_FILE1},
     {MenuEntry::PopupSeparator, nullptr, 0},
@@ -155,6 +156,13 @@ const std::vector<MenuEntry> kMenu = {
     {MenuEntry::Command, "&Objektív", ID_OBJEKTIV},
     {MenuEntry::Command, "Poloha kamery", ID_POLOHA_KAMERY},
     {MenuEntry::Command, "Namierenie kamery", ID_NAMIERENIE_KAMERY},
+    {MenuEntry::Popup, "&Zobrazenie", 0},
+    {MenuEntry::PopupItem, "Za&rámovať model\tF", ID_ZARAMOVAT},
+    {MenuEntry::PopupItem, "&Celá obrazovka\tF11", ID_CELA_OBRAZOVKA},
+    {MenuEntry::PopupSeparator, nullptr, 0},
+    {MenuEntry::PopupItem, "Os hore modelu: &x", ID_OS_HORE_X},
+    {MenuEntry::PopupItem, "Os hore modelu: &y", ID_OS_HORE_Y},
+    {MenuEntry::PopupItem, "Os hore modelu: &z", ID_OS_HORE_Z},
     {MenuEntry::BarSeparator, nullptr, 0},
     {MenuEntry::Command, "Lišta?", ID_VIEW_TOOLBAR},
     {MenuEntry::Command, "&Pomoc", ID_POMOC},
@@ -184,5 +192,9 @@ std::vector<Accelerator> Accelerators() {
         {QKeySequence(Qt::SHIFT | Qt::Key_Insert), ID_EDIT_PASTE},
         {QKeySequence(Qt::Key_F6), ID_NEXT_PANE},
         {QKeySequence(Qt::SHIFT | Qt::Key_F6), ID_PREV_PANE},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), ID_ULOZIT_OBRAZOK},
+        {QKeySequence(Qt::Key_F), ID_ZARAMOVAT},
+        {QKeySequence(Qt::Key_Home), ID_ZARAMOVAT},
+        {QKeySequence(Qt::Key_F11), ID_CELA_OBRAZOVKA},
     };
 }

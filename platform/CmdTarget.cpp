@@ -16,6 +16,18 @@ bool CCmdTarget::OnCmdMsg(unsigned id) {
     return true;
 }
 
+bool CCmdTarget::OnUpdateCmdUI(unsigned id, CCmdUI& ui) {
+    const auto it = m_updateMap.find(id);
+    if (it == m_updateMap.end())
+        return false;
+    it->second(ui);
+    return true;
+}
+
+void CCmdTarget::OnUpdateCommand(unsigned id, std::function<void(CCmdUI&)> handler) {
+    m_updateMap[id] = std::move(handler);
+}
+
 void CCmdTarget::OnCommand(unsigned id, std::function<void()> handler) {
     m_messageMap[id] = std::move(handler);
 }

@@ -28,16 +28,27 @@ enum : unsigned {
 /// Debug trace: the text goes to stderr.
 void TRACE(const char* text);
 
+/// What a drop-down menu item shows for its command: whether it can be chosen, and its mark.
+struct CCmdUI {
+    bool enabled = true;
+    bool checkable = false;
+    bool checked = false;
+};
+
 /// Something that takes commands: a table from command number to handler (its message map).
 class CCmdTarget {
 public:
     virtual ~CCmdTarget() = default;
     /// Runs the handler of `id`; false when this target has none.
     virtual bool OnCmdMsg(unsigned id);
+    /// Fills in the state of `id`'s menu item; false when this target does not decide it.
+    virtual bool OnUpdateCmdUI(unsigned id, CCmdUI& ui);
 
 protected:
     void OnCommand(unsigned id, std::function<void()> handler);
+    void OnUpdateCommand(unsigned id, std::function<void(CCmdUI&)> handler);
 
 private:
     std::map<unsigned, std::function<void()>> m_messageMap;
+    std::map<unsigned, std::function<void(CCmdUI&)>> m_updateMap;
 };

@@ -37,7 +37,7 @@ void CDocument::SetPathName(const QString& path) {
     SetTitle(QFileInfo(path).fileName());
 }
 
-void CDocument::UpdateAllViews() {
+void CDocument::UpdateAllViews(long hint) {
     if (m_pView)
-        m_pView->update();
+        m_pView->OnUpdate(hint);
 }

@@ -17,12 +17,14 @@ public:
     virtual bool OnOpenDocument(const QString& path);
     /// Saving is not available: nothing is written, least of all the opened file.
     virtual bool OnSaveDocument(const QString& path);
+    virtual ~CDocument() = default;
 
     QString GetTitle() const { return m_strTitle; }
     void SetTitle(const QString& title);
     QString GetPathName() const { return m_strPathName; }
-    void SetPathName(const QString& path);
-    void UpdateAllViews();
+    virtual void SetPathName(const QString& path);
+    /// Tells the view that the document changed; `hint` says how (0: anything).
+    void UpdateAllViews(long hint = 0);
     void AttachView(CView* view) { m_pView = view; }
     CView* GetView() const { return m_pView; }
 

@@ -57,6 +57,17 @@ void CFrameWnd::SendCommand(unsigned id) {
         app->OnCmdMsg(id);
 }
 
+void CFrameWnd::UpdateCommandUI(unsigned id, CCmdUI& ui) {
+    if (m_pView && m_pView->OnUpdateCmdUI(id, ui))
+        return;
+    if (m_pDocument && m_pDocument->OnUpdateCmdUI(id, ui))
+        return;
+    if (OnUpdateCmdUI(id, ui))
+        return;
+    if (CWinApp* app = AfxGetApp())
+        app->OnUpdateCmdUI(id, ui);
+}
+
 void CFrameWnd::UpdateFrameTitle() {
     const QString app = AfxGetApp() ? AfxGetApp()->m_pszAppName : QStringLiteral("VIDORAMA");
     if (m_pDocument && !m_pDocument->GetTitle().isEmpty())
@@ -67,5 +78,7 @@ void CFrameWnd::UpdateFrameTitle() {
 
 void CFrameWnd::closeEvent(QCloseEvent* event) {
     event->accept();
+    if (CWinApp* app = AfxGetApp())
+        app->SaveWindowPlacement();
     QApplication::quit();
 }

@@ -17,6 +17,8 @@ public:
     /// Routes a command: the view, the document, the frame, then the application. A command
     /// nobody handles is dropped.
     void SendCommand(unsigned id);
+    /// Asks the same targets, in the same order, for the state of `id`'s menu item.
+    void UpdateCommandUI(unsigned id, CCmdUI& ui);
     /// Title: the document's title, " - ", the application's title.
     void UpdateFrameTitle();
 

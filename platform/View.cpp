@@ -4,6 +4,10 @@
 
 CView::CView(QWidget* parent) : QWidget(parent) {}
 
+void CView::OnUpdate(long) {
+    update();
+}
+
 bool CView::Create(QWidget* parent) {
     if (auto* frame = qobject_cast<QMainWindow*>(parent))
         frame->setCentralWidget(this);

@@ -16,5 +16,7 @@ public:
     virtual void OnDraw(CDC* pDC) = 0;
     /// Makes the view's window part of `parent` (the framework calls it once).
     virtual bool Create(QWidget* parent);
+    /// The document changed; `hint` says how (0: anything). The base repaints.
+    virtual void OnUpdate(long hint);
     CDocument* m_pDocument = nullptr;
 };

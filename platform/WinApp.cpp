@@ -98,6 +98,23 @@ void CWinApp::AddToRecentFileList(const QString& path) {
         m_onRecentFilesChanged();
 }
 
+void CWinApp::SaveWindowPlacement() const {
+    // A full-screen window keeps the place it had before, to come back to.
+    if (!m_pMainWnd || m_registryKey.isEmpty() || m_pMainWnd->isFullScreen())
+        return;
+    QSettings settings(m_registryKey, m_pszAppName);
+    settings.setValue(QStringLiteral("Settings/WindowPlacement"), m_pMainWnd->saveGeometry());
+}
+
+bool CWinApp::RestoreWindowPlacement() {
+    if (!m_pMainWnd || m_registryKey.isEmpty())
+        return false;
+    QSettings settings(m_registryKey, m_pszAppName);
+    const QByteArray placement =
+        settings.value(QStringLiteral("Settings/WindowPlacement")).toByteArray();
+    return !placement.isEmpty() && m_pMainWnd->restoreGeometry(placement);
+}
+
 void CWinApp::AddDocTemplate(CSingleDocTemplate* docTemplate) {
     m_template.reset(docTemplate);
 }

@@ -37,6 +37,11 @@ public:
     QStringList RecentFiles() const { return m_recentFiles; }
     void AddToRecentFileList(const QString& path);
 
+    /// The main window's size and place, kept in the profile beside the recent files.
+    void SaveWindowPlacement() const;
+    /// Puts the main window where it was last; false when the profile has no place for it.
+    bool RestoreWindowPlacement();
+
     CFrameWnd* m_pMainWnd = nullptr;
     // The command line to process; empty means the process's own arguments.
     QStringList m_commandLine;

@@ -11,6 +11,7 @@
 #include "frame/MainFrm.h"
 #include "frame/Resource.h"
 #include "render/RenderJob.h"
+#include "view/CameraMoves.h"
 #include "view/VIDORView.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QImageReader>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
@@ -32,6 +34,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -175,19 +178,29 @@ TEST_F(Window, MenuBarAndToolbar) {
     for (QAction* a : Frame()->menuBar()->actions())
         bar << (a->isSeparator() ? QStringLiteral("|") : a->text());
     EXPECT_EQ(bar, (QStringList{"&Otvoriť scénu", "&Scéna", "&Objektív", "Poloha kamery",
-                                "Namierenie kamery", "|", "Lišta?", "&Pomoc", "&Info", "&Koniec"}));
+                                "Namierenie kamery", "&Zobrazenie", "|", "Lišta?", "&Pomoc",
+                                "&Info", "&Koniec"}));
     QMenu* popup = Frame()->menuBar()->actions()[0]->menu();
     ASSERT_NE(popup, nullptr);
     QStringList items;
     for (QAction* a : popup->actions())
         items << (a->isSeparator() ? QStringLiteral("|") : a->text());
-    EXPECT_EQ(items, (QStringList{"Zo &súbora...\tCtrl+S", "|", "Recent File", "|", "Koniec"}));
-    EXPECT_FALSE(popup->actions()[2]->isEnabled());
+    EXPECT_EQ(items, (QStringList{"Zo &súbora...\tCtrl+S", "&Uložiť obrázok...\tCtrl+Shift+S", "|",
+                                  "Recent File", "|", "Koniec"}));
+    EXPECT_FALSE(popup->actions()[3]->isEnabled());
+    QMenu* view = Frame()->menuBar()->actions()[5]->menu();
+    ASSERT_NE(view, nullptr);
+    items.clear();
+    for (QAction* a : view->actions())
+        items << (a->isSeparator() ? QStringLiteral("|") : a->text());
+    EXPECT_EQ(items,
+              (QStringList{"Za&rámovať model\tF", "&Celá obrazovka\tF11", "|", "Os hore modelu: &x",
+                           "Os hore modelu: &y", "Os hore modelu: &z"}));
     for (QAction* a : Frame()->menuBar()->actions())
         EXPECT_FALSE(a->isCheckable());
     // "Lišta?" and everything after it stand at the right end of the bar.
-    const QRect lista = Frame()->menuBar()->actionGeometry(Frame()->menuBar()->actions()[6]);
-    const QRect aim = Frame()->menuBar()->actionGeometry(Frame()->menuBar()->actions()[4]);
+    const QRect lista = Frame()->menuBar()->actionGeometry(Frame()->menuBar()->actions()[7]);
+    const QRect aim = Frame()->menuBar()->actionGeometry(Frame()->menuBar()->actions()[5]);
     EXPECT_GT(lista.left() - aim.right(), 20);
 
     QToolBar* toolbar = Frame()->m_toolBar;
@@ -592,7 +605,9 @@ TEST_F(Window, LargeFilesLoadBehindAProgressDialog) {
 // can be stopped without losing the scene shown.
 TEST_F(Window, ModelsOpenByNameAndByDropAndImportsCanBeCancelled) {
     ASSERT_NE(theApp.OpenDocumentFile(SourcePath("tests/import/quads.obj").c_str()), nullptr);
-    EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("quads.obj - VIDORAMA"));
+    // The title says what was read.
+    EXPECT_EQ(Frame()->windowTitle(),
+              QStringLiteral("quads.obj (Wavefront OBJ, steny: 6, vrcholy: 8) - VIDORAMA"));
     EXPECT_EQ(View()->m_pScena->m_nFaces, 6);
 
     QMimeData data;
@@ -603,7 +618,8 @@ TEST_F(Window, ModelsOpenByNameAndByDropAndImportsCanBeCancelled) {
     QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(Frame(), &drop);
     QApplication::processEvents();
-    EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("off.off - VIDORAMA"));
+    EXPECT_EQ(Frame()->windowTitle(),
+              QStringLiteral("off.off (OFF, steny: 2, vrcholy: 5) - VIDORAMA"));
     EXPECT_EQ(View()->m_pScena->m_nFaces, 2);
     EXPECT_EQ(theApp.RecentFiles().value(0).toStdString(), SourcePath("tests/import/off.off"));
 
@@ -611,7 +627,8 @@ TEST_F(Window, ModelsOpenByNameAndByDropAndImportsCanBeCancelled) {
     ASSERT_EQ(theApp.OpenDocumentFile(SourcePath("tests/import/bad/garbage.glb").c_str()), nullptr);
     ASSERT_EQ(m_messages.m_texts.size(), 1u);
     EXPECT_NE(m_messages.m_texts[0].find("garbage.glb"), std::string::npos);
-    EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("off.off - VIDORAMA"));
+    EXPECT_EQ(Frame()->windowTitle(),
+              QStringLiteral("off.off (OFF, steny: 2, vrcholy: 5) - VIDORAMA"));
 
     // "Zrušiť" on an import that takes its time: nothing said, nothing changed.
     const std::string slow = Write("slow-import", "#!/bin/sh\nexec sleep 30\n");
@@ -634,7 +651,8 @@ TEST_F(Window, ModelsOpenByNameAndByDropAndImportsCanBeCancelled) {
     CVIDORDoc::s_progressFromBytes = saved;
     EXPECT_EQ(button, QStringLiteral("Zrušiť"));
     EXPECT_EQ(m_messages.m_texts.size(), 1u);
-    EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("off.off - VIDORAMA"));
+    EXPECT_EQ(Frame()->windowTitle(),
+              QStringLiteral("off.off (OFF, steny: 2, vrcholy: 5) - VIDORAMA"));
     EXPECT_EQ(View()->m_pScena->m_nFaces, 2);
 }
 
@@ -771,7 +789,7 @@ TEST_F(Window, RecentFilesHoldSixAndOutliveTheRun) {
     ASSERT_TRUE(Start({}));
     EXPECT_EQ(theApp.RecentFiles(), expected);
     QMenu* popup = Frame()->menuBar()->actions()[0]->menu();
-    EXPECT_TRUE(popup->actions()[2]->text().endsWith(QStringLiteral("s7.dat")));
+    EXPECT_TRUE(popup->actions()[3]->text().endsWith(QStringLiteral("s7.dat")));
     // The recent-file command opens the listed file.
     Send(ID_FILE_MRU_FILE1 + 3);
     EXPECT_TRUE(Frame()->windowTitle().startsWith(QStringLiteral("s4.dat")));
@@ -820,6 +838,158 @@ TEST_F(Window, CommandLine) {
     EXPECT_FALSE(Start({QString::fromStdString((m_dir / "missing.dat").string())}));
     EXPECT_FALSE(Start({QString::fromStdString(Write("bad.dat", "1\n0 1\n"))}));
     EXPECT_GE(m_messages.m_texts.size(), 2u);
+}
+
+// A model from another program opens at its start view in the current projection: the
+// start angles, aimed at the middle of its box, far enough to be whole; the next model too,
+// whatever the last one did to the camera. A scene of our own keeps the camera as it is.
+TEST_F(Window, OpeningAModelPutsTheCameraAtItsStartView) {
+    CameraState& c = View()->m_camera;
+    c.m_fYaw = 2.0f;
+    c.m_fPitch = -1.0f; // upside down
+    c.m_fRoll = 0.5f;
+    c.m_nDistance = 77;
+    c.m_nProjection = PK_SPH_EQUIDISTANT;
+    c.m_nZoom = 150;
+    for (const char* model : {"tests/import/letter_f.stl", "tests/import/letter_f_yup.obj"}) {
+        SCOPED_TRACE(model);
+        ASSERT_NE(theApp.OpenDocumentFile(SourcePath(model).c_str()), nullptr);
+        QApplication::processEvents();
+        EXPECT_EQ(c.m_fYaw, 0.0f);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(c.m_fPitch), 0x3FC90FD8u);
+        EXPECT_EQ(c.m_fRoll, 0.0f);
+        EXPECT_EQ(c.m_nProjection, PK_SPH_EQUIDISTANT); // the lens stays the user's
+        EXPECT_EQ(c.m_nZoom, 150);
+        const Vertex middle = BoxMiddle(*View()->m_pScena);
+        EXPECT_EQ(View()->m_pScena->m_aim.x, middle.x);
+        EXPECT_EQ(View()->m_pScena->m_aim.z, middle.z);
+        EXPECT_EQ(c.m_nDistance,
+                  FramingDistance(c, *View()->m_pScena, middle, View()->width(), View()->height()));
+        c.m_fYaw = 1.0f; // what the user does to this model does not carry over
+        c.m_fPitch = 4.0f;
+    }
+    const std::string dat = Write("own.dat", kTriangle);
+    ASSERT_NE(theApp.OpenDocumentFile(QString::fromStdString(dat)), nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(c.m_fYaw, 1.0f);
+    EXPECT_EQ(c.m_fPitch, 4.0f);
+    EXPECT_EQ(Frame()->windowTitle(), QStringLiteral("own.dat - VIDORAMA"));
+    // The up axis of the shown model can be chosen in the menu: only for a model.
+    CCmdUI ui;
+    Frame()->UpdateCommandUI(ID_OS_HORE_Y, ui);
+    EXPECT_FALSE(ui.enabled);
+}
+
+// "Os hore modelu": the model is opened again with that axis up, at its start view.
+TEST_F(Window, TheUpAxisOfAModelCanBeChosen) {
+    ASSERT_NE(theApp.OpenDocumentFile(SourcePath("tests/import/letter_f.obj").c_str()), nullptr);
+    EXPECT_EQ(Doc()->m_modelInfo.usedUp, 'y');
+    CCmdUI ui;
+    Frame()->UpdateCommandUI(ID_OS_HORE_Y, ui);
+    EXPECT_TRUE(ui.enabled && ui.checkable && ui.checked);
+    View()->m_camera.m_fYaw = 1.0f;
+    Send(ID_OS_HORE_Z); // this OBJ was written z up
+    QApplication::processEvents();
+    EXPECT_EQ(Doc()->m_modelInfo.usedUp, 'z');
+    EXPECT_EQ(View()->m_camera.m_fYaw, 0.0f);
+    CCmdUI z;
+    Frame()->UpdateCommandUI(ID_OS_HORE_Z, z);
+    EXPECT_TRUE(z.checked);
+    // Standing, the letter is taller than it is deep: its z spans the whole scale.
+    int lo[3], hi[3];
+    ASSERT_TRUE(View()->m_pScena->Bounds(lo, hi));
+    EXPECT_EQ(hi[2] - lo[2], 2000);
+    EXPECT_EQ(theApp.RecentFiles().size(), 1); // the same file, not a second entry
+    EXPECT_TRUE(m_messages.m_texts.empty());
+}
+
+// The wheel, the pan, the arrow and +/- keys and the frame key move the camera as other
+// viewers do; every move is drawn at once.
+TEST_F(Window, WheelPanKeysAndFraming) {
+    CameraState& c = View()->m_camera;
+    CScena& scene = *View()->m_pScena;
+    const int frames = View()->m_nFramesDrawn;
+    QWheelEvent wheel(QPointF(100, 100), QPointF(View()->mapToGlobal(QPoint(100, 100))), QPoint(),
+                      QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(View(), &wheel);
+    EXPECT_LT(c.m_nDistance, 1000);
+    EXPECT_GT(View()->m_nFramesDrawn, frames);
+    const int nearer = c.m_nDistance;
+    QTest::keyClick(View(), Qt::Key_Minus);
+    EXPECT_GT(c.m_nDistance, nearer);
+    QTest::keyClick(View(), Qt::Key_Right);
+    EXPECT_FLOAT_EQ(c.m_fYaw, 20.0f / 400);
+    QTest::keyClick(View(), Qt::Key_Up);
+    EXPECT_GT(c.m_fPitch, PROJ_HALF_PI);
+
+    // The middle button and Shift with the left pan the aim point; neither turns the camera.
+    const Vertex before = scene.m_aim;
+    const float yaw = c.m_fYaw;
+    Mouse(QEvent::MouseButtonPress, {200, 200}, Qt::MiddleButton, Qt::MiddleButton);
+    Mouse(QEvent::MouseMove, {260, 200}, Qt::NoButton, Qt::MiddleButton);
+    Mouse(QEvent::MouseButtonRelease, {260, 200}, Qt::MiddleButton, Qt::NoButton);
+    EXPECT_NE(scene.m_aim.x, before.x);
+    EXPECT_EQ(c.m_fYaw, yaw);
+    const Vertex panned = scene.m_aim;
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(200, 200),
+                      QPointF(View()->mapToGlobal(QPoint(200, 200))), Qt::LeftButton,
+                      Qt::LeftButton, Qt::ShiftModifier);
+    QApplication::sendEvent(View(), &press);
+    Mouse(QEvent::MouseMove, {200, 150}, Qt::NoButton, Qt::LeftButton);
+    Mouse(QEvent::MouseButtonRelease, {200, 150}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_NE(scene.m_aim.z, panned.z);
+    EXPECT_EQ(c.m_fYaw, yaw);
+    EXPECT_EQ(g_bLeftDrag, 0);
+
+    // F frames the scene from where the camera looks, Home too; the direction stays.
+    c.m_nDistance = 40;
+    QTest::keyClick(Frame(), Qt::Key_F);
+    EXPECT_EQ(scene.m_aim.x, BoxMiddle(scene).x);
+    EXPECT_EQ(c.m_nDistance,
+              FramingDistance(c, scene, scene.m_aim, View()->width(), View()->height()));
+    EXPECT_EQ(c.m_fYaw, yaw);
+    c.m_nDistance = 40;
+    Send(ID_ZARAMOVAT);
+    EXPECT_GT(c.m_nDistance, 40);
+}
+
+// "Uložiť obrázok...": the picture the view shows, as PNG or JPEG, where the user says, and
+// nothing else written; an old file is replaced whole.
+TEST_F(Window, SavingThePictureWritesJustThatPicture) {
+    Send(ID_POLOHA_KAMERY); // with its overlay, as shown
+    const fs::path out = m_dir / "pictures" / "view.png";
+    fs::create_directories(out.parent_path());
+    QString title;
+    QTimer::singleShot(0, [&] {
+        if (auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            title = d->windowTitle();
+            d->selectFile(QString::fromStdString(out.string()));
+            QMetaObject::invokeMethod(d, "accept");
+        }
+    });
+    Send(ID_ULOZIT_OBRAZOK);
+    EXPECT_EQ(title, QStringLiteral("Uložiť obrázok"));
+    QImage saved(QString::fromStdString(out.string()));
+    ASSERT_FALSE(saved.isNull());
+    EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), View()->Frame());
+    std::vector<std::string> files;
+    for (const auto& e : fs::directory_iterator(out.parent_path()))
+        files.push_back(e.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string>{"view.png"});
+    // An existing file is replaced by the whole new picture.
+    std::ofstream(out) << "old";
+    QString error;
+    EXPECT_TRUE(View()->SavePicture(QString::fromStdString(out.string()), error));
+    EXPECT_EQ(QImage(QString::fromStdString(out.string())).convertToFormat(QImage::Format_RGB32),
+              View()->Frame());
+    // JPEG by its ending; a name of another kind is refused, nothing written.
+    EXPECT_TRUE(View()->SavePicture(QString::fromStdString((m_dir / "v.jpeg").string()), error));
+    EXPECT_EQ(QImageReader(QString::fromStdString((m_dir / "v.jpeg").string())).format(),
+              QByteArray("jpeg"));
+    EXPECT_FALSE(View()->SavePicture(QString::fromStdString((m_dir / "v.bmp").string()), error));
+    EXPECT_FALSE(fs::exists(m_dir / "v.bmp"));
+    EXPECT_FALSE(View()->SavePicture(QStringLiteral("/nonexistent-dir/v.png"), error));
+    EXPECT_TRUE(m_messages.m_texts.empty());
 }
 
 TEST_F(Window, DefaultSceneFallsBackToTheInstalledCopyOnlyWhenMissing) {

@@ -10,13 +10,19 @@
 #include "dialogs/Dlg_pomoc.h"
 #include "dialogs/Dlg_scena.h"
 #include "frame/Resource.h"
+#include "platform/MessageBox.h"
 #include "platform/RasterSurface.h"
 #include "transform/Numeric.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSaveFile>
+#include <QWheelEvent>
 
 int g_bLeftDrag = 0;
 int g_bRightDrag = 0;
@@ -79,6 +85,8 @@ CVIDORView::CVIDORView() : m_pScena(new CScena) {
     OnCommand(ID_POLOHA_KAMERY, [this] { ShowControlDialog(ID_POLOHA_KAMERY); });
     OnCommand(ID_NAMIERENIE_KAMERY, [this] { ShowControlDialog(ID_NAMIERENIE_KAMERY); });
     OnCommand(ID_POMOC, [this] { OnPomoc(); });
+    OnCommand(ID_ZARAMOVAT, [this] { OnZaramovat(); });
+    OnCommand(ID_ULOZIT_OBRAZOK, [this] { OnUlozitObrazok(); });
 }
 
 CVIDORView::~CVIDORView() {
@@ -122,11 +130,84 @@ void CVIDORView::OnDraw(CDC* pDC) {
     ++m_nFramesDrawn;
 }
 
+void CVIDORView::OnUpdate(long hint) {
+    // The size the model is framed for is the one the next paint has.
+    if (hint == HINT_MODEL_OPENED)
+        m_bStartViewPending = true;
+    update();
+}
+
+void CVIDORView::TakePendingStartView(int width, int height) {
+    if (!m_bStartViewPending)
+        return;
+    m_bStartViewPending = false;
+    StartView(m_camera, *m_pScena, width, height);
+}
+
+void CVIDORView::OnZaramovat() {
+    FrameScene(m_camera, *m_pScena, width(), height());
+    Redraw();
+}
+
+bool CVIDORView::SavePicture(const QString& path, QString& error) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    const char* format = suffix == QLatin1String("png") ? "PNG"
+                         : suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg")
+                             ? "JPEG"
+                             : nullptr;
+    if (!format) {
+        error = QStringLiteral("názov súboru musí končiť na .png, .jpg alebo .jpeg");
+        return false;
+    }
+    if (m_frame.isNull() || m_frame.size() != size())
+        repaint();
+    // Written beside the old file and put in its place only when complete.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !m_frame.save(&file, format, 95) || !file.commit()) {
+        error = file.errorString();
+        if (error.isEmpty())
+            error = QStringLiteral("obraz sa nedá zakódovať");
+        return false;
+    }
+    return true;
+}
+
+bool CVIDORView::OnUlozitObrazok() {
+    QFileDialog dialog(window(), QStringLiteral("Uložiť obrázok"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    const QStringList filters = {QStringLiteral("Obrázok PNG (*.png)"),
+                                 QStringLiteral("Obrázok JPEG (*.jpg *.jpeg)")};
+    dialog.setNameFilters(filters);
+    dialog.setDefaultSuffix(QStringLiteral("png"));
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [&dialog, &filters](const QString& filter) {
+                         dialog.setDefaultSuffix(filter == filters[1] ? QStringLiteral("jpg")
+                                                                      : QStringLiteral("png"));
+                     });
+    const QString shown = GetDocument() ? GetDocument()->GetPathName() : QString();
+    dialog.selectFile(
+        (shown.isEmpty() ? QStringLiteral("vidorama") : QFileInfo(shown).completeBaseName()) +
+        QStringLiteral(".png"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    const QString path = dialog.selectedFiles().first();
+    QString error;
+    if (!SavePicture(path, error)) {
+        AfxMessageBox(
+            ("Obrázok sa nedá uložiť do súboru „" + path + "“: " + error + ".").toStdString());
+        return false;
+    }
+    return true;
+}
+
 void CVIDORView::Redraw() {
     if (m_frame.isNull() || g_nScreenWidth <= 0 || g_nScreenHeight <= 0) {
         repaint();
         return;
     }
+    TakePendingStartView(g_nScreenWidth, g_nScreenHeight);
     if (m_frame.width() != g_nScreenWidth || m_frame.height() != g_nScreenHeight)
         m_frame = QImage(g_nScreenWidth, g_nScreenHeight, QImage::Format_RGB32);
     {
@@ -143,6 +224,7 @@ void CVIDORView::paintEvent(QPaintEvent*) {
     if (!m_frameFromRedraw || m_frame.size() != size()) {
         if (m_frame.size() != size())
             m_frame = QImage(size(), QImage::Format_RGB32);
+        TakePendingStartView(width(), height());
         RasterSurface surface(m_frame);
         OnDraw(&surface);
     }
@@ -155,6 +237,14 @@ void CVIDORView::mousePressEvent(QMouseEvent* event) {
     CView::mousePressEvent(event);
     event->accept();
     const QPoint p = event->position().toPoint();
+    // The middle button, or Shift with the left, pans as other viewers do.
+    if (event->button() == Qt::MiddleButton ||
+        (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ShiftModifier))) {
+        m_bPanning = true;
+        m_panFrom = p;
+        m_panAim = m_pScena->m_aim;
+        return;
+    }
     if (event->button() == Qt::LeftButton)
         g_bLeftDrag = 1;
     else if (event->button() == Qt::RightButton)
@@ -170,6 +260,11 @@ void CVIDORView::mousePressEvent(QMouseEvent* event) {
 void CVIDORView::mouseReleaseEvent(QMouseEvent* event) {
     CView::mouseReleaseEvent(event);
     event->accept();
+    if (m_bPanning && (event->button() == Qt::MiddleButton || event->button() == Qt::LeftButton)) {
+        m_bPanning = false;
+        Redraw();
+        return;
+    }
     if (event->button() == Qt::LeftButton)
         g_bLeftDrag = 0;
     else if (event->button() == Qt::RightButton)
@@ -188,6 +283,12 @@ void CVIDORView::mouseMoveEvent(QMouseEvent* event) {
     CView::mouseMoveEvent(event);
     event->accept();
     const QPoint p = event->position().toPoint();
+    if (m_bPanning) {
+        PanAim(m_camera, m_panAim, WrapSub(p.x(), m_panFrom.x()), WrapSub(p.y(), m_panFrom.y()),
+               m_pScena->m_aim);
+        Redraw();
+        return;
+    }
     if (g_bLeftDrag)
         DragOrbit(m_camera, WrapSub(p.x(), g_nLastX), WrapSub(p.y(), g_nLastY));
     if (g_bRightDrag)
@@ -196,6 +297,55 @@ void CVIDORView::mouseMoveEvent(QMouseEvent* event) {
     g_nLastY = p.y();
     if (g_bLeftDrag || g_bRightDrag)
         Redraw();
+}
+
+void CVIDORView::wheelEvent(QWheelEvent* event) {
+    event->accept();
+    // A notch is 120 eighths of a degree; finer wheels and touch pads add up to notches.
+    m_wheelEighths += event->angleDelta().y();
+    const int notches = m_wheelEighths / 120;
+    if (notches == 0)
+        return;
+    m_wheelEighths -= notches * 120;
+    WheelDistance(m_camera, notches);
+    Redraw();
+}
+
+void CVIDORView::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Left:
+        DragOrbit(m_camera, -kArrowKeyPixels, 0);
+        break;
+    case Qt::Key_Right:
+        DragOrbit(m_camera, kArrowKeyPixels, 0);
+        break;
+    case Qt::Key_Up:
+        DragOrbit(m_camera, 0, -kArrowKeyPixels);
+        break;
+    case Qt::Key_Down:
+        DragOrbit(m_camera, 0, kArrowKeyPixels);
+        break;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+        WheelDistance(m_camera, 1);
+        break;
+    case Qt::Key_Minus:
+        WheelDistance(m_camera, -1);
+        break;
+    case Qt::Key_Escape:
+        if (window()->isFullScreen()) {
+            if (auto* frame = dynamic_cast<CFrameWnd*>(window()))
+                frame->SendCommand(ID_CELA_OBRAZOVKA);
+            return;
+        }
+        CView::keyPressEvent(event);
+        return;
+    default:
+        CView::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    Redraw();
 }
 
 void CVIDORView::ShowControlDialog(unsigned command) {

@@ -34,6 +34,15 @@ public:
     void OnDraw(CDC* pDC) override;
     // Draws a frame at once with the size recorded by the last paint.
     void Redraw();
+    void OnUpdate(long hint) override;
+    // Frames the scene from where the camera looks (the command and its keys).
+    void OnZaramovat();
+    // Asks for a file name and saves the picture the view shows there; false when nothing
+    // was written.
+    bool OnUlozitObrazok();
+    // Writes the picture the view shows to `path` as PNG or JPEG (by its ending), replacing
+    // an existing file only by a whole new one. On failure `error` says why.
+    bool SavePicture(const QString& path, QString& error);
 
     // The last frame drawn, as shown in the window.
     const QImage& Frame() const { return m_frame; }
@@ -51,12 +60,23 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     QSize sizeHint() const override { return QSize(801, 601); }
 
 private:
     void ShowControlDialog(unsigned command);
     void OnPomoc();
 
+    // Puts a newly opened model at its start view, once the view's size is known.
+    void TakePendingStartView(int width, int height);
+
     QImage m_frame;
     bool m_frameFromRedraw = false; // the next paint only shows what Redraw drew
+    bool m_bStartViewPending = false;
+    // A pan drags the aim point: where the drag started, and the aim there.
+    bool m_bPanning = false;
+    QPoint m_panFrom;
+    Vertex m_panAim{};
+    int m_wheelEighths = 0; // wheel movement not yet a whole notch
 };
