@@ -228,6 +228,8 @@ bool ReadWithAssimp(const std::string& path, ImportedMesh& mesh, std::string& re
     if (ext == "gltf" || ext == "glb") {
         mesh.declaredUp = 'y'; // by the format's definition
         mesh.unit = 1.0;
+    } else if (ext == "x3d" || ext == "x3dv" || ext == "x3db" || ext == "wrl") {
+        mesh.declaredUp = 'y'; // X3D and VRML 97 define +y as up, as glTF does
     } else if (ext == "dae" || ext == "zae") {
         mesh.declaredUp = ColladaUp(path);
         mesh.unit = ColladaUnit(path);

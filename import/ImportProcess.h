@@ -12,7 +12,16 @@ enum class ImportStatus { Ok, Failed, Cancelled };
 struct ImportRun {
     std::string importer;       // the importer program; empty: the one installed beside us
     int silenceLimitMs = 60000; // an importer that says nothing for this long is stopped
+    // The whole import may take at most this long, however much the importer says; 0: as
+    // ImportTimeLimitMs gives it for the file.
+    int timeLimitMs = 0;
+    // What the importer may allocate, and the largest answer taken from it; 0: as
+    // ImportMemoryLimit gives it for the file and the user's memory limit.
+    std::size_t memoryLimit = 0;
 };
+
+// The import process's address space when nothing else is said: 1 GiB.
+inline constexpr std::size_t kDefaultImportMemory = std::size_t{1} << 30;
 
 // The importer program: $VIDORAMA_IMPORT when set, else vidorama-import beside the running
 // program or one folder up (the build tree), else the installed one.

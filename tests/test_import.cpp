@@ -15,10 +15,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <random>
+#include <sstream>
 #include <sys/stat.h>
 #include <thread>
 
@@ -664,17 +667,48 @@ TEST(ImportProcess, ACrashingImporterLeavesTheRendererWithAMessage) {
     EXPECT_NE(r.err.find("zlyhala"), std::string::npos) << r.err;
 }
 
-TEST(ImportProcess, TheImporterCannotWriteFilesOrReachTheNetwork) {
+// The importer, confined, tries every way out it knows from the inside: writing, creating or
+// changing files, other processes, the network, new programs, code of its own, descriptors
+// of ours. Each must be closed, with every layer and with the seccomp filter alone (as on a
+// kernel without namespaces or Landlock, where only reading outside the model's folder and
+// the parent's memory for reading are left to the file permissions). Nothing in the folder
+// changes.
+TEST(ImportProcess, EveryWayOutOfTheConfinementIsClosed) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizers' runtime needs what the confinement takes away";
 #endif
-    const std::string importer = ImporterProgram();
-    FILE* p = ::popen((importer + " --check-confinement").c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    char line[128] = {};
-    ASSERT_NE(std::fgets(line, sizeof line, p), nullptr);
-    ::pclose(p);
-    EXPECT_STREQ(line, "write denied, socket denied, read allowed\n");
+    for (const char* mode : {"--probe", "--probe-filter"}) {
+        SCOPED_TRACE(mode);
+        TempFile file("file", "model bytes");
+        const std::string scratch = file.Path().substr(0, file.Path().rfind('/'));
+        std::filesystem::create_directory(scratch + "/empty");
+        const ProcessResult r = RunProgram(ImporterProgram(), {mode, scratch});
+        std::istringstream lines(r.out);
+        int routes = 0;
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find(" denied") == std::string::npos &&
+                line.find(" ALLOWED") == std::string::npos)
+                continue;
+            ++routes;
+            const bool leftToPermissions = std::string(mode) == "--probe-filter" &&
+                                           (line.rfind("read outside", 0) == 0 ||
+                                            line.rfind("parent's memory for reading", 0) == 0);
+            if (!leftToPermissions) {
+                EXPECT_NE(line.find(" denied"), std::string::npos) << line;
+            }
+        }
+        EXPECT_GE(routes, 40) << r.out;
+        EXPECT_NE(r.out.find("reading the model works"), std::string::npos) << r.out;
+        EXPECT_EQ(ReadFile(file.Path()), "model bytes");
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(scratch))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"empty", "file"}));
+        if (std::string(mode) == "--probe") {
+            EXPECT_NE(r.out.find("seccomp yes"), std::string::npos) << r.out;
+        }
+    }
 }
 
 TEST(ImportProcess, MeshBytesRoundTripAndTruncationsAreRefused) {

@@ -130,6 +130,40 @@ bool BoxFits(const CameraState& camera, const Vertex& aim, const int lo[3], cons
     return true;
 }
 
+// Under linear perspective the picture of a face lies within the picture of its corners, so
+// the nearest distance at which every vertex is inside follows from each vertex alone: a
+// point at camera-space (X, Y) and depth Z0 + d is drawn X * zoom / (Z0 + d + zoom) from the
+// middle. One pass over the vertices, exact where the box would leave a round model small.
+int LinearFramingDistance(const CameraState& camera, const CScena& scene, const Vertex& aim,
+                          const int lo[3], const int hi[3], int width, int height) {
+    CViewTransform t;
+    BuildFrameTransform(t, camera, aim, width, height);
+    const double zoom = camera.m_nZoom;
+    const double halfW =
+        std::min(t.m_nCenterX - width * kFrameMargin, width * (1.0 - kFrameMargin) - t.m_nCenterX) -
+        1.0;
+    const double halfH = std::min(t.m_nCenterY - height * kFrameMargin,
+                                  height * (1.0 - kFrameMargin) - t.m_nCenterY) -
+                         1.0;
+    if (zoom <= 0 || halfW <= 0 || halfH <= 0)
+        return -1;
+    const double diagonal =
+        std::hypot(static_cast<double>(hi[0]) - lo[0], static_cast<double>(hi[1]) - lo[1],
+                   static_cast<double>(hi[2]) - lo[2]);
+    const double nearest = std::max(1.0, kNearestShare * diagonal);
+    double d = kMinDistance;
+    for (const Vertex* v = scene.m_pVertices; v; v = v->pNext) {
+        const double p[3] = {static_cast<double>(v->x) - aim.x, static_cast<double>(v->y) - aim.y,
+                             static_cast<double>(v->z) - aim.z};
+        double c[3];
+        for (int j = 0; j < 3; ++j)
+            c[j] = p[0] * t.m_fMatrix[0][j] + p[1] * t.m_fMatrix[1][j] + p[2] * t.m_fMatrix[2][j];
+        d = std::max({d, nearest - c[2], std::fabs(c[0]) * zoom / halfW - zoom - c[2],
+                      std::fabs(c[1]) * zoom / halfH - zoom - c[2]});
+    }
+    return static_cast<int>(std::min(std::ceil(d) + 1.0, double{kMaxDistance}));
+}
+
 } // namespace
 
 int FramingDistance(const CameraState& camera, const CScena& scene, const Vertex& aim, int width,
@@ -137,8 +171,15 @@ int FramingDistance(const CameraState& camera, const CScena& scene, const Vertex
     int lo[3], hi[3];
     if (!scene.Bounds(lo, hi) || width <= 0 || height <= 0)
         return camera.m_nDistance;
-    // The box fits from some distance on (farther away it only shrinks toward the middle):
-    // double until it does, then halve the step back to the nearest distance that fits.
+    if (camera.m_nProjection == PK_LINEAR) {
+        const int d = LinearFramingDistance(camera, scene, aim, lo, hi, width, height);
+        if (d > 0)
+            return d;
+    }
+    // Under the curved kinds an edge bends outward between its corners: the box's edges,
+    // checked along their length, keep every face inside. The box fits from some distance on
+    // (farther away it only shrinks toward the middle): double until it does, then halve the step
+    // back to the nearest distance that fits.
     int d = kMinDistance;
     while (d < kMaxDistance && !BoxFits(camera, aim, lo, hi, width, height, d))
         d *= 2;
