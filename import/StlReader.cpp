@@ -76,8 +76,11 @@ bool ReadText(std::string_view s, ImportedMesh& mesh, LoadError& err) {
     std::uint32_t loopStart = 0;
     bool inLoop = false;
     const auto word = [&](std::string_view& w) {
-        while (i < s.size() && IsSpace(s[i]))
-            line += s[i++] == '\n';
+        while (i < s.size() && IsSpace(s[i])) {
+            // A line ends with LF, CRLF or (old Mac exporters) CR alone.
+            line += s[i] == '\n' || (s[i] == '\r' && (i + 1 == s.size() || s[i + 1] != '\n'));
+            ++i;
+        }
         const std::size_t start = i;
         while (i < s.size() && !IsSpace(s[i]))
             ++i;
@@ -91,8 +94,8 @@ bool ReadText(std::string_view s, ImportedMesh& mesh, LoadError& err) {
             ReportLoadProgress(i);
         if (Is(w, "solid")) {
             ++mesh.objects;
-            // The rest of the line is the solid's name.
-            while (i < s.size() && s[i] != '\n')
+            // The rest of the line is the solid's name (old Mac exporters end lines with CR).
+            while (i < s.size() && s[i] != '\n' && s[i] != '\r')
                 ++i;
         } else if (Is(w, "facet") || Is(w, "outer")) {
             // A facet's corners, with or without the "outer loop" around them.
@@ -101,7 +104,7 @@ bool ReadText(std::string_view s, ImportedMesh& mesh, LoadError& err) {
             inLoop = true;
             // "facet normal nx ny nz": the normal is not needed.
             if (Is(w, "facet"))
-                while (i < s.size() && s[i] != '\n')
+                while (i < s.size() && s[i] != '\n' && s[i] != '\r')
                     ++i;
         } else if (Is(w, "vertex")) {
             if (!inLoop) {

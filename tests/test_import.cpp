@@ -470,6 +470,10 @@ TEST(OwnReaders, QuirksOfRealFiles) {
          "SOLID x\nFACET NORMAL 0 0 1\nOUTER LOOP\nVERTEX 0 0 0\nVERTEX 1 0 0\nVERTEX 0 1 0\n"
          "ENDLOOP\nENDFACET\nENDSOLID x\n",
          1, ""},
+        {"STL with old Mac line ends (CR alone)", "a.stl",
+         "solid x\r  facet normal 0 0 1\r    outer loop\r      vertex 0 0 0\r      vertex 1 0 0\r"
+         "      vertex 0 1 0\r    endloop\r  endfacet\rendsolid x\r",
+         1, ""},
         {"STL facets without outer loop", "a.stl",
          "solid x\nfacet normal 0 0 1\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nendfacet\n"
          "endsolid\n",
