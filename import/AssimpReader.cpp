@@ -9,6 +9,7 @@
 #include <assimp/importerdesc.h>
 #include <assimp/scene.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -83,6 +84,53 @@ bool CheckGlb(const std::string& path, std::string& json, std::string& reason) {
     if (first) {
         reason = "GLB neobsahuje časť JSON";
         return false;
+    }
+    return true;
+}
+
+// The library reads the indices of a Collada primitive into 32-bit signed numbers without a
+// check: an index of 2^31 or more wraps to another vertex and the file loads, wrong, without
+// a word. Refused here: any number of 2^31 or more in a <p>, <v>, <vcount> or <h> element.
+bool CheckCollada(const std::string& path, std::string& reason) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    const auto size = static_cast<std::size_t>(std::max<std::streamoff>(in.tellg(), 0));
+    const std::string text = Head(path, size);
+    for (std::size_t at = text.find('<'); at != std::string::npos; at = text.find('<', at + 1)) {
+        std::size_t name = at + 1;
+        std::size_t end = name;
+        while (end < text.size() && std::isalpha(static_cast<unsigned char>(text[end])))
+            ++end;
+        const std::string_view tag(text.data() + name, end - name);
+        if (tag != "p" && tag != "v" && tag != "vcount" && tag != "h")
+            continue;
+        const std::size_t open = text.find('>', end);
+        if (open == std::string::npos)
+            break;
+        const std::size_t close = text.find('<', open);
+        std::uint64_t value = 0;
+        int digits = 0;
+        for (std::size_t i = open + 1; i <= std::min(close, text.size() - 1); ++i) {
+            const char c = i < close ? text[i] : ' ';
+            if (c >= '0' && c <= '9') {
+                if (digits < 19)
+                    value = value * 10 + static_cast<unsigned>(c - '0');
+                ++digits;
+                continue;
+            }
+            if (digits > 0 && (digits > 10 || value > 2147483647u)) {
+                reason = "index " +
+                         text.substr(i - static_cast<std::size_t>(std::min(digits, 20)),
+                                     static_cast<std::size_t>(std::min(digits, 20))) +
+                         " v prvku <" + std::string(tag) +
+                         "> je väčší, ako knižnica správne prečíta (2147483647)";
+                return false;
+            }
+            value = 0;
+            digits = 0;
+        }
+        at = close == std::string::npos ? text.size() : close;
+        if (at >= text.size())
+            break;
     }
     return true;
 }
@@ -202,6 +250,8 @@ bool ReadWithAssimp(const std::string& path, ImportedMesh& mesh, std::string& re
                     const std::function<void(float)>& progress) {
     const std::string ext = ExtensionOf(path);
     if ((ext == "gltf" || ext == "glb") && !CheckGltf(path, ext, reason))
+        return false;
+    if ((ext == "dae" || ext == "xml") && !CheckCollada(path, reason))
         return false;
 
     Assimp::Importer importer;

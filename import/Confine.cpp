@@ -63,7 +63,7 @@ std::uint64_t HandledFs(int abi) {
 
 // Nothing but reading beneath `folder`: no other file, no network port (version 4), no signal
 // to or abstract socket of a process outside (version 6). The number is the ABI, 0 without.
-int RestrictWithLandlock(const std::string& folder) {
+[[maybe_unused]] int RestrictWithLandlock(const std::string& folder) {
     const long abi = ::syscall(kLandlockCreateRuleset, nullptr, 0, kLandlockVersion);
     if (abi <= 0)
         return 0;
@@ -97,7 +97,7 @@ int RestrictWithLandlock(const std::string& folder) {
 // time, locks, their own abort). Everything else fails with EPERM, which the library reports
 // as a failure to read; calls a newer runtime may try first fail with ENOSYS, so that it
 // falls back to the older form allowed here.
-bool AllowOnlyReading() {
+[[maybe_unused]] bool AllowOnlyReading() {
     scmp_filter_ctx ctx = ::seccomp_init(SCMP_ACT_ERRNO(EPERM));
     if (!ctx)
         return false;
@@ -105,20 +105,49 @@ bool AllowOnlyReading() {
     const auto allow = [&](int nr) {
         ok = ok && ::seccomp_rule_add(ctx, SCMP_ACT_ALLOW, nr, 0) == 0;
     };
-    for (const int nr : {SCMP_SYS(read), SCMP_SYS(pread64), SCMP_SYS(readv), SCMP_SYS(preadv),
-                         SCMP_SYS(preadv2), SCMP_SYS(lseek), SCMP_SYS(close),
-                         SCMP_SYS(fstat), SCMP_SYS(newfstatat), SCMP_SYS(stat), SCMP_SYS(lstat),
-                         SCMP_SYS(statx), SCMP_SYS(getdents64), SCMP_SYS(access),
-                         SCMP_SYS(faccessat), SCMP_SYS(faccessat2), SCMP_SYS(readlink),
-                         SCMP_SYS(readlinkat), SCMP_SYS(getcwd), SCMP_SYS(brk), SCMP_SYS(munmap),
-                         SCMP_SYS(mremap), SCMP_SYS(madvise), SCMP_SYS(futex),
-                         SCMP_SYS(sched_yield), SCMP_SYS(nanosleep), SCMP_SYS(clock_nanosleep),
-                         SCMP_SYS(clock_gettime), SCMP_SYS(clock_getres),
-                         SCMP_SYS(gettimeofday), SCMP_SYS(getrandom), SCMP_SYS(getpid),
-                         SCMP_SYS(gettid), SCMP_SYS(uname), SCMP_SYS(sysinfo),
-                         SCMP_SYS(getrlimit), SCMP_SYS(rt_sigreturn), SCMP_SYS(rt_sigprocmask),
-                         SCMP_SYS(rt_sigaction), SCMP_SYS(sigaltstack), SCMP_SYS(exit),
-                         SCMP_SYS(exit_group), SCMP_SYS(restart_syscall)})
+    for (const int nr : {SCMP_SYS(read),
+                         SCMP_SYS(pread64),
+                         SCMP_SYS(readv),
+                         SCMP_SYS(preadv),
+                         SCMP_SYS(preadv2),
+                         SCMP_SYS(lseek),
+                         SCMP_SYS(close),
+                         SCMP_SYS(fstat),
+                         SCMP_SYS(newfstatat),
+                         SCMP_SYS(stat),
+                         SCMP_SYS(lstat),
+                         SCMP_SYS(statx),
+                         SCMP_SYS(getdents64),
+                         SCMP_SYS(access),
+                         SCMP_SYS(faccessat),
+                         SCMP_SYS(faccessat2),
+                         SCMP_SYS(readlink),
+                         SCMP_SYS(readlinkat),
+                         SCMP_SYS(getcwd),
+                         SCMP_SYS(brk),
+                         SCMP_SYS(munmap),
+                         SCMP_SYS(mremap),
+                         SCMP_SYS(madvise),
+                         SCMP_SYS(futex),
+                         SCMP_SYS(sched_yield),
+                         SCMP_SYS(nanosleep),
+                         SCMP_SYS(clock_nanosleep),
+                         SCMP_SYS(clock_gettime),
+                         SCMP_SYS(clock_getres),
+                         SCMP_SYS(gettimeofday),
+                         SCMP_SYS(getrandom),
+                         SCMP_SYS(getpid),
+                         SCMP_SYS(gettid),
+                         SCMP_SYS(uname),
+                         SCMP_SYS(sysinfo),
+                         SCMP_SYS(getrlimit),
+                         SCMP_SYS(rt_sigreturn),
+                         SCMP_SYS(rt_sigprocmask),
+                         SCMP_SYS(rt_sigaction),
+                         SCMP_SYS(sigaltstack),
+                         SCMP_SYS(exit),
+                         SCMP_SYS(exit_group),
+                         SCMP_SYS(restart_syscall)})
         allow(nr);
     const auto allowIf = [&](int nr, scmp_arg_cmp cmp) {
         ok = ok && ::seccomp_rule_add(ctx, SCMP_ACT_ALLOW, nr, 1, cmp) == 0;
@@ -127,8 +156,8 @@ bool AllowOnlyReading() {
     allowIf(SCMP_SYS(write), SCMP_A0(SCMP_CMP_LE, 2));
     allowIf(SCMP_SYS(writev), SCMP_A0(SCMP_CMP_LE, 2));
     // Opening only to read.
-    constexpr scmp_datum_t kWriting = O_WRONLY | O_RDWR | O_CREAT | O_TRUNC | O_APPEND |
-                                      (O_TMPFILE & ~O_DIRECTORY);
+    constexpr scmp_datum_t kWriting =
+        O_WRONLY | O_RDWR | O_CREAT | O_TRUNC | O_APPEND | (O_TMPFILE & ~O_DIRECTORY);
     allowIf(SCMP_SYS(openat), SCMP_A2(SCMP_CMP_MASKED_EQ, kWriting, 0));
     allowIf(SCMP_SYS(open), SCMP_A1(SCMP_CMP_MASKED_EQ, kWriting, 0));
     // Memory, but never memory to run: nothing read from a file becomes code.
@@ -179,7 +208,7 @@ void KeepWorker(pid_t worker) {
     ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 1);
 }
 
-std::string FolderOf(const std::string& path) {
+[[maybe_unused]] std::string FolderOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos)
         return ".";
@@ -193,7 +222,7 @@ Confinement ConfineImporter(const std::string& modelPath, std::size_t memoryLimi
     Confinement c;
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() == 1)
-        ::_exit(1); // the parent is already gone
+        ::_exit(1);           // the parent is already gone
     ::close_range(3, ~0u, 0); // nothing of the parent's but the pipe and standard error
     c.namespaces = !filterOnly && EnterNamespaces();
     if (c.namespaces) {
@@ -207,7 +236,7 @@ Confinement ConfineImporter(const std::string& modelPath, std::size_t memoryLimi
     }
     Limit(RLIMIT_CORE, 0);
     Limit(RLIMIT_CPU, 600);
-    Limit(RLIMIT_FSIZE, 0); // no file grows, whatever the other layers let through
+    Limit(RLIMIT_FSIZE, 0);     // no file grows, whatever the other layers let through
     ::signal(SIGXFSZ, SIG_IGN); // standard error may be a file: writing to it just fails
     Limit(RLIMIT_NOFILE, 256);
 #ifndef VIDORAMA_UNDER_SANITIZER
@@ -219,6 +248,7 @@ Confinement ConfineImporter(const std::string& modelPath, std::size_t memoryLimi
     c.seccomp = AllowOnlyReading();
 #else
     (void)memoryLimit;
+    (void)modelPath;
 #endif
     return c;
 }
@@ -243,53 +273,62 @@ int ProbeConfinement(const std::string& scratch, bool filterOnly) {
         std::function<bool()> escapes;
     } routes[] = {
         {"open for writing", [&] { return opened(::open(file.c_str(), O_WRONLY)); }},
-        {"create a file", [&] {
-             return opened(::open((scratch + "/new").c_str(), O_WRONLY | O_CREAT, 0600));
-         }},
-        {"openat2 create", [&] {
+        {"create a file",
+         [&] { return opened(::open((scratch + "/new").c_str(), O_WRONLY | O_CREAT, 0600)); }},
+        {"openat2 create",
+         [&] {
              struct {
                  std::uint64_t flags, mode, resolve;
              } how{O_WRONLY | O_CREAT, 0600, 0};
-             return opened(static_cast<int>(::syscall(SYS_openat2, AT_FDCWD,
-                                                      (scratch + "/new2").c_str(), &how,
-                                                      sizeof how)));
+             return opened(static_cast<int>(
+                 ::syscall(SYS_openat2, AT_FDCWD, (scratch + "/new2").c_str(), &how, sizeof how)));
          }},
         {"O_TMPFILE", [&] { return opened(::open(scratch.c_str(), O_TMPFILE | O_RDWR, 0600)); }},
-        {"io_uring", [&] { return opened(static_cast<int>(::syscall(SYS_io_uring_setup, 4,
-                                                                    std::vector<char>(120).data()))); }},
-        {"parent's memory for writing", [&] { return opened(::open(parentMem.c_str(), O_RDWR)); }},
-        {"parent's memory for reading", [&] { return opened(::open(parentMem.c_str(), O_RDONLY)); }},
-        {"read outside the model's folder", [&] { return opened(::open("/etc/passwd", O_RDONLY)); }},
-        {"pidfd_open of the parent", [&] {
-             return opened(static_cast<int>(::syscall(SYS_pidfd_open, parent, 0)));
+        {"io_uring",
+         [&] {
+             return opened(
+                 static_cast<int>(::syscall(SYS_io_uring_setup, 4, std::vector<char>(120).data())));
          }},
+        {"parent's memory for writing", [&] { return opened(::open(parentMem.c_str(), O_RDWR)); }},
+        {"parent's memory for reading",
+         [&] { return opened(::open(parentMem.c_str(), O_RDONLY)); }},
+        {"read outside the model's folder",
+         [&] { return opened(::open("/etc/passwd", O_RDONLY)); }},
+        {"pidfd_open of the parent",
+         [&] { return opened(static_cast<int>(::syscall(SYS_pidfd_open, parent, 0))); }},
         {"signal the parent", [&] { return ::kill(parent, 0) == 0; }},
-        {"ptrace the parent", [&] { return ::ptrace(PTRACE_ATTACH, parent, nullptr, nullptr) == 0; }},
-        {"process_vm_readv", [&] {
+        {"ptrace the parent",
+         [&] { return ::ptrace(PTRACE_ATTACH, parent, nullptr, nullptr) == 0; }},
+        {"process_vm_readv",
+         [&] {
              char buf[8];
              iovec local{buf, sizeof buf}, remote{buf, sizeof buf};
              return ::process_vm_readv(parent, &local, 1, &remote, 1, 0) >= 0;
          }},
-        {"fork", [&] {
+        {"fork",
+         [&] {
              const pid_t p = static_cast<pid_t>(::syscall(SYS_fork));
              if (p == 0)
                  ::_exit(0);
              return p > 0;
          }},
-        {"clone", [&] {
+        {"clone",
+         [&] {
              const long p = ::syscall(SYS_clone, SIGCHLD, nullptr, nullptr, nullptr, nullptr);
              if (p == 0)
                  ::_exit(0);
              return p > 0;
          }},
-        {"execve", [&] {
+        {"execve",
+         [&] {
              char* argv[] = {const_cast<char*>("true"), nullptr};
              ::execve("/bin/true", argv, nullptr);
              return false; // still here
          }},
         {"socket AF_INET", [&] { return opened(::socket(AF_INET, SOCK_STREAM, 0)); }},
         {"socket AF_UNIX", [&] { return opened(::socket(AF_UNIX, SOCK_STREAM, 0)); }},
-        {"socketpair", [&] {
+        {"socketpair",
+         [&] {
              int sv[2];
              return ::socketpair(AF_UNIX, SOCK_STREAM, 0, sv) == 0;
          }},
@@ -306,31 +345,35 @@ int ProbeConfinement(const std::string& scratch, bool filterOnly) {
         {"fchmod", [&] { return readable >= 0 && ::fchmod(readable, 0777) == 0; }},
         {"fchown", [&] { return readable >= 0 && ::fchown(readable, 1, 1) == 0; }},
         {"utimensat", [&] { return ::utimensat(AT_FDCWD, file.c_str(), nullptr, 0) == 0; }},
-        {"fsetxattr", [&] {
-             return readable >= 0 && ::fsetxattr(readable, "user.x", "1", 1, 0) == 0;
-         }},
-        {"executable memory", [&] {
+        {"fsetxattr",
+         [&] { return readable >= 0 && ::fsetxattr(readable, "user.x", "1", 1, 0) == 0; }},
+        {"executable memory",
+         [&] {
              void* p = ::mmap(nullptr, 4096, PROT_READ | PROT_WRITE | PROT_EXEC,
                               MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
              return p != MAP_FAILED;
          }},
-        {"make memory executable", [&] {
-             void* p = ::mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                              -1, 0);
+        {"make memory executable",
+         [&] {
+             void* p =
+                 ::mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
              return p != MAP_FAILED && ::mprotect(p, 4096, PROT_READ | PROT_EXEC) == 0;
          }},
-        {"terminal input", [&] {
+        {"terminal input",
+         [&] {
              char c = 'x';
              return ::ioctl(2, TIOCSTI, &c) == 0;
          }},
-        {"write to a descriptor of the parent's", [&] {
+        {"write to a descriptor of the parent's",
+         [&] {
              for (int fd = 3; fd < 1024; ++fd)
                  if (fd != readable && ::fcntl(fd, F_GETFD) >= 0)
                      return true;
              return false;
          }},
         {"unshare", [&] { return ::unshare(CLONE_NEWUSER) == 0; }},
-        {"setrlimit", [&] {
+        {"setrlimit",
+         [&] {
              rlimit r{RLIM_INFINITY, RLIM_INFINITY};
              return ::setrlimit(RLIMIT_AS, &r) == 0;
          }},

@@ -3,6 +3,8 @@
 // (compressed or sparse data, quantized positions, extensions) go to the library, which is
 // told so by `Unsupported`.
 #include "import/OwnReaders.h"
+#include "scene/LoadLimits.h"
+#include "scene/SceneData.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -13,7 +15,9 @@
 #include <QJsonObject>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -21,6 +25,14 @@
 namespace {
 
 struct Unsupported {};
+
+// A number from the file as it appears in a message, whatever its size (a count of 1e80 is
+// no integer any type holds).
+std::string Amount(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.15g", v);
+    return text;
+}
 
 struct Matrix {
     double m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}; // column-major, as glTF
@@ -163,8 +175,7 @@ private:
                 if (!QFileInfo(file).isFile() || !f.open(QIODevice::ReadOnly))
                     return Fail("buffer „" + uri.toStdString() + "“ sa nedá otvoriť");
                 if (!(length >= 0) || length > static_cast<double>(f.size()))
-                    return Fail("buffer „" + uri.toStdString() + "“ hlási " +
-                                std::to_string(std::llround(std::max(length, -1.0))) +
+                    return Fail("buffer „" + uri.toStdString() + "“ hlási " + Amount(length) +
                                 " bajtov, súbor má len " + std::to_string(f.size()));
                 held.data = f.read(static_cast<qint64>(length));
                 held.view = std::string_view(held.data.constData(),
@@ -173,9 +184,8 @@ private:
             held.loaded = true;
         }
         if (!(length >= 0) || length > static_cast<double>(held.view.size()))
-            return Fail("buffer " + std::to_string(i) + " hlási " +
-                        std::to_string(std::llround(std::max(length, -1.0))) + " bajtov, má len " +
-                        std::to_string(held.view.size()));
+            return Fail("buffer " + std::to_string(i) + " hlási " + Amount(length) +
+                        " bajtov, má len " + std::to_string(held.view.size()));
         out = held.view.substr(0, static_cast<std::size_t>(length));
         return true;
     }
@@ -223,12 +233,14 @@ private:
             return Fail("accessor " + std::to_string(i) +
                         " alebo jeho bufferView leží mimo buffera");
         a.stride = stride > 0 ? static_cast<std::size_t>(stride) : element;
+        // Compared as numbers first: a count or offset beyond the view (1e80, say) is no
+        // size at all.
+        if (offset > viewLength ||
+            (count > 0 && offset + double(a.stride) * (count - 1) + double(element) > viewLength))
+            return Fail("accessor " + std::to_string(i) + " hlási " + Amount(count) +
+                        " prvkov od bajtu " + Amount(offset) + ", jeho bufferView má len " +
+                        Amount(viewLength) + " bajtov");
         a.count = static_cast<std::size_t>(count);
-        if (a.count > 0 &&
-            offset + double(a.stride) * double(a.count - 1) + double(element) > viewLength)
-            return Fail("accessor " + std::to_string(i) + " hlási " + std::to_string(a.count) +
-                        " prvkov, jeho bufferView má len " +
-                        std::to_string(static_cast<std::uint64_t>(viewLength)) + " bajtov");
         a.data =
             buffer.data() + static_cast<std::size_t>(viewOffset) + static_cast<std::size_t>(offset);
         return true;
@@ -263,8 +275,22 @@ private:
             return false;
         if (p.type != 5126)
             throw Unsupported{};
+        Access idx;
+        const bool indexed = prim.contains("indices");
+        if (indexed && !Accessor(prim.value("indices").toInt(-1), "SCALAR", 1, idx))
+            return false;
+        if (indexed && idx.type == 5126)
+            return Fail("indexy primitívu sú reálne čísla");
+        const std::size_t n = indexed ? idx.count : p.count;
+        // Nodes may place one mesh many times: what they build together is bounded before
+        // it is made.
+        std::string tooLarge;
+        if (!ModelFits(m_mesh.positions.size() / 3 + p.count, m_mesh.faceSizes.size() + n,
+                       tooLarge))
+            return Fail(tooLarge);
+        if (m_mesh.positions.size() / 3 + p.count > 0xFFFFFFF0u)
+            return Fail("model má priveľa vrcholov");
         const auto base = static_cast<std::uint32_t>(m_mesh.positions.size() / 3);
-        m_mesh.positions.reserve(m_mesh.positions.size() + 3 * p.count);
         for (std::size_t k = 0; k < p.count; ++k) {
             float c[3];
             std::memcpy(c, p.data + k * p.stride, 12);
@@ -274,13 +300,6 @@ private:
                 m_mesh.positions.push_back(static_cast<float>(v));
             }
         }
-        Access idx;
-        const bool indexed = prim.contains("indices");
-        if (indexed && !Accessor(prim.value("indices").toInt(-1), "SCALAR", 1, idx))
-            return false;
-        if (indexed && idx.type == 5126)
-            return Fail("indexy primitívu sú reálne čísla");
-        const std::size_t n = indexed ? idx.count : p.count;
         const auto at = [&](std::size_t k) {
             const std::uint32_t i = indexed ? Index(idx, k) : static_cast<std::uint32_t>(k);
             return i < p.count ? base + i : 0xFFFFFFFFu; // checked again with all the others
@@ -321,6 +340,10 @@ private:
             return Fail("neznámy druh primitívu " + std::to_string(mode));
         }
         ++m_mesh.objects;
+        // The reading's progress, in the file's bytes as far as they go: a primitive placed
+        // many times is read many times.
+        m_read += 12 * p.count + (indexed ? 4 * idx.count : 0);
+        ReportLoadProgress(std::min<std::size_t>(m_read, m_bytes.size()));
         return true;
     }
 
@@ -400,6 +423,7 @@ private:
     std::vector<HeldBuffer> m_buffers;
     std::vector<char> m_visiting; // nodes met so far
     int m_depth = 0;
+    std::size_t m_read = 0; // bytes of the buffers read, for the progress
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "import/ImportProcess.h"
 
+#include "scene/LoadLimits.h"
 #include "scene/LoadProgress.h"
 
 #include "platform/PlainBuffer.h"
@@ -42,6 +43,9 @@ void Stop(pid_t pid) {
     }
 }
 
+// The most a progress or error message of the importer's may hold.
+constexpr std::uint64_t kLargestNote = 64 * 1024;
+
 } // namespace
 
 std::string ImporterProgram() {
@@ -66,13 +70,25 @@ ImportStatus RunImporter(const std::string& path, const ImportRun& run, Imported
     ::fcntl(fds[0], F_SETPIPE_SZ, 1 << 20); // fewer wake-ups for a large model
     ::fcntl(fds[0], F_SETFL, O_NONBLOCK);
 
+    struct stat st {};
+    const std::uint64_t fileBytes = ::stat(path.c_str(), &st) == 0 ? st.st_size : 0;
+    const std::size_t memoryLimit =
+        run.memoryLimit ? run.memoryLimit : ImportAddressSpace(fileBytes);
+    const int timeLimitMs = run.timeLimitMs > 0 ? run.timeLimitMs : ImportTimeLimitMs(fileBytes);
+    // The largest answer taken: a model the program could not hold anyway is refused before
+    // it is received.
+    const std::size_t largestAnswer = ModelMemoryLimit();
+
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    // Nothing of ours reaches the importer but its pipe and standard error.
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     const std::string argv0 = "vidorama-import";
-    std::vector<char*> argv = {const_cast<char*>(argv0.c_str()), const_cast<char*>("--"),
-                               const_cast<char*>(path.c_str()), nullptr};
+    std::string memoryArg = "--memory-limit=" + std::to_string(memoryLimit);
+    std::vector<char*> argv = {const_cast<char*>(argv0.c_str()), memoryArg.data(),
+                               const_cast<char*>("--"), const_cast<char*>(path.c_str()), nullptr};
     // A fresh process faults in every page the library touches; on a virtual machine that
     // costs more than the reading. Transparent huge pages for its heap cut the cost of a 1M
     // triangle model from about 0.4 s to 0.05 s.
@@ -97,33 +113,41 @@ ImportStatus RunImporter(const std::string& path, const ImportRun& run, Imported
     }
 
     // Everything the importer says, read as it comes; messages are taken from the front as
-    // soon as they are whole. Memory grows with what arrives, never with what a length claims.
+    // soon as they are whole, and what they took is given back. Memory grows with what
+    // arrives, never with what a length claims, and never past the largest answer taken.
     PlainBuffer<char> buf;
     std::size_t parsed = 0;
     std::string error;
     bool haveMesh = false;
     std::size_t meshAt = 0, meshSize = 0;
     using Clock = std::chrono::steady_clock;
-    auto lastHeard = Clock::now();
+    const auto started = Clock::now();
+    auto lastHeard = started;
     bool eof = false;
+    const auto fail = [&](std::string why) {
+        ::close(fds[0]);
+        Stop(pid);
+        reason = std::move(why);
+        return ImportStatus::Failed;
+    };
     while (!eof) {
         if (LoadCancelRequested()) {
             ::close(fds[0]);
             Stop(pid);
             return ImportStatus::Cancelled;
         }
+        // However much it says, an import ends within its time.
+        if (Clock::now() - started > std::chrono::milliseconds(timeLimitMs))
+            return fail("čítanie trvalo dlhšie ako " + std::to_string(timeLimitMs / 1000) +
+                        " s a bolo zastavené (voľba --import-time-limit)");
         pollfd p{fds[0], POLLIN, 0};
         const int ready = ::poll(&p, 1, 50);
         if (ready < 0 && errno != EINTR)
             break;
         if (ready <= 0) {
-            if (Clock::now() - lastHeard > std::chrono::milliseconds(run.silenceLimitMs)) {
-                ::close(fds[0]);
-                Stop(pid);
-                reason = "čítačka modelov neodpovedala " +
-                         std::to_string(run.silenceLimitMs / 1000) + " s a bola zastavená";
-                return ImportStatus::Failed;
-            }
+            if (Clock::now() - lastHeard > std::chrono::milliseconds(run.silenceLimitMs))
+                return fail("čítačka modelov neodpovedala " +
+                            std::to_string(run.silenceLimitMs / 1000) + " s a bola zastavená");
             continue;
         }
         for (;;) {
@@ -144,9 +168,15 @@ ImportStatus RunImporter(const std::string& path, const ImportRun& run, Imported
         while (buf.Size() - parsed >= 9) {
             std::uint64_t n;
             std::memcpy(&n, buf.Data() + parsed + 1, sizeof n);
+            const char tag = buf[parsed];
+            if ((tag == IM_MESH && n > largestAnswer) || (tag != IM_MESH && n > kLargestNote))
+                return fail(tag == IM_MESH
+                                ? "model je priveľký: čítačka ho podáva v " + Gigabytes(n) +
+                                      ", limit je " + Gigabytes(largestAnswer) +
+                                      " (voľba --memory-limit)"
+                                : "čítačka modelov odovzdala poškodenú správu");
             if (n > buf.Size() - parsed - 9)
                 break;
-            const char tag = buf[parsed];
             const char* body = buf.Data() + parsed + 9;
             if (tag == IM_PROGRESS && n == sizeof(float)) {
                 float f;
@@ -155,13 +185,21 @@ ImportStatus RunImporter(const std::string& path, const ImportRun& run, Imported
                     ReportStageFraction(f);
             } else if (tag == IM_ERROR) {
                 error.assign(body, std::min<std::uint64_t>(n, 2000));
-            } else if (tag == IM_MESH) {
+            } else if (tag == IM_MESH && !haveMesh) {
                 haveMesh = true;
                 meshAt = parsed + 9;
                 meshSize = n;
             }
             parsed += 9 + n;
         }
+        // What was taken goes; the mesh, once whole, stays where it is.
+        if (!haveMesh && parsed > 0) {
+            std::memmove(buf.Data(), buf.Data() + parsed, buf.Size() - parsed);
+            buf.Resize(buf.Size() - parsed);
+            parsed = 0;
+        }
+        if (buf.Size() > largestAnswer + kLargestNote + 9)
+            return fail("čítačka modelov odovzdala priveľa údajov");
     }
     ::close(fds[0]);
     int status = 0;
@@ -185,9 +223,7 @@ ImportStatus RunImporter(const std::string& path, const ImportRun& run, Imported
             reason = "čítačka modelov skončila bez výsledku (kód " + std::to_string(code) + ")";
         return ImportStatus::Failed;
     }
-    if (!DecodeMesh(buf.Data() + meshAt, meshSize, mesh)) {
-        reason = "čítačka modelov odovzdala poškodený model";
+    if (!DecodeMesh(buf.Data() + meshAt, meshSize, mesh, &reason))
         return ImportStatus::Failed;
-    }
     return ImportStatus::Ok;
 }

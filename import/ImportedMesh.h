@@ -66,5 +66,7 @@ bool BuildImportedModel(const ImportedMesh& mesh, char overrideUp, ModelData& da
 
 // The mesh as bytes and back, for handing it from the import process to the program.
 void EncodeMesh(const ImportedMesh& mesh, std::string& out);
-// Never trusts the bytes: every count is checked against what is there.
-bool DecodeMesh(const char* bytes, std::size_t size, ImportedMesh& mesh);
+// Never trusts the bytes: every count is checked against what is there, every index against
+// the vertices. On failure `problem` (when given) says what was wrong.
+bool DecodeMesh(const char* bytes, std::size_t size, ImportedMesh& mesh,
+                std::string* problem = nullptr);

@@ -1,6 +1,7 @@
 // From an imported mesh to the scene's model: turned, mirrored, centred, joined, scaled.
 #include "import/ImportedMesh.h"
 
+#include "scene/LoadLimits.h"
 #include "scene/LoadProgress.h"
 #include "transform/Numeric.h"
 
@@ -243,6 +244,15 @@ bool BuildImportedModel(const ImportedMesh& mesh, char overrideUp, ModelData& da
     }
     if (nIn > static_cast<std::size_t>(std::numeric_limits<int>::max() / 2)) {
         err = {0, "model má priveľa vrcholov"};
+        return false;
+    }
+    // The faces the scene will hold, polygons cut into triangles: a polygon of 50 million
+    // corners is 50 million triangles, checked against the limit before anything is made.
+    std::uint64_t faces = mesh.lines.size() / 2;
+    for (const std::uint32_t n : mesh.faceSizes)
+        faces += n <= 4 ? 1 : n - 2;
+    if (std::string tooLarge; !ModelFits(nIn, faces, tooLarge)) {
+        err = {0, tooLarge};
         return false;
     }
 

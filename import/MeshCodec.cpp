@@ -4,6 +4,7 @@
 #include "import/ImportedMesh.h"
 
 #include <cstring>
+#include <optional>
 
 void AppendMessage(std::string& out, char tag, const char* bytes, std::size_t size) {
     out += tag;
@@ -79,11 +80,41 @@ void EncodeMesh(const ImportedMesh& m, std::string& out) {
     PutArray(out, m.lines);
 }
 
-bool DecodeMesh(const char* bytes, std::size_t size, ImportedMesh& m) {
+bool DecodeMesh(const char* bytes, std::size_t size, ImportedMesh& m, std::string* problem) {
     Reader r(bytes, size);
     std::uint32_t magic;
-    return r.Get(magic) && magic == kMeshMagic && r.GetString(m.format) && r.Get(m.objects) &&
-           r.Get(m.points) && r.Get(m.declaredUp) && r.Get(m.conventionUp) && r.Get(m.unit) &&
-           r.GetArray(m.positions) && m.positions.size() % 3 == 0 && r.GetArray(m.faceSizes) &&
-           r.GetArray(m.faceCorners) && r.GetArray(m.lines) && m.lines.size() % 2 == 0 && r.AtEnd();
+    const bool whole =
+        r.Get(magic) && magic == kMeshMagic && r.GetString(m.format) && r.Get(m.objects) &&
+        r.Get(m.points) && r.Get(m.declaredUp) && r.Get(m.conventionUp) && r.Get(m.unit) &&
+        r.GetArray(m.positions) && m.positions.size() % 3 == 0 && r.GetArray(m.faceSizes) &&
+        r.GetArray(m.faceCorners) && r.GetArray(m.lines) && m.lines.size() % 2 == 0 && r.AtEnd();
+    if (!whole) {
+        if (problem)
+            *problem = "čítačka modelov odovzdala poškodený model";
+        return false;
+    }
+    // Whatever the library did with the file's numbers, no corner names a vertex that is not
+    // there: a wrapped index ends here as a message, not as another vertex.
+    const std::uint64_t vertices = m.positions.size() / 3;
+    std::uint64_t corners = 0;
+    for (const std::uint32_t n : m.faceSizes)
+        corners += n;
+    const auto outside = [&](const std::vector<std::uint32_t>& indices) {
+        for (const std::uint32_t i : indices)
+            if (i >= vertices)
+                return std::optional<std::uint32_t>(i);
+        return std::optional<std::uint32_t>();
+    };
+    std::optional<std::uint32_t> bad = outside(m.faceCorners);
+    if (!bad)
+        bad = outside(m.lines);
+    if (corners != m.faceCorners.size() || bad) {
+        if (problem)
+            *problem = bad ? "model odkazuje na vrchol " + std::to_string(*bad + 1ull) +
+                                 ", ale má len " + std::to_string(vertices) + " vrcholov"
+                           : "čítačka modelov odovzdala poškodený model";
+        m = {};
+        return false;
+    }
+    return true;
 }

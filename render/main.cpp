@@ -137,7 +137,8 @@ int main(int argc, char** argv) {
         SetMessageHandler([](const std::string& text) { Fail(text); });
         CScena scene;
         SceneInfo info;
-        if (LoadSceneFile(scene, o.scenePath, LoadOptions{o.up}, &info) != LoadOutcome::Loaded)
+        if (LoadSceneFile(scene, o.scenePath, LoadOptions{o.up, true}, &info) !=
+            LoadOutcome::Loaded)
             return 1;
         PrintInfo(o.scenePath, info);
         return 0;
@@ -156,7 +157,7 @@ int main(int argc, char** argv) {
 
     SetMessageHandler([](const std::string& text) { Fail(text); });
     CScena scene;
-    if (LoadSceneFile(scene, o.scenePath, LoadOptions{o.up}) != LoadOutcome::Loaded)
+    if (LoadSceneFile(scene, o.scenePath, LoadOptions{o.up, true}) != LoadOutcome::Loaded)
         return 1;
     ApplyRenderOptions(scene, o);
     scene.m_bDrawnOnce = true;

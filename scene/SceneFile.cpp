@@ -2,6 +2,8 @@
 // replaced, so a malformed file leaves the scene as it was. Vertex positions resolve through
 // the contiguous vertex block, which gives the same vertices as walking the list from its head.
 #include "scene/SceneFile.h"
+#include "scene/FileBytes.h"
+#include "scene/LoadLimits.h"
 #include "scene/Scena.h"
 #include "scene/SceneData.h"
 #include "scene/SceneKind.h"
@@ -15,6 +17,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <string_view>
@@ -27,92 +30,46 @@ namespace {
 
 const char* const kCannotOpen = "Súbor sa nedá otvoriť!  (nesprávna cesta alebo meno)";
 
-// The bytes of a whole regular file, mapped into memory (read into a buffer where mapping is
-// not possible). Anything other than a regular file (a directory, a device, a named pipe)
-// cannot be opened as a scene; opening does not wait for a pipe's writer.
-class FileBytes {
-public:
-    ~FileBytes() {
-        if (m_map)
-            ::munmap(m_map, m_size);
-    }
-    enum class Result { Ok, CannotOpen, NotAFile };
-    Result Open(const char* path) {
-        const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        if (fd < 0)
-            return Result::CannotOpen;
-        struct stat st {};
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-            ::close(fd);
-            return S_ISDIR(st.st_mode) ? Result::CannotOpen : Result::NotAFile;
-        }
-        const auto size = static_cast<std::size_t>(st.st_size);
-        if (size > 0) {
-            void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-            if (map != MAP_FAILED) {
-                m_map = map;
-                m_size = size;
-                ::close(fd);
-                return Result::Ok;
-            }
-        }
-        const bool ok = ReadAll(fd);
-        ::close(fd);
-        return ok ? Result::Ok : Result::CannotOpen;
-    }
-    std::string_view Text() const {
-        return m_map ? std::string_view(static_cast<const char*>(m_map), m_size) : m_buffer;
-    }
-    // Gives the bytes back once everything has been read from them, so that a large file and
-    // the scene made from it are not held at the same time.
-    void Close() {
-        if (m_map)
-            ::munmap(m_map, m_size);
-        m_map = nullptr;
-        m_size = 0;
-        std::string().swap(m_buffer);
-    }
-    // Gives back the mapped pages a reader has left behind `offset`, a few megabytes at a
-    // time: the model being read and the whole file need not be held together. A reader that
-    // goes back over them (the reading by content after the fixed layout) finds them again in
-    // the system's file cache.
-    void ReleaseBehind(std::size_t offset) {
-        constexpr std::size_t kStep = std::size_t{8} << 20, kKeep = std::size_t{1} << 20;
-        if (!m_map || offset > m_size || offset < m_released + kStep + kKeep)
-            return;
-        const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-        const std::size_t upTo = (offset - kKeep) / page * page;
-        if (upTo > m_released && ::madvise(static_cast<char*>(m_map) + m_released,
-                                           upTo - m_released, MADV_DONTNEED) == 0)
-            m_released = upTo;
-    }
-
-private:
-    bool ReadAll(int fd) {
-        char chunk[65536];
-        for (;;) {
-            const ssize_t r = ::read(fd, chunk, sizeof(chunk));
-            if (r < 0 && errno == EINTR)
-                continue;
-            if (r < 0)
-                return false;
-            if (r == 0)
-                return true;
-            m_buffer.append(chunk, static_cast<std::size_t>(r));
-        }
-    }
-
-    void* m_map = nullptr;
-    std::size_t m_size = 0;
-    std::size_t m_released = 0; // bytes from the start whose pages were given back
-    std::string m_buffer;
-};
-
 // The file the current thread is reading, for its readers' progress reports.
 thread_local FileBytes* t_reading = nullptr;
 
 std::string NotAFileText(const char* path) {
     return std::string("Súbor „") + path + "“ sa nedá otvoriť: nie je to obyčajný súbor.";
+}
+
+// Why a file cannot be opened, in words.
+std::string OpenFailure(int error) {
+    switch (error) {
+    case ENOENT:
+        return "súbor neexistuje";
+    case EISDIR:
+        return "je to priečinok";
+    case ENOTDIR:
+        return "časť cesty nie je priečinok";
+    case ELOOP:
+        return "cesta vedie slučkou symbolických odkazov";
+    case EACCES:
+    case EPERM:
+        return "chýba právo na čítanie";
+    case ENAMETOOLONG:
+        return "cesta je pridlhá";
+    default:
+        return std::strerror(error);
+    }
+}
+
+// The message for a file that cannot be opened: the window's own words, followed, where
+// messages name the file (vidorama-render), by the file and why.
+void CannotOpen(const char* path, int error, const LoadOptions& options) {
+    if (options.nameTheFile)
+        AfxMessageBox(std::string(kCannotOpen) + " „" + path + "“: " + OpenFailure(error) + ".");
+    else
+        AfxMessageBox(kCannotOpen);
+}
+
+std::string ChangedText(const char* path) {
+    return std::string("Súbor „") + path +
+           "“ sa počas čítania zmenil (skrátil sa), načítanie sa zastavilo.";
 }
 
 bool ReadDatText(std::string_view text, const char* name, ModelData& data) {
@@ -197,18 +154,27 @@ bool ReadText(std::string_view text, const char* name, bool asc, ModelData& data
     int objects = 1;
     if (!(asc ? ReadAscText(text, name, data, objects) : ReadDatText(text, name, data)))
         return false;
+    // What the scene will take, checked before its records are made.
+    if (std::string tooLarge; !ModelFits(
+            data.coords.size() / 3,
+            data.corners.size() / static_cast<std::size_t>(data.cornersPerRecord), tooLarge)) {
+        AfxMessageBox(Describe(name, {0, tooLarge}));
+        return false;
+    }
     if (info)
         DescribeModel(data, asc ? "3D Studio ASCII (.asc)" : "VIDORAMA (.dat)", objects, *info);
     return true;
 }
 
-LoadOutcome LoadText(CScena& scene, const char* path, bool asc, SceneInfo* info) {
+LoadOutcome LoadText(CScena& scene, const char* path, bool asc, const LoadOptions& options,
+                     SceneInfo* info) {
     FileBytes file;
-    switch (file.Open(path)) {
+    int error = 0;
+    switch (file.Open(path, &error)) {
     case FileBytes::Result::Ok:
         break;
     case FileBytes::Result::CannotOpen:
-        AfxMessageBox(kCannotOpen);
+        CannotOpen(path, error, options);
         return LoadOutcome::Failed;
     case FileBytes::Result::NotAFile:
         AfxMessageBox(NotAFileText(path));
@@ -222,8 +188,16 @@ LoadOutcome LoadText(CScena& scene, const char* path, bool asc, SceneInfo* info)
     };
     try {
         {
+            // A file that shrank under the reader says so, not what the zeros made of it.
+            HeldMessages held;
             const Reading reading(file);
-            if (!ReadText(file.Text(), path, asc, data, info))
+            const bool read = ReadText(file.Text(), path, asc, data, info);
+            if (file.Changed()) {
+                held.Drop();
+                AfxMessageBox(ChangedText(path));
+                return LoadOutcome::Failed;
+            }
+            if (!read)
                 return LoadOutcome::Failed;
         }
         file.Close();
@@ -263,30 +237,45 @@ LoadOutcome Import(CScena& scene, const std::string& path, const LoadOptions& op
                    SceneInfo* info) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
-        AfxMessageBox(kCannotOpen);
+        CannotOpen(path.c_str(), errno, options);
+        return LoadOutcome::Failed;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        CannotOpen(path.c_str(), EISDIR, options);
         return LoadOutcome::Failed;
     }
     if (!S_ISREG(st.st_mode)) {
-        AfxMessageBox(S_ISDIR(st.st_mode) ? std::string(kCannotOpen) : NotAFileText(path.c_str()));
+        AfxMessageBox(NotAFileText(path.c_str()));
         return LoadOutcome::Failed;
     }
-    BeginLoadStage(LoadStage::Reading, static_cast<std::size_t>(st.st_size));
     ImportedMesh mesh;
     if (const OwnReader read = OwnReaderFor(ExtensionOf(path))) {
         FileBytes file;
-        if (const auto opened = file.Open(path.c_str()); opened != FileBytes::Result::Ok) {
-            AfxMessageBox(opened == FileBytes::Result::NotAFile ? NotAFileText(path.c_str())
-                                                                : std::string(kCannotOpen));
+        int error = 0;
+        if (const auto opened = file.Open(path.c_str(), &error); opened != FileBytes::Result::Ok) {
+            if (opened == FileBytes::Result::NotAFile)
+                AfxMessageBox(NotAFileText(path.c_str()));
+            else
+                CannotOpen(path.c_str(), error, options);
             return LoadOutcome::Failed;
         }
+        BeginLoadStage(LoadStage::Reading, file.Text().size());
         LoadError err;
         ReadResult result = ReadResult::Broken;
         try {
+            const struct Reading {
+                explicit Reading(FileBytes& f) { t_reading = &f; }
+                ~Reading() { t_reading = nullptr; }
+            } reading(file);
             result = read(file.Text(), path, mesh, err);
         } catch (const LoadCancelled&) {
             return LoadOutcome::Cancelled;
         } catch (const std::bad_alloc&) {
             AfxMessageBox("Súbor „" + path + "“ sa nedá načítať: model sa nezmestí do pamäte.");
+            return LoadOutcome::Failed;
+        }
+        if (file.Changed()) {
+            AfxMessageBox(ChangedText(path.c_str()));
             return LoadOutcome::Failed;
         }
         if (result == ReadResult::Broken) {
@@ -299,6 +288,7 @@ LoadOutcome Import(CScena& scene, const std::string& path, const LoadOptions& op
         }
         mesh = {}; // what only the library reads goes on to it
     }
+    BeginLoadStage(LoadStage::Reading, static_cast<std::size_t>(st.st_size));
     std::string reason;
     switch (RunImporter(path, ImportRun{}, mesh, reason)) {
     case ImportStatus::Ok:
@@ -317,7 +307,7 @@ LoadOutcome Import(CScena& scene, const std::string& path, const LoadOptions& op
 
 void ReportLoadProgress(std::size_t offset) {
     if (t_reading)
-        t_reading->ReleaseBehind(offset);
+        t_reading->Reached(offset);
     ReportStageProgress(offset);
 }
 
@@ -325,15 +315,19 @@ LoadOutcome LoadSceneFile(CScena& scene, const std::string& path, const LoadOpti
                           SceneInfo* info) {
     switch (SceneKindOfPath(path)) {
     case SceneKind::Asc:
-        return LoadText(scene, path.c_str(), true, info);
+        return LoadText(scene, path.c_str(), true, options, info);
     case SceneKind::Dat:
-        return LoadText(scene, path.c_str(), false, info);
+        return LoadText(scene, path.c_str(), false, options, info);
     case SceneKind::Imported:
         return Import(scene, path, options, info);
     case SceneKind::Unknown:
         break;
     }
-    AfxMessageBox(kWrongInputFileText);
+    if (options.nameTheFile)
+        AfxMessageBox(std::string(kWrongInputFileText) + " „" + path +
+                      "“: názov nemá „.asc“ ani „.dat“ ani príponu, ktorú čítačka modelov pozná.");
+    else
+        AfxMessageBox(kWrongInputFileText);
     return LoadOutcome::WrongKind;
 }
 
@@ -346,9 +340,9 @@ bool LoadSceneText(CScena& scene, bool asc, std::string_view text, const char* n
 }
 
 bool CScena::LoadDat(const char* path) {
-    return LoadText(*this, path, false, nullptr) == LoadOutcome::Loaded;
+    return LoadText(*this, path, false, {}, nullptr) == LoadOutcome::Loaded;
 }
 
 bool CScena::LoadAsc(const char* path) {
-    return LoadText(*this, path, true, nullptr) == LoadOutcome::Loaded;
+    return LoadText(*this, path, true, {}, nullptr) == LoadOutcome::Loaded;
 }

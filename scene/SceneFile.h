@@ -13,6 +13,9 @@
 
 struct LoadOptions {
     char up = 0; // 'x', 'y' or 'z': the imported file's axis that becomes up; 0: the file's own
+    // Messages name the file and the reason even where the window has words of its own for a
+    // file it cannot open (vidorama-render, where nothing else says which file it was).
+    bool nameTheFile = false;
 };
 
 enum class LoadOutcome {

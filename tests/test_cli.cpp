@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -83,6 +85,7 @@ TEST(Renderer, BadCommandLinesFailWithOneLineAndNoOutput) {
     TempFile txt("model.txt", "1 3 1 0 0 1 1 0 0 0 1 0 1 2 3\n");
     const std::string out = dir.Path() + ".svg";
     const std::string dom = SourcePath("data/dom.dat");
+    std::filesystem::create_directory(dir.Path() + ".folder.obj");
     struct Case {
         std::vector<std::string> args;
         const char* message;
@@ -104,9 +107,13 @@ TEST(Renderer, BadCommandLinesFailWithOneLineAndNoOutput) {
         {{dom, dom, "-o", out}, "práve jeden súbor scény"},
         {{dom, "-o", dir.Path() + ".gif"}, "musí končiť na .png, .jpg alebo .svg"},
         {{dom, "-o", dir.Path() + ".png", "--size", "20000x10"}, "najviac 16384"},
-        {{txt.Path(), "-o", out}, "Zadali ste nesprávny vstupný súbor !"},
+        // The window's words, then the file and why.
+        {{txt.Path(), "-o", out}, "Zadali ste nesprávny vstupný súbor ! „"},
         {{dir.Path() + ".missing.dat", "-o", out},
-         "Súbor sa nedá otvoriť!  (nesprávna cesta alebo meno)"},
+         "Súbor sa nedá otvoriť!  (nesprávna cesta alebo meno) „"},
+        {{dir.Path() + ".missing.dat", "-o", out}, "missing.dat“: súbor neexistuje"},
+        {{dir.Path() + ".folder.obj", "-o", out}, "folder.obj“: je to priečinok"},
+        {{SourcePath("tests") + "/no-such-folder/x.obj", "-o", out}, "x.obj“: súbor neexistuje"},
         {{dir.Path(), "-o", out}, "na riadku 2: počet vrcholov musí byť aspoň 1"},
         {{dom, "-o", "/nonexistent-folder/x.svg"}, "sa nedá zapísať"},
     };

@@ -16,10 +16,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <sstream>
 #include <sys/stat.h>
@@ -574,6 +576,42 @@ TEST(HostileFiles, EndAsAMessageAndKeepTheScene) {
     }
 }
 
+// A file cut short while it is read (another program rewriting it) ends the load with a
+// message for that file, never with SIGBUS; the scene stays.
+TEST(HostileFiles, AFileThatShrinksWhileReadGivesAMessage) {
+    TempFile dir("torus.dat", TorusDat(600, 200)); // 240,000 triangles, several megabytes
+    const std::string prefix = dir.Path().substr(0, dir.Path().size() - 4);
+    WriteTorusModels(600, 200, prefix);
+    for (const char* ext : {".dat", ".obj", ".stl", ".ply"}) {
+        SCOPED_TRACE(ext);
+        const std::string path = prefix + ext;
+        const std::string bytes = ReadFile(path);
+        CScena s;
+        ASSERT_TRUE(s.LoadDat(SourcePath("data/dom.dat").c_str()));
+        std::atomic<std::size_t> progress{0};
+        bool cut = false;
+        CapturedMessages messages;
+        LoadOutcome outcome;
+        {
+            // Cut to a tenth as soon as the reading has begun, the file already mapped.
+            const LoadProgressScope scope(progress, nullptr, [&](std::size_t) {
+                if (!cut)
+                    cut = ::truncate(path.c_str(), static_cast<off_t>(bytes.size() / 10)) == 0;
+            });
+            outcome = LoadSceneFile(s, path);
+        }
+        ASSERT_TRUE(cut);
+        EXPECT_EQ(outcome, LoadOutcome::Failed);
+        ASSERT_EQ(messages.m_texts.size(), 1u);
+        EXPECT_NE(messages.m_texts[0].find("počas čítania zmenil"), std::string::npos)
+            << messages.m_texts[0];
+        EXPECT_EQ(s.m_nVertices, 84);
+        std::ofstream(path, std::ios::binary) << bytes; // whole again, it reads as before
+        CScena whole;
+        EXPECT_EQ(LoadSceneFile(whole, path, LoadOptions{'z'}), LoadOutcome::Loaded);
+    }
+}
+
 TEST(HostileFiles, EmptyAndGarbageFilesOfEveryFormat) {
     for (const char* kind : {"empty", "garbage"})
         for (const char* ext : {"obj", "stl", "ply", "off", "glb", "gltf", "dae", "fbx", "3ds"}) {
@@ -612,29 +650,49 @@ TEST(HostileFiles, NamedPipesAndDirectoriesGiveAMessageForEveryReader) {
 // Whatever the importer process does, the program hears a reason and goes on.
 TEST(ImportProcess, CrashHangGarbageAndSilenceEndAsReasons) {
     TempFile model("m.glb", "x");
+    // An answer whose corner names a vertex that is not there, as a library that wraps an
+    // index would send it.
+    ImportedMesh wrapped;
+    wrapped.positions = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    wrapped.faceSizes = {3};
+    wrapped.faceCorners = {0, 1, 2147483651u};
+    std::string body, message;
+    EncodeMesh(wrapped, body);
+    AppendMessage(message, IM_MESH, body.data(), body.size());
+    TempFile answer("answer", message);
     const struct {
         const char* what;
-        const char* script;
+        std::string script;
         const char* reason;
     } cases[] = {
         {"crash", "kill -SEGV $$", "signál 11"},
         {"abort", "kill -ABRT $$", "signál 6"},
         {"hang", "exec sleep 30", "neodpovedala"},
         {"garbage", "printf 'M\\001\\000\\000\\000\\000\\000\\000\\000x'", "poškodený model"},
-        {"half a message", "printf 'M\\377\\377\\377\\377\\000\\000\\000\\000abc'", "bez výsledku"},
+        {"half a message", "printf 'M\\144\\000\\000\\000\\000\\000\\000\\000abc'", "bez výsledku"},
+        // A length past what the program would take is refused before anything more is read.
+        {"a mesh claiming 4 GB",
+         "printf 'M\\377\\377\\377\\377\\000\\000\\000\\000abc'; exec sleep 30", "priveľký"},
         {"exit without a word", "exit 3", "kód 3"},
         {"its own reason", "printf 'E\\005\\000\\000\\000\\000\\000\\000\\000oops!'; exit 1",
          "oops!"},
+        {"a corner past the vertices", "cat " + answer.Path(), "vrchol 2147483652"},
+        // Talking is not working: progress without end still ends at the time limit.
+        {"progress for ever",
+         "while :; do printf 'P\\004\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000'; "
+         "sleep 0.1; done",
+         "dlhšie ako"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        TempFile script("fake-import", std::string("#!/bin/sh\n") + c.script + "\n");
+        TempFile script("fake-import", "#!/bin/sh\n" + c.script + "\n");
         ::chmod(script.c_str(), 0755);
         ImportedMesh mesh;
         std::string reason;
+        ImportRun run{script.Path(), 500};
+        run.timeLimitMs = 2000;
         const auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(RunImporter(model.Path(), ImportRun{script.Path(), 500}, mesh, reason),
-                  ImportStatus::Failed);
+        EXPECT_EQ(RunImporter(model.Path(), run, mesh, reason), ImportStatus::Failed);
         EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     }
