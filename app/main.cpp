@@ -2,6 +2,7 @@
 #include "app/VIDORAMA.h"
 #include "app/VIDORDoc.h"
 #include "frame/Version.h"
+#include "scene/LoadLimits.h"
 #include "view/VIDORView.h"
 
 #include <QApplication>
@@ -9,17 +10,26 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace {
 
 const char* const kHelp =
-    "Použitie: vidorama [--up x|y|z] [--projection K] [SCÉNA]\n\n"
+    "Použitie: vidorama [--up x|y|z] [--projection K] [--memory-limit MiB]\n"
+    "                   [--import-time-limit S] [SCÉNA]\n\n"
     "Zobrazí scénu (.dat, .asc alebo model vo formáte OBJ, STL, PLY, glTF, 3DS, OFF,\n"
     "Collada, FBX a ďalších) v okne; bez argumentu predvolenú scénu dom.dat.\n"
     "  --up X      os modelu, ktorá smeruje hore (inak podľa súboru; z, ak ju neurčuje)\n"
     "  --projection K\n"
     "              projekcia na začiatku: 0 lineárna, 1 a 2 cylindrické, 3 až 5 rybie oko,\n"
     "              6 panoráma 360° (ekvirektangulárna), 7 stereografická\n"
+    "  --memory-limit MiB\n"
+    "              najviac pamäte pre model (predvolené 1536 MiB) a pre čítačku modelov\n"
+    "              (predvolené 24-násobok veľkosti súboru, aspoň 1 GiB, najviac štvrtina\n"
+    "              pamäte počítača)\n"
+    "  --import-time-limit S\n"
+    "              najdlhšie čítanie čítačkou modelov v sekundách (predvolené 60 a sekunda\n"
+    "              za každý MiB súboru)\n"
     "  --version   vypíše verziu\n"
     "  --help      vypíše tento text";
 
@@ -49,6 +59,12 @@ int main(int argc, char** argv) {
     const QCommandLineOption projection(QStringLiteral("projection"), QString(),
                                         QStringLiteral("K"));
     parser.addOption(projection);
+    const QCommandLineOption memory(QStringLiteral("memory-limit"), QString(),
+                                    QStringLiteral("MiB"));
+    parser.addOption(memory);
+    const QCommandLineOption importTime(QStringLiteral("import-time-limit"), QString(),
+                                        QStringLiteral("S"));
+    parser.addOption(importTime);
     parser.addPositionalArgument(QStringLiteral("scene"), QString());
     if (!parser.parse(QApplication::arguments())) {
         std::fprintf(stderr, "vidorama: %s (pozri --help)\n",
@@ -80,6 +96,21 @@ int main(int argc, char** argv) {
             return 2;
         }
         CVIDORView::s_startProjection = kind;
+    }
+    for (const auto& [option, name] :
+         {std::pair{&memory, "--memory-limit"}, std::pair{&importTime, "--import-time-limit"}}) {
+        if (!parser.isSet(*option))
+            continue;
+        bool ok = false;
+        const long long value = parser.value(*option).toLongLong(&ok);
+        if (!ok || value < 1 || value > (option == &memory ? (1LL << 30) : 86400)) {
+            std::fprintf(stderr, "vidorama: voľba %s očakáva kladné celé číslo\n", name);
+            return 2;
+        }
+        if (option == &memory)
+            CurrentLoadLimits().memory = static_cast<std::size_t>(value) << 20;
+        else
+            CurrentLoadLimits().importSeconds = static_cast<int>(value);
     }
     theApp.m_commandLine =
         QStringList{QApplication::arguments().value(0)} + parser.positionalArguments().mid(0, 1);

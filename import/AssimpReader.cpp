@@ -173,7 +173,8 @@ bool CheckGltf(const std::string& path, const std::string& ext, std::string& rea
     }
     for (const std::string& e : RequiredExtensions(json))
         if (!GeometryReadable(e)) {
-            reason = "model vyžaduje rozšírenie glTF „" + e + "“, ktoré čítačka nepozná";
+            reason =
+                "model vyžaduje rozšírenie glTF „" + e.substr(0, 80) + "“, ktoré čítačka nepozná";
             return false;
         }
     return true;
@@ -261,6 +262,9 @@ bool ReadWithAssimp(const std::string& path, ImportedMesh& mesh, std::string& re
     const aiScene* scene = importer.ReadFile(path, 0);
     if (!scene) {
         reason = importer.GetErrorString();
+        // The library catches its own allocation failures and passes on only their name.
+        if (reason.find("bad_alloc") != std::string::npos)
+            reason = "model sa nezmestí do pamäte, ktorú má čítačka modelov (voľba --memory-limit)";
         if (reason.empty())
             reason = "neznámy formát alebo poškodený súbor";
         return false;

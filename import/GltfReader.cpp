@@ -167,15 +167,16 @@ private:
                 // A model names the files that belong to it, beside it; never just any file.
                 const QString name = QUrl::fromPercentEncoding(uri.toUtf8());
                 if (QDir::isAbsolutePath(name) || uri.contains(QLatin1String("://")))
-                    return Fail("buffer „" + uri.toStdString() + "“ nie je súbor vedľa modelu");
+                    return Fail("buffer " + Quoted(uri.toStdString()) +
+                                " nie je súbor vedľa modelu");
                 const QString file = QFileInfo(QString::fromStdString(m_path))
                                          .dir()
                                          .filePath(QUrl::fromPercentEncoding(uri.toUtf8()));
                 QFile f(file);
                 if (!QFileInfo(file).isFile() || !f.open(QIODevice::ReadOnly))
-                    return Fail("buffer „" + uri.toStdString() + "“ sa nedá otvoriť");
+                    return Fail("buffer " + Quoted(uri.toStdString()) + " sa nedá otvoriť");
                 if (!(length >= 0) || length > static_cast<double>(f.size()))
-                    return Fail("buffer „" + uri.toStdString() + "“ hlási " + Amount(length) +
+                    return Fail("buffer " + Quoted(uri.toStdString()) + " hlási " + Amount(length) +
                                 " bajtov, súbor má len " + std::to_string(f.size()));
                 held.data = f.read(static_cast<qint64>(length));
                 held.view = std::string_view(held.data.constData(),

@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
     try {
         ok = ReadWithAssimp(path, mesh, reason, progress);
     } catch (const std::bad_alloc&) {
-        reason = "model sa nezmestí do pamäte";
+        reason = "model sa nezmestí do pamäte, ktorú má čítačka modelov (voľba --memory-limit)";
     } catch (const std::exception& e) {
         reason = e.what();
     }

@@ -184,7 +184,8 @@ ImportStatus RunImporter(const std::string& path, const ImportRun& run, Imported
                 if (f >= 0.0f && f <= 1.0f)
                     ReportStageFraction(f);
             } else if (tag == IM_ERROR) {
-                error.assign(body, std::min<std::uint64_t>(n, 2000));
+                // The library's words may carry the file's bytes: shown escaped and short.
+                error = Escaped(std::string_view(body, std::min<std::uint64_t>(n, 2000)), 300);
             } else if (tag == IM_MESH && !haveMesh) {
                 haveMesh = true;
                 meshAt = parsed + 9;

@@ -116,7 +116,7 @@ private:
         long long n = 0;
         const auto r = std::from_chars(first, last, n);
         if (r.ec != std::errc() || (r.ptr < last && *r.ptr != '/'))
-            return Fail(line, "nesprávny odkaz na vrchol „" + std::string(tok) + "“");
+            return Fail(line, "nesprávny odkaz na vrchol " + Quoted(tok));
         const long long count = static_cast<long long>(m_mesh.positions.size() / 3);
         const long long i = n < 0 ? count + n : n - 1; // negative: counted back from the last
         if (n == 0 || i < 0 || (n < 0 && i >= count) || i >= 0xFFFFFFFFll)

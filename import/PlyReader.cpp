@@ -9,6 +9,7 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -129,7 +130,7 @@ private:
                 else if (w[1] == "binary_big_endian")
                     m_format = Format::Big;
                 else
-                    return Fail("neznámy formát „" + std::string(w[1]) + "“", line);
+                    return Fail("neznámy formát " + Quoted(w[1]), line);
                 formatSeen = true;
             } else if (w[0] == "element") {
                 std::uint64_t count = 0;
@@ -153,13 +154,13 @@ private:
                     p.type = TypeOf(w[1]);
                     p.name = w[2];
                     if (p.type == Type::None)
-                        return Fail("neznámy typ „" + std::string(w[1]) + "“", line);
+                        return Fail("neznámy typ " + Quoted(w[1]), line);
                 } else {
                     return Fail("nesprávny riadok „property“", line);
                 }
                 m_elements.back().properties.push_back(std::move(p));
             } else {
-                return Fail("neznámy riadok hlavičky „" + std::string(w[0]) + "“", line);
+                return Fail("neznámy riadok hlavičky " + Quoted(w[0]), line);
             }
         }
         if (!formatSeen)
@@ -260,8 +261,8 @@ private:
 
     bool Body(const Element& e) {
         if (!Fits(e))
-            return Fail("hlavička hlási " + std::to_string(e.count) + " prvkov „" + e.name +
-                        "“, ale zvyšok súboru je na ne príliš krátky");
+            return Fail("hlavička hlási " + std::to_string(e.count) + " prvkov " + Quoted(e.name) +
+                        ", ale zvyšok súboru je na ne príliš krátky");
         const bool vertex = e.name == "vertex";
         const bool face = e.name == "face" || e.name == "tristrips";
         const bool strips = e.name == "tristrips";
@@ -337,6 +338,10 @@ private:
                     for (std::uint32_t& c : corners) {
                         if (swap)
                             c = __builtin_bswap32(c);
+                        const double as =
+                            p.type == Type::I32 ? double(static_cast<std::int32_t>(c)) : double(c);
+                        if (!Named(as, strips, r))
+                            return false;
                         if (p.type == Type::I32 && static_cast<std::int32_t>(c) < 0)
                             c = 0xFFFFFFFFu;
                     }
@@ -345,6 +350,8 @@ private:
                 }
                 for (std::uint64_t j = 0; j < n; ++j) {
                     if (!Value(p.type, v))
+                        return false;
+                    if (keep && !Named(v, strips, r))
                         return false;
                     if (keep)
                         // -1 ends a strip; NaN and what no index can be name no vertex.
@@ -398,6 +405,20 @@ private:
         }
         m_at = static_cast<std::size_t>(base - m_b.data()) + e.count * stride;
         return true;
+    }
+
+    // Whether index `v` of polygon `r` names a vertex of the file (checked where the vertices
+    // came first, as they nearly always do; the rest is checked with the whole model). A bad
+    // one is reported as the file has it, not as any type would hold it.
+    bool Named(double v, bool strips, std::uint64_t r) {
+        const std::size_t vertices = m_mesh.positions.size() / 3;
+        if (vertices == 0 || (strips && v == -1) || (v >= 0 && v < double(vertices)))
+            return true;
+        char text[40];
+        std::snprintf(text, sizeof text, "%.17g", v);
+        return Fail("stena " + std::to_string(r + 1) + " odkazuje na vrchol " + text +
+                        ", ale súbor má vrcholy 0 až " + std::to_string(vertices - 1),
+                    m_format == Format::Text ? LineAt(m_b, m_at) : 0);
     }
 
     static std::uint32_t Index(std::int64_t v) {

@@ -125,7 +125,7 @@ bool ReadText(std::string_view s, ImportedMesh& mesh, LoadError& err) {
                 if (r.ec == std::errc::result_out_of_range)
                     d = HUGE_VAL;
                 else if (r.ec != std::errc() || r.ptr != num.data() + num.size()) {
-                    err = {line, "očakáva sa súradnica vrcholu, je „" + std::string(num) + "“"};
+                    err = {line, "očakáva sa súradnica vrcholu, je " + Quoted(num)};
                     return false;
                 }
                 mesh.positions.push_back(static_cast<float>(d));

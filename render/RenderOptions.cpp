@@ -2,6 +2,8 @@
 // range, so a typo never renders a different picture than the one asked for.
 #include "render/RenderOptions.h"
 
+#include "scene/LoadLimits.h"
+
 #include <cerrno>
 #include <charconv>
 #include <clocale>
@@ -145,6 +147,29 @@ const OptionRow kOptions[] = {
          if (v != "x" && v != "y" && v != "z")
              return false;
          o.up = v[0];
+         return true;
+     }},
+    {"--memory-limit", "MiB",
+     "najviac pamäte pre model (predvolené 1536 MiB) a pre\n"
+     "čítačku modelov (predvolené 24-násobok veľkosti súboru,\n"
+     "aspoň 1 GiB, najviac štvrtina pamäte počítača)",
+     "kladné celé číslo",
+     [](RenderOptions&, const std::string& v) {
+         int mib;
+         if (!ParseInt(v, mib) || mib < 1)
+             return false;
+         CurrentLoadLimits().memory = static_cast<std::size_t>(mib) << 20;
+         return true;
+     }},
+    {"--import-time-limit", "S",
+     "najdlhšie čítanie čítačkou modelov v sekundách\n"
+     "(predvolené 60 a sekunda za každý MiB súboru)",
+     "kladné celé číslo",
+     [](RenderOptions&, const std::string& v) {
+         int seconds;
+         if (!ParseInt(v, seconds) || seconds < 1 || seconds > 86400)
+             return false;
+         CurrentLoadLimits().importSeconds = seconds;
          return true;
      }},
     {"--info", nullptr,

@@ -10,9 +10,12 @@
 #include <QImage>
 
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,38 +38,113 @@ bool EndsWithNoCase(const std::string& s, const char* suffix) {
     return true;
 }
 
-// Writes `bytes` to `path` through a temporary file beside it, so a failed run leaves no
-// output and an existing file is replaced only by a complete one.
-bool WriteAtomically(const std::string& path, const char* bytes, std::size_t size,
-                     std::string& error) {
-    std::string tmp = path + ".XXXXXX";
-    const int fd = ::mkstemp(tmp.data());
-    if (fd < 0) {
-        error = "výstupný súbor „" + path + "“ sa nedá zapísať: " + std::strerror(errno);
-        return false;
+std::string FolderOf(const std::string& path);
+
+// Where the output goes: a symbolic link is written through to the file it names, also when
+// that file does not exist yet.
+std::string OutputTarget(std::string path) {
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return path;
+        char target[PATH_MAX];
+        const ssize_t n = ::readlink(path.c_str(), target, sizeof target - 1);
+        if (n <= 0)
+            return path;
+        const std::string to(target, static_cast<std::size_t>(n));
+        path = to[0] == '/' ? to : FolderOf(path) + "/" + to;
     }
+    return path; // a loop: writing to it fails with the system's reason
+}
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A named temporary file left by a run that was stopped: removed on SIGTERM and SIGINT.
+char g_temporary[PATH_MAX + 16];
+
+void RemoveTemporaryAndDie(int sig) {
+    if (g_temporary[0])
+        ::unlink(g_temporary);
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);
+}
+
+bool WriteAll(int fd, const char* bytes, std::size_t size) {
     std::size_t done = 0;
-    bool ok = true;
     while (done < size) {
         const ssize_t w = ::write(fd, bytes + done, size - done);
         if (w < 0 && errno == EINTR)
             continue;
-        if (w <= 0) {
-            ok = false;
-            break;
-        }
+        if (w <= 0)
+            return false;
         done += static_cast<std::size_t>(w);
     }
-    const int savedErrno = errno;
-    ok = ::fchmod(fd, 0644) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
-        error = "výstupný súbor „" + path +
-                "“ sa nedá zapísať: " + std::strerror(ok ? errno : savedErrno);
-        ::unlink(tmp.c_str());
-        return false;
-    }
     return true;
+}
+
+// Writes `bytes` to `path` so that no partial file can be left behind, even when the run is
+// killed: into an unnamed file in the output's folder (O_TMPFILE), which gets a name only
+// when complete, and is then renamed over the output. Where the file system has no unnamed
+// files, a named temporary file stands in, removed on SIGTERM and SIGINT. A replaced output
+// keeps its mode; a symbolic link is written through.
+bool WriteAtomically(const std::string& requested, const char* bytes, std::size_t size,
+                     std::string& error) {
+    const std::string path = OutputTarget(requested);
+    const std::string folder = FolderOf(path);
+    mode_t mode = 0644;
+    if (struct stat old{}; ::stat(path.c_str(), &old) == 0)
+        mode = old.st_mode & 07777;
+    const auto failed = [&](int err) {
+        error = "výstupný súbor „" + requested + "“ sa nedá zapísať: " + std::strerror(err);
+        return false;
+    };
+    std::string named = path + ".XXXXXX";
+    int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    const bool unnamed = fd >= 0;
+    if (!unnamed) {
+        ::signal(SIGTERM, RemoveTemporaryAndDie);
+        ::signal(SIGINT, RemoveTemporaryAndDie);
+        fd = ::mkstemp(named.data());
+        if (fd < 0)
+            return failed(errno);
+        std::snprintf(g_temporary, sizeof g_temporary, "%s", named.c_str());
+    }
+    bool ok = WriteAll(fd, bytes, size);
+    int err = errno;
+    ok = ok && ::fchmod(fd, mode) == 0;
+    if (!ok)
+        err = errno;
+    bool linked = !unnamed;
+    if (ok && unnamed) {
+        // The complete file gets a name of its own beside the output, then takes its place.
+        const std::string fdPath = "/proc/self/fd/" + std::to_string(fd);
+        err = EEXIST;
+        for (int attempt = 0; attempt < 100 && !linked; ++attempt) {
+            named = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+            linked =
+                ::linkat(AT_FDCWD, fdPath.c_str(), AT_FDCWD, named.c_str(), AT_SYMLINK_FOLLOW) == 0;
+            if (!linked && errno != EEXIST) {
+                err = errno;
+                break;
+            }
+        }
+        ok = linked;
+    }
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (ok && ::rename(named.c_str(), path.c_str()) != 0) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok && linked)
+        ::unlink(named.c_str());
+    g_temporary[0] = '\0';
+    return ok || failed(err);
 }
 
 std::string Number(double v) {

@@ -100,7 +100,7 @@ public:
             ++e;
         if (e == m_pos)
             return "koniec riadku";
-        return "„" + std::string(m_line.substr(m_pos, std::min<std::size_t>(e - m_pos, 40))) + "“";
+        return Quoted(m_line.substr(m_pos, e - m_pos));
     }
 
 private:

@@ -30,8 +30,8 @@ private:
         if (!cur.ReadWord(w))
             return Fail(err, std::string("riadok je neúplný, očakáva sa ") + expected);
         if (w.size() > maxLen)
-            return Fail(err, "slovo „" + std::string(w.substr(0, 24)) + "…“ je dlhšie ako " +
-                                 std::to_string(maxLen) + " znakov");
+            return Fail(err, "slovo " + Quoted(w, 24) + " je dlhšie ako " + std::to_string(maxLen) +
+                                 " znakov");
         return true;
     }
 
@@ -158,18 +158,17 @@ bool AscParser::Parse(ModelData& data, LoadError& err) {
         for (int k = 0; k < 3; ++k) {
             const std::string_view t = tokens[2 + k];
             if (t.size() > 19)
-                return Fail(err, "údaj rohu „" + std::string(t.substr(0, 24)) +
-                                     "…“ je dlhší ako 19 znakov");
+                return Fail(err, "údaj rohu " + Quoted(t, 24) + " je dlhší ako 19 znakov");
             std::int32_t a;
             TextCursor num(t.size() > 2 ? t.substr(2) : std::string_view());
             const ScanResult r = num.ReadInt(a);
             if (r == ScanResult::OutOfRange || (r == ScanResult::Ok && a >= nVertices))
-                return Fail(err, "roh " + std::string(t) + " odkazuje na neexistujúci vrchol " +
+                return Fail(err, "roh " + Escaped(t) + " odkazuje na neexistujúci vrchol " +
                                      "(vrcholy sú číslované od 0 do " +
                                      std::to_string(nVertices - 1) + ")");
             if (r != ScanResult::Ok)
-                return Fail(err, "v údaji rohu „" + std::string(t) +
-                                     "“ chýba číslo vrcholu za označením (" + faceShape + ")");
+                return Fail(err, "v údaji rohu " + Quoted(t) +
+                                     " chýba číslo vrcholu za označením (" + faceShape + ")");
             corner[k] = a < 0 ? 0 : a; // numbers count from 0; negative ones name the first
         }
         data.corners.insert(data.corners.end(), {corner[0], corner[1], corner[2], -1});

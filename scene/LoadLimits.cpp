@@ -48,7 +48,7 @@ std::uint64_t ModelBytes(std::uint64_t vertices, std::uint64_t faces) {
 
 std::string Gigabytes(std::uint64_t bytes) {
     char text[64];
-    std::snprintf(text, sizeof text, "%.1f GB", static_cast<double>(bytes) / 1e9);
+    std::snprintf(text, sizeof text, "%.2f GB", static_cast<double>(bytes) / 1e9);
     std::string out = text;
     std::replace(out.begin(), out.end(), '.', ',');
     return out;

@@ -39,5 +39,5 @@ std::uint64_t ModelBytes(std::uint64_t vertices, std::uint64_t faces);
 // and what the limit is.
 bool ModelFits(std::uint64_t vertices, std::uint64_t faces, std::string& message);
 
-// "1,5 GB" and the like, for messages.
+// "1,61 GB" and the like, for messages.
 std::string Gigabytes(std::uint64_t bytes);

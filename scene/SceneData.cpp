@@ -20,6 +20,46 @@ std::string Describe(const char* path, const LoadError& e) {
     return msg;
 }
 
+std::string Escaped(std::string_view bytes, std::size_t most) {
+    std::string out;
+    std::size_t shown = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++shown) {
+        if (shown == most) {
+            out += "…";
+            break;
+        }
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        // The length of a well-formed UTF-8 sequence starting here, or 0.
+        std::size_t n = c >= 0x20 && c < 0x7F    ? 1
+                        : c >= 0xC2 && c <= 0xDF ? 2
+                        : c >= 0xE0 && c <= 0xEF ? 3
+                        : c >= 0xF0 && c <= 0xF4 ? 4
+                                                 : 0;
+        if (n > 1) {
+            if (i + n > bytes.size())
+                n = 0;
+            for (std::size_t k = 1; k < n; ++k)
+                if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80)
+                    n = 0;
+        }
+        if (n == 0) {
+            static const char kHex[] = "0123456789ABCDEF";
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+            ++i;
+            continue;
+        }
+        out.append(bytes.substr(i, n));
+        i += n;
+    }
+    return out;
+}
+
+std::string Quoted(std::string_view bytes, std::size_t most) {
+    return "„" + Escaped(bytes, most) + "“";
+}
+
 bool ComputeScale(float max, float& scale, LoadError& err) {
     if (max == 0.0f) {
         err = {0, "všetky súradnice vrcholov sú nulové, mierku scény nemožno určiť"};

@@ -83,6 +83,12 @@ void ReportLoadProgress(std::size_t offset);
 // The message for a load error: file, line and what was expected.
 std::string Describe(const char* path, const LoadError& e);
 
+// Bytes from a file as they may stand in a message: valid UTF-8 text as it is, every other
+// byte (controls, broken sequences) as \xNN, cut after `most` characters with "…".
+std::string Escaped(std::string_view bytes, std::size_t most = 200);
+// The same in quotation marks, cut shorter: „abc“.
+std::string Quoted(std::string_view bytes, std::size_t most = 40);
+
 inline void TrackMax(float& max, float value) {
     const float a = std::fabs(value);
     if (max < a)

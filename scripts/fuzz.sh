@@ -7,11 +7,11 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVIDORAMA_FUZZ=ON -DVIDORAMA_BUILD_TESTS=OFF -DVIDORAMA_BUILD_BENCH=OFF >/dev/null
-cmake --build build/fuzz --target fuzz_dat fuzz_asc fuzz_frame fuzz_import
+cmake --build build/fuzz --target fuzz_dat fuzz_asc fuzz_frame fuzz_import fuzz_gltf
 export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=0
 export LSAN_OPTIONS=suppressions=$(pwd)/tests/lsan.supp:print_suppressions=0
 status=0
-for target in dat asc frame import; do
+for target in dat asc frame import gltf; do
     work=build/fuzz/corpus-$target
     mkdir -p "$work"
     cp -n fuzz/corpus/$target/* "$work"/ 2>/dev/null || true

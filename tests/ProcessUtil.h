@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -51,6 +53,44 @@ inline ProcessResult RunProgram(const std::string& program, const std::vector<st
     ::waitpid(pid, &status, 0);
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return r;
+}
+
+// What a run of a program and everything it started took: the largest resident size of any of
+// them (a process between us and it waits for the tree, so the count is the tree's alone).
+struct MeasuredRun {
+    int status = -1;
+    std::string err;
+    long maxResidentKb = 0;
+};
+
+inline MeasuredRun RunMeasured(const std::string& program, const std::vector<std::string>& args) {
+    int pipes[2];
+    EXPECT_EQ(::pipe(pipes), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(pipes[0]);
+        const ProcessResult r = RunProgram(program, args);
+        rusage usage{};
+        ::getrusage(RUSAGE_CHILDREN, &usage);
+        const std::string report =
+            std::to_string(r.status) + " " + std::to_string(usage.ru_maxrss) + "\n" + r.err;
+        [[maybe_unused]] const ssize_t w = ::write(pipes[1], report.data(), report.size());
+        ::_exit(0);
+    }
+    ::close(pipes[1]);
+    std::string report;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(pipes[0], buf, sizeof buf)) > 0;)
+        report.append(buf, static_cast<std::size_t>(n));
+    ::close(pipes[0]);
+    ::waitpid(pid, nullptr, 0);
+    MeasuredRun m;
+    const std::size_t line = report.find('\n');
+    if (line != std::string::npos) {
+        std::sscanf(report.c_str(), "%d %ld", &m.status, &m.maxResidentKb);
+        m.err = report.substr(line + 1);
+    }
+    return m;
 }
 
 inline ProcessResult RunRenderer(const std::vector<std::string>& args,

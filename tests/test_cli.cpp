@@ -2,6 +2,7 @@
 #include "FrameUtil.h"
 #include "ProcessUtil.h"
 #include "TestUtil.h"
+#include "bench/MeshGen.h"
 
 #include "render/RenderJob.h"
 #include "scene/SceneFile.h"
@@ -11,9 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -124,6 +128,52 @@ TEST(Renderer, BadCommandLinesFailWithOneLineAndNoOutput) {
         EXPECT_EQ(r.err.rfind("vidorama-render: ", 0), 0u) << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_FALSE(Exists(out)) << c.message;
+    }
+}
+
+// A replaced output keeps its mode, a symbolic link is written through to its file (also one
+// not there yet), and a run killed at any moment leaves nothing beside the output but the
+// old file, whole.
+TEST(Renderer, OutputIsReplacedWholeKeepsItsModeAndFollowsLinks) {
+    TempFile out("frame.png", "old picture");
+    ::chmod(out.c_str(), 0600);
+    const std::string folder = out.Path().substr(0, out.Path().rfind('/'));
+    const std::string dom = SourcePath("data/dom.dat");
+    ASSERT_EQ(RunRenderer({dom, "-o", out.Path()}).status, 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(out.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    std::filesystem::create_directory(folder + "/real");
+    ASSERT_EQ(::symlink("real/target.svg", (folder + "/link.svg").c_str()), 0);
+    ASSERT_EQ(RunRenderer({dom, "-o", folder + "/link.svg"}).status, 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(folder + "/link.svg"));
+    EXPECT_EQ(ReadFile(folder + "/real/target.svg").rfind("<svg", 0), 0u);
+
+    // Killed while it draws or writes: the old output stays whole, and nothing else is left.
+    TempFile big("torus.dat", TorusDat(800, 250));
+    const std::string before = ReadFile(out.Path());
+    for (const int ms : {30, 80, 150, 250, 400}) {
+        SCOPED_TRACE(ms);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 2);
+            ::execl(VIDORAMA_RENDER_BIN, "vidorama-render", big.c_str(), "-o", out.c_str(),
+                    "--size", "1600x1200", nullptr);
+            ::_exit(127);
+        }
+        ::usleep(static_cast<useconds_t>(ms) * 1000);
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"frame.png", "link.svg", "real"}));
+        const std::string now = ReadFile(out.Path());
+        EXPECT_TRUE(now == before ||
+                    QImage::fromData(QByteArray::fromStdString(now)).width() == 1600);
     }
 }
 

@@ -535,7 +535,8 @@ TEST(HostileFiles, EndAsAMessageAndKeepTheScene) {
         const char* message;
     } cases[] = {
         {"bad/index_oob.obj", "na riadku 5: odkaz na vrchol 99"},
-        {"bad/index_oob.ply", "vrchol 8"},
+        {"bad/index_oob.ply",
+         "na riadku 14: stena 1 odkazuje na vrchol 7, ale súbor má vrcholy 0 až 2"},
         {"bad/index_oob.off", "na riadku 6: stena odkazuje na vrchol 7"},
         {"bad/count_2p31.stl", "2147483648 trojuholníkov"},
         {"bad/count_ffffffff.stl", "4294967295 trojuholníkov"},
@@ -609,6 +610,67 @@ TEST(HostileFiles, AFileThatShrinksWhileReadGivesAMessage) {
         std::ofstream(path, std::ios::binary) << bytes; // whole again, it reads as before
         CScena whole;
         EXPECT_EQ(LoadSceneFile(whole, path, LoadOptions{'z'}), LoadOutcome::Loaded);
+    }
+}
+
+// Small files that ask for far more than they hold, as vidorama-render meets them: each ends
+// as a message naming the file, with neither the program nor its importer holding more than
+// the limits give (the importer's address space is 1 GiB for a file this small).
+TEST(HostileFiles, AmplificationStaysWithinTheLimits) {
+    const struct {
+        const char* file;
+        const char* message;
+    } cases[] = {
+        {"bad/shared_accessor_3000.glb", "model je priveľký"}, // 30 million vertices
+        {"bad/shared_mesh_3000_nodes.glb", "model je priveľký"},
+        {"bad/accessor_count_1e80.glb", "hlási 1e+80 prvkov"},
+        {"bad/stray_byte_in_p.dae", "nezmestí do pamäte"},
+        {"bad/doubling_instance_nodes.dae", "nezmestí do pamäte"}, // 2^30 copies
+        {"bad/index_2p31.dae", "index 2147483648"},
+        {"bad/zlib_claims_4gb.fbx", "neobsahuje žiadny model"},
+        {"bad/index_negative.ply", "odkazuje na vrchol -5"},
+    };
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers' importer has no address-space limit (their shadow memory needs it all),
+    // and their own memory is no measure of ours.
+    constexpr bool kMeasured = false;
+#else
+    constexpr bool kMeasured = true;
+#endif
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string ext = ExtensionOf(c.file);
+        if (!kMeasured && (ext == "dae" || ext == "fbx"))
+            continue;
+        const auto start = std::chrono::steady_clock::now();
+        const MeasuredRun r = RunMeasured(VIDORAMA_RENDER_BIN, {"--info", Fixture(c.file)});
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_NE(r.err.find(Fixture(c.file)), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        if (kMeasured) {
+            EXPECT_LT(r.maxResidentKb, 1536L * 1024) << "kB";
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    }
+    // A polygon of many corners is that many triangles, checked before they are made: a
+    // limit the test sets low stands in for a file of 50 million.
+    std::string obj = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf";
+    for (int k = 0; k < 300000; ++k)
+        obj += k % 2 ? " 2" : " 3";
+    TempFile polygon("polygon.obj", obj + " 1\n");
+    const MeasuredRun r =
+        RunMeasured(VIDORAMA_RENDER_BIN, {"--info", "--memory-limit", "16", polygon.Path()});
+    EXPECT_NE(r.err.find("model je priveľký: 3 vrcholov a 299999 stien"), std::string::npos)
+        << r.err;
+    // And a huge file that is mostly nothing (sparse): read a little at a time, refused at
+    // its first bytes, without its 4 GB ever held.
+    TempFile sparse("sparse.dat", "");
+    ASSERT_EQ(::truncate(sparse.c_str(), off_t{4} << 30), 0);
+    const MeasuredRun s = RunMeasured(VIDORAMA_RENDER_BIN, {"--info", sparse.Path()});
+    EXPECT_EQ(s.status, 1);
+    EXPECT_NE(s.err.find(sparse.Path()), std::string::npos) << s.err;
+    if (kMeasured) {
+        EXPECT_LT(s.maxResidentKb, 256L * 1024) << "kB";
     }
 }
 

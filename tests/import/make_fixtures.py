@@ -449,12 +449,13 @@ def fbx_props(props):
     return out
 
 
-def fbx_rewrite_7400(data, globals_=None):
+def fbx_rewrite_7400(data, globals_=None, props_of=None):
     """Re-serialise a binary FBX as version 7400 (32-bit record offsets) with the
     13-byte NUL record after every nested block. assimp 5.2.5's own FBX exporter
     writes 7500 files without those NUL records, which its importer rejects
     ("block offset is out of range"). Timestamps are pinned so output is stable.
-    globals_ maps GlobalSettings property names (b"UpAxis") to new int/float values."""
+    globals_ maps GlobalSettings property names (b"UpAxis") to new int/float values;
+    props_of(name, props), when given, gives each record's new property bytes."""
     assert data[:21] == b"Kaydara FBX Binary  \0"
     w64 = struct.unpack_from("<I", data, 23)[0] >= 7500
     hl = 25 if w64 else 13
@@ -495,6 +496,8 @@ def fbx_rewrite_7400(data, globals_=None):
                     t = ps[-1][0]
                     val = struct.pack("<i" if t == b"I" else "<d", globals_[key])
                     props = b"".join(p for _, p in ps[:-1]) + t + val
+            if props_of:
+                props = props_of(name, props)
             if name == b"CreationTime" and props[:1] == b"S":
                 props = b"S" + struct.pack("<I", 19) + b"2000-01-01 00:00:00"
             start = base + len(out)
@@ -690,6 +693,65 @@ def make_bad():
         put("garbage." + ext, junk, BAD)
 
 
+def make_hostile():
+    """Small files that ask a reader or the library for far more than they hold: each must
+    end as a message naming the file, within the memory and time limits."""
+    # glTF: one accessor of 10,000 positions placed by 3,000 primitives (30 million vertices
+    # from 120 kB), and a mesh placed by 3,000 nodes.
+    n = 10000
+    pos = b"".join(struct.pack("<3f", i % 100, i // 100, (i * 7) % 13) for i in range(n))
+    def gltf(prims, nodes):
+        return {
+            "asset": {"version": "2.0", "generator": "vidorama make_fixtures.py"},
+            "scene": 0, "scenes": [{"nodes": list(range(nodes))}],
+            "nodes": [{"mesh": 0, "translation": [i, 0, 0]} for i in range(nodes)],
+            "meshes": [{"primitives": [{"attributes": {"POSITION": 0}}] * prims}],
+            "accessors": [{"bufferView": 0, "componentType": 5126, "count": n, "type": "VEC3"}],
+            "bufferViews": [{"buffer": 0, "byteLength": len(pos)}],
+            "buffers": [{"byteLength": len(pos)}]}
+    put("shared_accessor_3000.glb", glb_container(gltf(3000, 1), pos), BAD)
+    put("shared_mesh_3000_nodes.glb", glb_container(gltf(1, 3000), pos), BAD)
+    # A count no integer holds.
+    j = gltf(1, 1)
+    j["accessors"][0]["count"] = 1e80
+    put("accessor_count_1e80.glb", glb_container(j, pos), BAD)
+
+    # FBX: a zlib-packed vertex array that claims 536,870,910 doubles (4 GB) in a few bytes.
+    import zlib
+    with open(os.path.join(HERE, "box.fbx"), "rb") as f:
+        box_fbx = f.read()
+    def claim(name, props):
+        if name != b"Vertices":
+            return props
+        packed = zlib.compress(struct.pack("<24d", *range(24)))
+        return b"d" + struct.pack("<III", 536870910, 1, len(packed)) + packed
+    put("zlib_claims_4gb.fbx", fbx_rewrite_7400(box_fbx, props_of=claim), BAD)
+
+    # Collada: an index past 2^31, which the library would wrap to another vertex; a stray
+    # byte among the indices; nodes that each place the one before twice (2^30 copies).
+    with open(os.path.join(HERE, "yup.dae")) as f:
+        dae = f.read()
+    at = dae.index("<p>") + 3
+    put("index_2p31.dae", dae[:at] + "2147483648" + dae[at + 1:], BAD)
+    put("stray_byte_in_p.dae", dae[:at] + "0 3 x " + dae[at:], BAD)
+    nodes = ['<node id="n0"><instance_geometry url="#shape"/></node>']
+    for k in range(1, 31):
+        nodes.append('<node id="n%d"><instance_node url="#n%d"/><instance_node url="#n%d"/>'
+                     '</node>' % (k, k - 1, k - 1))
+    lib = "<library_nodes>" + "".join(nodes) + "</library_nodes>"
+    doubling = dae.replace("<library_visual_scenes>", lib + "<library_visual_scenes>")
+    doubling = doubling.replace('<instance_geometry url="#shape"/>\n      </node>',
+                                '<instance_node url="#n30"/>\n      </node>', 1)
+    put("doubling_instance_nodes.dae", doubling, BAD)
+
+    # PLY: a negative index, reported as the file has it.
+    put("index_negative.ply", "\n".join([
+        "ply", "format ascii 1.0", "comment a face naming vertex -5",
+        "element vertex 3", "property float x", "property float y", "property float z",
+        "element face 1", "property list uchar int vertex_indices", "end_header",
+        "0 0 0", "1 0 0", "0 1 0", "3 0 1 -5"]) + "\n", BAD)
+
+
 def main():
     os.makedirs(HERE, exist_ok=True)
     make_quads_obj()
@@ -709,6 +771,7 @@ def main():
     make_off()
     make_compressed_gltf()
     make_bad()
+    make_hostile()
 
 
 if __name__ == "__main__":
