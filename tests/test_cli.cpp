@@ -106,6 +106,8 @@ TEST(Renderer, BadCommandLinesFailWithOneLineAndNoOutput) {
         {{dom, "-o", out, "--size", "640"}, "voľby --size"},
         {{dom, "-o", out, "--aim", "1,2"}, "voľby --aim"},
         {{dom, "-o", out, "--overlay", "grid"}, "aim, readout alebo lens"},
+        {{dom, "-o", out, "--memory-limit", "0"}, "voľby --memory-limit"},
+        {{dom, "-o", out, "--import-time-limit", "1e3"}, "voľby --import-time-limit"},
         {{dom}, "chýba výstupný súbor"},
         {{"-o", out}, "chýba súbor scény"},
         {{dom, dom, "-o", out}, "práve jeden súbor scény"},
@@ -279,6 +281,13 @@ TEST(WindowCommandLine, HelpAndBadOptions) {
     EXPECT_EQ(missing.status, 2);
     EXPECT_NE(missing.err.find("voľbe --projection chýba hodnota"), std::string::npos)
         << missing.err;
+    for (const char* limit : {"--memory-limit", "--import-time-limit"}) {
+        const ProcessResult zero = RunProgram(VIDORAMA_WINDOW_BIN, {limit, "0"}, offscreen);
+        EXPECT_EQ(zero.status, 2);
+        EXPECT_NE(zero.err.find(std::string(limit) + " očakáva kladné celé číslo"),
+                  std::string::npos)
+            << zero.err;
+    }
     const ProcessResult unknown = RunProgram(VIDORAMA_WINDOW_BIN, {"--bogus"}, offscreen);
     EXPECT_EQ(unknown.status, 2);
     EXPECT_NE(unknown.err.find("neznáma voľba --bogus"), std::string::npos) << unknown.err;
