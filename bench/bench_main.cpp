@@ -1,12 +1,12 @@
 // Loading and drawing speed on generated tori. Run: build/bench/vidorama_bench
 #include "MeshGen.h"
-#include "scene/SceneFile.h"
+#include "load/SceneFile.h"
 
-#include "import/AssimpReader.h"
 #include "import/ImportProcess.h"
+#include "importer/AssimpReader.h"
 
-#include "platform/RasterSurface.h"
 #include "scene/Scena.h"
+#include "surface/RasterSurface.h"
 #include "view/DrawFrame.h"
 
 #include <benchmark/benchmark.h>

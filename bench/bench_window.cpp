@@ -7,7 +7,7 @@
 #include "MeshGen.h"
 
 #include "app/VIDORAMA.h"
-#include "platform/RasterSurface.h"
+#include "surface/RasterSurface.h"
 #include "view/CameraMoves.h"
 #include "view/DrawFrame.h"
 #include "view/VIDORView.h"

@@ -1,6 +1,6 @@
 // Fuzz target: arbitrary bytes as a .asc scene file.
-#include "platform/MessageBox.h"
-#include "scene/SceneFile.h"
+#include "load/SceneFile.h"
+#include "scene/MessageBox.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,9 +1,9 @@
 // Fuzz target: one frame of a small fixed scene with every camera value, zoom, projection
 // kind, view size, display setting and aim point taken from the input, as a caller could set
 // them (any int, any float including NaN, infinities and huge values).
-#include "platform/MessageBox.h"
-#include "platform/RecordingSurface.h"
-#include "scene/SceneFile.h"
+#include "load/SceneFile.h"
+#include "scene/MessageBox.h"
+#include "surface/RecordingSurface.h"
 #include "view/DrawFrame.h"
 
 #include <fuzzer/FuzzedDataProvider.h>

@@ -4,7 +4,7 @@
 // in its own process, where a crash ends as a message; its own fuzzing is its project's.)
 #include "import/ImportedMesh.h"
 #include "import/OwnReaders.h"
-#include "platform/MessageBox.h"
+#include "scene/MessageBox.h"
 #include "scene/SceneData.h"
 
 #include <cstddef>

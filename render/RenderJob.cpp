@@ -1,8 +1,8 @@
 #include "render/RenderJob.h"
 
-#include "platform/MessageBox.h"
-#include "platform/RasterSurface.h"
-#include "platform/SvgSurface.h"
+#include "scene/MessageBox.h"
+#include "surface/RasterSurface.h"
+#include "surface/SvgSurface.h"
 #include "view/CameraMoves.h"
 #include "view/DrawFrame.h"
 

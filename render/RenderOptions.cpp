@@ -3,6 +3,7 @@
 #include "render/RenderOptions.h"
 
 #include "scene/LoadLimits.h"
+#include "transform/ReferenceFrames.h"
 
 #include <cerrno>
 #include <charconv>
@@ -170,6 +171,14 @@ const OptionRow kOptions[] = {
          if (!ParseInt(v, seconds) || seconds < 1 || seconds > 86400)
              return false;
          CurrentLoadLimits().importSeconds = seconds;
+         return true;
+     }},
+    {"--reference", nullptr,
+     "kreslí celý obraz priamočiaro, bez rýchlych ciest (na\n"
+     "porovnanie; to isté ako VIDORAMA_REFERENCE=1)",
+     nullptr,
+     [](RenderOptions&, const std::string&) {
+         SetReferenceFrames(true);
          return true;
      }},
     {"--info", nullptr,

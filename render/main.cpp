@@ -1,9 +1,8 @@
 // vidorama-render: draws one frame of a scene, as the window would, into a PNG or SVG file.
-#include "frame/Version.h"
-#include "platform/MessageBox.h"
+#include "Version.h"
+#include "load/SceneFile.h"
 #include "render/PanoramaMetadata.h"
 #include "render/RenderJob.h"
-#include "scene/SceneFile.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
@@ -212,11 +211,14 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (o.info) {
-        SetMessageHandler([](const std::string& text) { Fail(text); });
         CScena scene;
         SceneInfo info;
-        if (LoadSceneFile(scene, o.scenePath, LoadOptions{o.up, true}, &info) !=
-            LoadOutcome::Loaded)
+        LoadReport report;
+        const LoadOutcome outcome =
+            LoadSceneFile(scene, o.scenePath, LoadOptions{o.up, true}, &info, report);
+        for (const std::string& text : report.messages)
+            Fail(text);
+        if (outcome != LoadOutcome::Loaded)
             return 1;
         PrintInfo(o.scenePath, info);
         return 0;
@@ -233,9 +235,13 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    SetMessageHandler([](const std::string& text) { Fail(text); });
     CScena scene;
-    if (LoadSceneFile(scene, o.scenePath, LoadOptions{o.up, true}) != LoadOutcome::Loaded)
+    LoadReport report;
+    const LoadOutcome outcome =
+        LoadSceneFile(scene, o.scenePath, LoadOptions{o.up, true}, nullptr, report);
+    for (const std::string& text : report.messages)
+        Fail(text);
+    if (outcome != LoadOutcome::Loaded)
         return 1;
     ApplyRenderOptions(scene, o);
     scene.m_bDrawnOnce = true;

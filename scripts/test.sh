@@ -8,12 +8,15 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 jobs=$(nproc)
 
-# Formatting: every C++ file as the repository's .clang-format lays it out.
+# Formatting: every C++ source the build uses (the .inc step files too) as the repository's
+# .clang-format lays it out.
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1 &&
-    ! git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror; then
+    ! git ls-files -z '*.cpp' '*.h' '*.inc' | xargs -0 clang-format --dry-run -Werror; then
     echo "formatting differs from .clang-format (clang-format -i FILE fixes it)"
     exit 1
 fi
+# The folders follow the architecture: no include cycle between them, the core alone.
+python3 scripts/check-layout.py
 
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIDORAMA_STRICT=ON >/dev/null
 cmake --build build/test -j "$jobs"

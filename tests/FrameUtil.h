@@ -1,8 +1,8 @@
 // A frame set up the way the renderer sets it up from its command line, for the tests.
 #pragma once
 
+#include "load/SceneFile.h"
 #include "render/RenderJob.h"
-#include "scene/SceneFile.h"
 
 #include <sstream>
 #include <string>

@@ -2,7 +2,7 @@
 // widths of the many-at-once paths.
 #pragma once
 
-#include "platform/MessageBox.h"
+#include "scene/MessageBox.h"
 #include "transform/ViewTransform.h"
 
 #include <filesystem>

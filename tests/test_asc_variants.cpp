@@ -2,8 +2,8 @@
 // must give, and the fixed layout giving exactly the scene it always gave.
 #include "TestUtil.h"
 
+#include "load/SceneFile.h"
 #include "scene/SceneData.h"
-#include "scene/SceneFile.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "TestUtil.h"
 #include "bench/MeshGen.h"
 
+#include "load/SceneFile.h"
 #include "render/RenderJob.h"
-#include "scene/SceneFile.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -1,12 +1,12 @@
 // Curved edge chains, scene drawing and frame composition on the recording surface.
 #include "TestUtil.h"
-#include "scene/Reference.h"
-#include "scene/SceneFile.h"
+#include "load/SceneFile.h"
+#include "scene/draw/Reference.h"
 
-#include "platform/RecordingSurface.h"
-#include "scene/Curve.h"
-#include "scene/DepthOrder.h"
 #include "scene/Scena.h"
+#include "scene/draw/Curve.h"
+#include "scene/draw/DepthOrder.h"
+#include "surface/RecordingSurface.h"
 #include "transform/Numeric.h"
 #include "view/DrawFrame.h"
 

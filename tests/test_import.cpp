@@ -4,12 +4,12 @@
 #include "TestUtil.h"
 #include "bench/MeshGen.h"
 
-#include "import/AssimpReader.h"
 #include "import/ImportProcess.h"
 #include "import/OwnReaders.h"
+#include "importer/AssimpReader.h"
+#include "load/SceneFile.h"
+#include "load/SceneKind.h"
 #include "render/RenderJob.h"
-#include "scene/SceneFile.h"
-#include "scene/SceneKind.h"
 
 #include <QImage>
 

@@ -3,11 +3,11 @@
 #include "ProcessUtil.h"
 #include "TestUtil.h"
 
-#include "platform/RasterSurface.h"
-#include "platform/RecordingSurface.h"
+#include "load/SceneFile.h"
 #include "render/PanoramaMetadata.h"
-#include "scene/Panorama.h"
-#include "scene/SceneFile.h"
+#include "scene/draw/Panorama.h"
+#include "surface/RasterSurface.h"
+#include "surface/RecordingSurface.h"
 
 #include <gtest/gtest.h>
 

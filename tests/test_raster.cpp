@@ -2,11 +2,11 @@
 #include "FrameUtil.h"
 #include "TestUtil.h"
 
-#include "platform/QtPainterSurface.h"
-#include "platform/RasterSurface.h"
+#include "load/SceneFile.h"
 #include "render/RenderJob.h"
-#include "scene/CurveCache.h"
-#include "scene/SceneFile.h"
+#include "scene/draw/CurveCache.h"
+#include "surface/QtPainterSurface.h"
+#include "surface/RasterSurface.h"
 #include "view/DrawFrame.h"
 
 #include <QImage>

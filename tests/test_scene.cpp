@@ -1,10 +1,10 @@
 // Scene records, vertex lookup, centre, and the two readers on valid files.
 #include "TestUtil.h"
-#include "scene/SceneFile.h"
-#include "scene/TextScan.h"
+#include "load/SceneFile.h"
+#include "scene/readers/TextScan.h"
 
+#include "load/SceneKind.h"
 #include "scene/Scena.h"
-#include "scene/SceneKind.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Shades, the painter's order with its exact ties, and which faces are listed.
 #include "TestUtil.h"
 
-#include "scene/DepthOrder.h"
-#include "scene/Reference.h"
 #include "scene/Scena.h"
+#include "scene/draw/DepthOrder.h"
+#include "scene/draw/Reference.h"
 #include "transform/Numeric.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 #include "FrameUtil.h"
 #include "TestUtil.h"
 
+#include "load/SceneFile.h"
 #include "render/RenderJob.h"
-#include "scene/SceneFile.h"
 #include "view/CameraMoves.h"
 #include "view/DrawFrame.h"
 

@@ -1,5 +1,5 @@
 // The SVG writer: one element per drawing operation, with the pen and brush it was drawn with.
-#include "platform/SvgSurface.h"
+#include "surface/SvgSurface.h"
 
 #include <gtest/gtest.h>
 

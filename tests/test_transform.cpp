@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <array>
 
 #include <bit>
@@ -411,3 +413,19 @@ TEST(CameraMoves, DragsStepsAndResets) {
     EXPECT_EQ(s.m_aim.x, 10);
     EXPECT_EQ(s.m_aim.z, 30);
 }
+
+// The equality tests of the many-at-once paths run every step width this processor has; a
+// width it lacks shows here as a skipped test, so that a narrower run is never silent.
+class LaneWidth : public ::testing::TestWithParam<int> {};
+
+TEST_P(LaneWidth, IsCheckedOnThisProcessor) {
+    const int lanes = GetParam();
+    if (lanes > ProjectManyLanes())
+        GTEST_SKIP() << "no " << lanes << "-lane path on this processor: the fast paths' "
+                     << "equality tests ran without it";
+    const std::vector<int> widths = LaneWidths();
+    EXPECT_NE(std::find(widths.begin(), widths.end(), lanes), widths.end());
+}
+
+INSTANTIATE_TEST_SUITE_P(ManyAtOnce, LaneWidth, ::testing::Values(8, 4, 1),
+                         [](const auto& info) { return std::to_string(info.param) + "Lanes"; });

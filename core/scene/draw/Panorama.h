@@ -1,0 +1,170 @@
+// Edges and faces under the two projections that see behind the eye. In the equirectangular
+// one (kind 6) an outline that passes behind the eye is cut at the seam (azimuth +-pi, the
+// image's left and right edges), and a face around the vertical axis through the eye covers
+// the band between its outline and the top or bottom of the image. In the stereographic one
+// (kind 7) whatever lies beyond its largest angle is clipped: edges end at the bound, faces
+// follow the bound circle, and a face around the direction straight behind the eye covers
+// the ring between its outline and that circle. docs/panoramas.md has the conventions.
+#pragma once
+
+#include "scene/Scena.h"
+#include "surface/DrawingSurface.h"
+
+#include <cstdint>
+#include <vector>
+
+// Polylines or polygons one after another: part k is points[ends[k - 1] .. ends[k]).
+struct PanoramaParts {
+    std::vector<CPoint> points;
+    std::vector<int> ends;
+
+    void Clear() {
+        points.clear();
+        ends.clear();
+    }
+    std::size_t Count() const { return ends.size(); }
+    const CPoint* Part(std::size_t k, int& count) const {
+        const int start = k == 0 ? 0 : ends[k - 1];
+        count = ends[k] - start;
+        return points.data() + start;
+    }
+};
+
+// Draws parts first .. last - 1 as polylines, each from a MoveTo.
+void DrawPolylines(CDC* dc, const PanoramaParts& p, std::size_t first, std::size_t last);
+
+// The image of one face.
+struct PanoramaFace {
+    // True when the face is drawn as one polygon, as under the other curved projections;
+    // false when it is cut at the seam, covers a band or a ring, or is clipped at the bound.
+    bool whole = true;
+    PanoramaParts fills;    // the polygons to fill: one when whole
+    PanoramaParts outlines; // the face's own outline, one polyline per stretch between cuts
+};
+
+class PanoramaTracer {
+public:
+    explicit PanoramaTracer(const CViewTransform& transform) : m_t(transform) {}
+
+    // The curve of the straight segment a-b, one polyline per stretch between seam crossings
+    // (kind 6) or per stretch within the bound (kind 7), appended to `out`. `projected`: the
+    // ends hold their screen points under this transform (ProjectAll ran), which are used.
+    void TraceEdge(const Vertex& a, const Vertex& b, PanoramaParts& out, bool projected = false);
+    // The image of face `f`, whose corners hold their screen points under this transform.
+    void TraceFace(const Face& f, PanoramaFace& out);
+    // The same, appended to `fills` and `outlines`; returns whether the face is whole (then
+    // only its one polygon was added).
+    bool TraceFace(const Face& f, PanoramaParts& fills, PanoramaParts& outlines);
+
+    struct Point {
+        double x, y, z;
+    };
+    // Camera-space points of the vertices base[0 .. count), computed once for a frame (as
+    // CameraPoint gives them), for the tracer to take instead of transforming corners again.
+    void UseCameraPoints(const Vertex* base, const Point* points, std::size_t count) {
+        m_cameraBase = base;
+        m_cameraPoints = points;
+        m_cameraCount = count;
+    }
+
+    // Subdivision stops after this many halvings of a segment even where the curve still
+    // turns (next to the eye, or under a huge zoom).
+    static constexpr int kMaxDepth = 14;
+    // A side at least this long on the screen is split even where its midpoint shows no turn.
+    static constexpr double kLongChord = 16.0;
+    // A piece whose ends are at most this many pixels apart in x and in y is drawn straight.
+    static constexpr double kStraight = 3.0;
+
+    struct Piece {
+        int first, last; // its points, first to last inclusive
+        int side;        // kind 6: the seam side of its azimuths, +1 or -1
+        bool inPlane; // kind 6: centred on the plane of the seam (its side is the previous one's)
+        bool onPlane; // kind 6: wholly within that plane (its points follow its side)
+        bool startsOnSeam; // kind 6: its first point lies on the seam behind the eye
+        bool endsOnSeam;   // kind 6: its last point lies on the seam behind the eye
+        bool inside;       // kind 7: within the largest angle (else drawn on the bound circle)
+        bool startsBehind; // kind 7: its first point lies straight behind the eye
+        bool endsBehind;   // kind 7: its last point lies straight behind the eye
+    };
+    // A traced side, for faces that share it: its pieces and their points.
+    struct Side {
+        std::vector<Piece> pieces;
+        std::vector<CPoint> points;
+    };
+    // Traces the side from a to b (both holding their screen points) on its own, appending
+    // its pieces to `out` and giving their range; returns whether it meets the direction
+    // straight behind the eye (kind 7).
+    bool TraceSide(const Vertex& a, const Vertex& b, Side& out, std::uint32_t& firstPiece,
+                   std::uint32_t& pieceCount);
+    // A face from sides traced beforehand: for each of its sides the Side record, the range
+    // of its pieces, and whether the face walks it backwards. The same result as TraceFace.
+    struct SideOfFace {
+        const Side* side;
+        std::uint32_t firstPiece, pieceCount;
+        bool reversed;
+        bool throughBehind;
+    };
+    bool TraceFace(const Face& f, const SideOfFace* sides, PanoramaParts& fills,
+                   PanoramaParts& outlines);
+
+private:
+    bool Stereographic() const { return m_t.m_nKind == PK_STEREOGRAPHIC; }
+    Point Camera(const Vertex& v) const;
+    // The known screen points are those of corners, from the frame's projection.
+    void Pieces(const Point& a, const Point& b, const CPoint* knownA, const CPoint* knownB);
+    void StereographicPieces(const Point& a, const Point& b, const CPoint* knownA,
+                             const CPoint* knownB);
+    void AddPiece(const Point& a, const Point& b, const CPoint* knownA, const CPoint* knownB);
+    // On the axis whose direction has no azimuth (kind 6: vertical; kind 7: straight behind).
+    bool OnAxis(const Point& p) const;
+    // Where the screen point depends on the side or on the other end of the piece.
+    bool OnSeamOrAxis(const Point& p) const;
+    void Subdivide(const Point& a, CPoint pa, const Point& b, CPoint pb, int side, double pole,
+                   int depth);
+    CPoint Pixel(const Point& p, int side, double pole) const;
+    double Azimuth(const Point& p, int side) const;
+    int PoleRow(const Point* corners, int n) const;
+    bool AroundBehind(const Point* corners, int n) const;
+    bool Assemble(const Point* corners, int n, PanoramaParts& fills, PanoramaParts& outlines);
+    void AppendRun(int first, int last, PanoramaParts& parts, bool breakApart);
+    void AddBoundCircle(PanoramaParts& fills) const;
+    void AddBoundArc(CPoint from, CPoint to, double through, std::vector<CPoint>& out) const;
+    void AppendBoundArc(double from, double sweep, std::vector<CPoint>& out) const;
+    CPoint BoundPoint(double phi) const;
+
+    const CViewTransform& m_t;
+    std::vector<CPoint> m_points;
+    std::vector<Piece> m_pieces;
+    std::vector<int> m_crossings;
+    const Vertex* m_cameraBase = nullptr;
+    const Point* m_cameraPoints = nullptr;
+    std::size_t m_cameraCount = 0;
+    bool m_throughBehind = false; // kind 7: an outline met the direction straight behind
+    double m_faceDirection = 0.0; // kind 7: the direction of the face's corners about the axis
+};
+
+// What a frame of many faces keeps between frames: the vertices' camera-space points and the
+// faces traced on two threads, each into its own lists, before they are drawn in order.
+struct PanoramaFrame {
+    struct Traced {
+        std::uint32_t part;                  // the thread's lists it went to
+        std::uint32_t fills, fillsEnd;       // its polygons there
+        std::uint32_t outlines, outlinesEnd; // its outline stretches there (cut faces)
+        bool whole;
+    };
+    struct Segment {
+        std::uint32_t part; // the thread's Side record it went to
+        std::uint32_t firstPiece, pieceCount;
+        bool throughBehind;
+    };
+    std::vector<PanoramaTracer::Point> camera;
+    std::vector<std::uint32_t> stamp; // per segment: the frame that traced it last
+    std::uint32_t frameNumber = 0;
+    std::vector<std::uint32_t> needed; // segments to trace this frame
+    std::vector<Segment> segments;
+    PanoramaTracer::Side sides[2];
+    std::vector<const Face*> faces;
+    std::vector<int> shades;
+    std::vector<Traced> traced;
+    PanoramaParts fills[2], outlines[2];
+};

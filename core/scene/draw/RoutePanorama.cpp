@@ -1,0 +1,245 @@
+// The kinds that see behind the eye: every edge and face traced in camera space with its cuts
+// (the seam, the poles, the stereographic bound), one face at a time (the reference, and the
+// way of edges), or each side the faces share traced once and the faces on two threads.
+#include "scene/ShareOut.h"
+#include "scene/draw/FaceRules.h"
+#include "scene/draw/Route.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+void DrawPolygons(CDC* dc, const PanoramaParts& p, std::size_t first, std::size_t last) {
+    for (std::size_t k = first; k < last; ++k) {
+        int count;
+        const CPoint* points = p.Part(k, count);
+        dc->Polygon(points, count);
+    }
+}
+
+// One traced face: its polygons fills[fillFirst, fillLast) and, when it is cut, its outline
+// stretches outlines[outlineFirst, outlineLast).
+struct TracedParts {
+    const PanoramaParts& fills;
+    std::size_t fillFirst, fillLast;
+    const PanoramaParts& outlines;
+    std::size_t outlineFirst, outlineLast;
+    bool whole;
+};
+
+// Outlines (under the null brush the caller selected) or a face filled in `colour`. A face
+// drawn whole is one polygon, as under the other curved projections; a cut one has its pieces
+// filled without a line, so that the cuts and the bound add none, and then its own outline
+// drawn over them.
+void DrawTracedFace(CDC* dc, int type, COLORREF colour, const TracedParts& f) {
+    if (type == DT_OUTLINES) {
+        if (f.whole)
+            DrawPolygons(dc, f.fills, f.fillFirst, f.fillLast);
+        else
+            DrawPolylines(dc, f.outlines, f.outlineFirst, f.outlineLast);
+        return;
+    }
+    CBrush brush(colour);
+    CBrush* previousBrush = dc->SelectObject(&brush);
+    if (f.whole) {
+        DrawPolygons(dc, f.fills, f.fillFirst, f.fillLast);
+    } else {
+        CPen noLine(PS_NULL, 1, colour);
+        CPen* outlinePen = dc->SelectObject(&noLine);
+        DrawPolygons(dc, f.fills, f.fillFirst, f.fillLast);
+        dc->SelectObject(outlinePen);
+        DrawPolylines(dc, f.outlines, f.outlineFirst, f.outlineLast);
+    }
+    dc->SelectObject(previousBrush);
+}
+
+// The pictures that see behind the eye, every edge and face traced with its cuts, one face
+// at a time: the plain way.
+void DrawPanorama(const CScena& s, CDC* dc, int type, const CViewTransform& t,
+                  const DepthEntry* depthList) {
+    PanoramaTracer tracer(t);
+    if (type == DT_EDGES) {
+        PanoramaParts parts;
+        for (const Edge* e = s.m_pEdges; e; e = e->pNext) {
+            parts.Clear();
+            tracer.TraceEdge(*e->pV0, *e->pV1, parts, true);
+            DrawPolylines(dc, parts, 0, parts.Count());
+        }
+        return;
+    }
+    PanoramaFace image;
+    auto draw = [&](const Face& f, COLORREF colour) {
+        if (!FaceDrawn(f, false, false))
+            return;
+        tracer.TraceFace(f, image);
+        DrawTracedFace(dc, type, colour,
+                       {image.fills, 0, image.fills.Count(), image.outlines, 0,
+                        image.outlines.Count(), image.whole});
+    };
+    if (type == DT_OUTLINES) {
+        CBrush nullBrush;
+        nullBrush.CreateStockObject(NULL_BRUSH);
+        CBrush* previousBrush = dc->SelectObject(&nullBrush);
+        for (const Face* f = s.m_pFaces; f; f = f->pNext)
+            draw(*f, 0);
+        dc->SelectObject(previousBrush);
+    } else if (type == DT_FILLED) {
+        for (const DepthEntry* d = depthList; d; d = d->pNext)
+            draw(*d->pFace, FaceFill(s, d->nShade));
+    }
+}
+
+// The same picture as DrawPanorama for faces, with the corners' camera-space points found
+// once per vertex and the faces traced on two threads; drawn in the same order.
+void DrawPanoramaFaces(const CScena& s, CDC* dc, int type, const CViewTransform& t,
+                       const DepthEntry* depthList, const Vertex* block, std::size_t nBlock,
+                       const CurveCache& table, PanoramaFrame& frame) {
+    constexpr std::size_t kParallelFrom = 2048; // vertices or faces; fewer are not worth a thread
+    frame.camera.resize(nBlock);
+    ShareOut(nBlock, kParallelFrom, [&](std::uint32_t, std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            float x, y, z;
+            t.CameraPoint(block[i].x, block[i].y, block[i].z, x, y, z);
+            frame.camera[i] = PanoramaTracer::Point{x, y, z};
+        }
+    });
+    frame.faces.clear();
+    frame.shades.clear();
+    if (type == DT_OUTLINES) {
+        for (const Face* f = s.m_pFaces; f; f = f->pNext)
+            if (FaceDrawn(*f, false, false)) {
+                frame.faces.push_back(f);
+                frame.shades.push_back(0);
+            }
+    } else {
+        for (const DepthEntry* d = depthList; d; d = d->pNext)
+            if (FaceDrawn(*d->pFace, false, false)) {
+                frame.faces.push_back(d->pFace);
+                frame.shades.push_back(d->nShade);
+            }
+    }
+    frame.traced.resize(frame.faces.size());
+    PanoramaTracer tracers[2] = {PanoramaTracer(t), PanoramaTracer(t)};
+    for (int part = 0; part < 2; ++part) {
+        tracers[part].UseCameraPoints(block, frame.camera.data(), nBlock);
+        frame.fills[part].Clear();
+        frame.outlines[part].Clear();
+        frame.sides[part].pieces.clear();
+        frame.sides[part].points.clear();
+    }
+
+    // Each side the faces share is traced once (a side walked backwards gives the same points
+    // in reverse order), the sides shared out between the two threads.
+    const std::vector<std::uint32_t>& faceSides = table.FaceSides();
+    const auto& ends = table.Segments();
+    frame.stamp.resize(ends.size(), 0);
+    frame.segments.resize(ends.size());
+    if (++frame.frameNumber == 0) {
+        std::fill(frame.stamp.begin(), frame.stamp.end(), 0);
+        frame.frameNumber = 1;
+    }
+    frame.needed.clear();
+    for (const Face* f : frame.faces) {
+        const std::size_t i = static_cast<std::size_t>(f - s.m_pFaces) * 4;
+        for (std::size_t k = 0; k < 4; ++k) {
+            const std::uint32_t side = faceSides[i + k];
+            if (side == CurveCache::kNoFaceSide)
+                continue;
+            frame.stamp[side & ~CurveCache::kSideReversed] = frame.frameNumber;
+        }
+    }
+    // In the table's order, which follows the vertices in memory, rather than in the faces'
+    // drawing order, which jumps about.
+    for (std::uint32_t segment = 0; segment < frame.stamp.size(); ++segment)
+        if (frame.stamp[segment] == frame.frameNumber)
+            frame.needed.push_back(segment);
+    ShareOut(frame.needed.size(), kParallelFrom,
+             [&](std::uint32_t part, std::size_t from, std::size_t to) {
+                 PanoramaTracer::Side side = std::move(frame.sides[part]); // as below
+                 for (std::size_t k = from; k < to; ++k) {
+                     const std::uint32_t segment = frame.needed[k];
+                     PanoramaFrame::Segment& r = frame.segments[segment];
+                     r.part = part;
+                     r.throughBehind =
+                         tracers[part].TraceSide(*ends[segment].first, *ends[segment].second, side,
+                                                 r.firstPiece, r.pieceCount);
+                 }
+                 frame.sides[part] = std::move(side);
+             });
+    ShareOut(frame.faces.size(), kParallelFrom,
+             [&](std::uint32_t part, std::size_t from, std::size_t to) {
+                 // The two threads' lists are neighbours in memory: work on local ones.
+                 PanoramaParts fills = std::move(frame.fills[part]);
+                 PanoramaParts outlines = std::move(frame.outlines[part]);
+                 for (std::size_t k = from; k < to; ++k) {
+                     PanoramaFrame::Traced& r = frame.traced[k];
+                     r.part = part;
+                     r.fills = static_cast<std::uint32_t>(fills.Count());
+                     r.outlines = static_cast<std::uint32_t>(outlines.Count());
+                     const Face& face = *frame.faces[k];
+                     const std::size_t i = static_cast<std::size_t>(&face - s.m_pFaces) * 4;
+                     PanoramaTracer::SideOfFace refs[4];
+                     for (std::size_t j = 0; j < (face.pV3 ? 4u : 3u); ++j) {
+                         const std::uint32_t side = faceSides[i + j];
+                         const PanoramaFrame::Segment& g =
+                             frame.segments[side & ~CurveCache::kSideReversed];
+                         refs[j] = PanoramaTracer::SideOfFace{
+                             &frame.sides[g.part], g.firstPiece, g.pieceCount,
+                             (side & CurveCache::kSideReversed) != 0, g.throughBehind};
+                     }
+                     r.whole = tracers[part].TraceFace(face, refs, fills, outlines);
+                     r.fillsEnd = static_cast<std::uint32_t>(fills.Count());
+                     r.outlinesEnd = static_cast<std::uint32_t>(outlines.Count());
+                 }
+                 frame.fills[part] = std::move(fills);
+                 frame.outlines[part] = std::move(outlines);
+             });
+
+    CBrush nullBrush;
+    nullBrush.CreateStockObject(NULL_BRUSH);
+    CBrush* previousBrush = type == DT_OUTLINES ? dc->SelectObject(&nullBrush) : nullptr;
+    for (std::size_t k = 0; k < frame.faces.size(); ++k) {
+        const PanoramaFrame::Traced& r = frame.traced[k];
+        const COLORREF colour = type == DT_OUTLINES ? 0 : FaceFill(s, frame.shades[k]);
+        DrawTracedFace(dc, type, colour,
+                       {frame.fills[r.part], r.fills, r.fillsEnd, frame.outlines[r.part],
+                        r.outlines, r.outlinesEnd, r.whole});
+    }
+    if (previousBrush)
+        dc->SelectObject(previousBrush);
+}
+
+class PanoramaTraced : public FrameRoute {
+public:
+    void Draw(RouteContext& f) const override {
+        DrawPanorama(f.scene, f.dc, f.plan.type, f.transform, f.plan.depthList);
+    }
+    const char* Name() const override { return "panorama, traced face by face"; }
+};
+
+class PanoramaFaces : public FrameRoute {
+public:
+    void Draw(RouteContext& f) const override {
+        if (!f.caches.panorama)
+            f.caches.panorama = std::make_unique<PanoramaFrame>();
+        std::size_t n = 0;
+        const Vertex* const block = f.scene.VertexBlock(n);
+        f.scene.PrepareSides();
+        DrawPanoramaFaces(f.scene, f.dc, f.plan.type, f.transform, f.plan.depthList, block, n,
+                          f.caches.Curves(), *f.caches.panorama);
+    }
+    const char* Name() const override { return "panorama, sides shared"; }
+};
+
+} // namespace
+
+const FrameRoute& PanoramaTracedRoute() {
+    static const PanoramaTraced route;
+    return route;
+}
+
+const FrameRoute& PanoramaFacesRoute() {
+    static const PanoramaFaces route;
+    return route;
+}

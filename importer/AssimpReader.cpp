@@ -1,0 +1,306 @@
+#include "importer/AssimpReader.h"
+
+#include "load/SceneKind.h"
+
+#include <assimp/BaseImporter.h>
+#include <assimp/Importer.hpp>
+#include <assimp/ProgressHandler.hpp>
+#include <assimp/config.h>
+#include <assimp/importerdesc.h>
+#include <assimp/scene.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+class Progress : public Assimp::ProgressHandler {
+public:
+    explicit Progress(const std::function<void(float)>& report) : m_report(report) {}
+    bool Update(float percentage) override {
+        if (percentage >= 0.0f && percentage <= 1.0f && percentage >= m_last + 0.01f) {
+            m_last = percentage;
+            m_report(percentage);
+        }
+        return true;
+    }
+
+private:
+    const std::function<void(float)>& m_report;
+    float m_last = -1.0f;
+};
+
+std::string Head(const std::string& path, std::size_t bytes) {
+    std::ifstream in(path, std::ios::binary);
+    std::string head(bytes, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(bytes));
+    head.resize(static_cast<std::size_t>(in.gcount()));
+    return head;
+}
+
+// A GLB container whose lengths do not fit the file makes the library allocate what they
+// claim (gigabytes from a file of a few hundred bytes) before it gives up: checked first.
+bool CheckGlb(const std::string& path, std::string& json, std::string& reason) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    const auto size = static_cast<std::uint64_t>(std::max<std::streamoff>(in.tellg(), 0));
+    in.seekg(0);
+    std::uint32_t h[5] = {0, 0, 0, 0, 0};
+    in.read(reinterpret_cast<char*>(h), sizeof h);
+    if (in.gcount() < 12 || std::memcmp(&h[0], "glTF", 4) != 0) {
+        reason = "súbor nie je GLB (chýba značka „glTF“ na začiatku)";
+        return false;
+    }
+    if (h[1] != 2) {
+        reason = "GLB verzie " + std::to_string(h[1]) + " sa nedá čítať (len verzia 2)";
+        return false;
+    }
+    if (h[2] > size) {
+        reason = "hlavička GLB hlási dĺžku " + std::to_string(h[2]) + " bajtov, súbor má len " +
+                 std::to_string(size);
+        return false;
+    }
+    std::uint64_t at = 12;
+    bool first = true;
+    while (at + 8 <= h[2]) {
+        std::uint32_t chunk[2];
+        in.seekg(static_cast<std::streamoff>(at));
+        in.read(reinterpret_cast<char*>(chunk), sizeof chunk);
+        if (chunk[0] > h[2] - at - 8) {
+            reason = "časť GLB na bajte " + std::to_string(at) + " hlási dĺžku " +
+                     std::to_string(chunk[0]) + " bajtov, za ňou je len " +
+                     std::to_string(h[2] - at - 8);
+            return false;
+        }
+        if (first) {
+            json.resize(chunk[0]);
+            in.read(json.data(), chunk[0]);
+            first = false;
+        }
+        at += 8 + chunk[0];
+    }
+    if (first) {
+        reason = "GLB neobsahuje časť JSON";
+        return false;
+    }
+    return true;
+}
+
+// The library reads the indices of a Collada primitive into 32-bit signed numbers without a
+// check: an index of 2^31 or more wraps to another vertex and the file loads, wrong, without
+// a word. Refused here: any number of 2^31 or more in a <p>, <v>, <vcount> or <h> element.
+bool CheckCollada(const std::string& path, std::string& reason) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    const auto size = static_cast<std::size_t>(std::max<std::streamoff>(in.tellg(), 0));
+    const std::string text = Head(path, size);
+    for (std::size_t at = text.find('<'); at != std::string::npos; at = text.find('<', at + 1)) {
+        std::size_t name = at + 1;
+        std::size_t end = name;
+        while (end < text.size() && std::isalpha(static_cast<unsigned char>(text[end])))
+            ++end;
+        const std::string_view tag(text.data() + name, end - name);
+        if (tag != "p" && tag != "v" && tag != "vcount" && tag != "h")
+            continue;
+        const std::size_t open = text.find('>', end);
+        if (open == std::string::npos)
+            break;
+        const std::size_t close = text.find('<', open);
+        std::uint64_t value = 0;
+        int digits = 0;
+        for (std::size_t i = open + 1; i <= std::min(close, text.size() - 1); ++i) {
+            const char c = i < close ? text[i] : ' ';
+            if (c >= '0' && c <= '9') {
+                if (digits < 19)
+                    value = value * 10 + static_cast<unsigned>(c - '0');
+                ++digits;
+                continue;
+            }
+            if (digits > 0 && (digits > 10 || value > 2147483647u)) {
+                reason = "index " +
+                         text.substr(i - static_cast<std::size_t>(std::min(digits, 20)),
+                                     static_cast<std::size_t>(std::min(digits, 20))) +
+                         " v prvku <" + std::string(tag) +
+                         "> je väčší, ako knižnica správne prečíta (2147483647)";
+                return false;
+            }
+            value = 0;
+            digits = 0;
+        }
+        at = close == std::string::npos ? text.size() : close;
+        if (at >= text.size())
+            break;
+    }
+    return true;
+}
+
+// The names listed under "extensionsRequired" in glTF JSON (read as text: only that array).
+std::vector<std::string> RequiredExtensions(const std::string& json) {
+    std::vector<std::string> out;
+    std::size_t at = json.find("\"extensionsRequired\"");
+    if (at == std::string::npos)
+        return out;
+    at = json.find('[', at);
+    const std::size_t end = at == std::string::npos ? at : json.find(']', at);
+    if (end == std::string::npos)
+        return out;
+    for (std::size_t q = json.find('"', at); q != std::string::npos && q < end;) {
+        const std::size_t close = json.find('"', q + 1);
+        if (close == std::string::npos || close > end)
+            break;
+        out.push_back(json.substr(q + 1, close - q - 1));
+        q = json.find('"', close + 1);
+    }
+    return out;
+}
+
+// Extensions whose files the library reads with all their geometry; the others (compression
+// it lacks, instancing) would give a wrong or empty model without a word.
+bool GeometryReadable(const std::string& extension) {
+    return extension == "KHR_draco_mesh_compression" || extension.rfind("KHR_materials_", 0) == 0 ||
+           extension.rfind("KHR_texture_", 0) == 0 || extension == "KHR_lights_punctual" ||
+           extension == "EXT_texture_webp";
+}
+
+bool CheckGltf(const std::string& path, const std::string& ext, std::string& reason) {
+    std::string json;
+    if (ext == "glb") {
+        if (!CheckGlb(path, json, reason))
+            return false;
+    } else {
+        json = Head(path, 64u << 20);
+    }
+    for (const std::string& e : RequiredExtensions(json))
+        if (!GeometryReadable(e)) {
+            reason =
+                "model vyžaduje rozšírenie glTF „" + e.substr(0, 80) + "“, ktoré čítačka nepozná";
+            return false;
+        }
+    return true;
+}
+
+// The axis a Collada file names in <up_axis> (Y_UP when it names none, as the format says).
+char ColladaUp(const std::string& path) {
+    const std::string head = Head(path, 1 << 16);
+    const std::size_t at = head.find("<up_axis>");
+    if (at == std::string::npos)
+        return 'y';
+    const std::size_t v = head.find_first_not_of(" \t\r\n", at + 9);
+    if (v == std::string::npos)
+        return 'y';
+    const char c = static_cast<char>(head[v] | 0x20);
+    return c == 'x' || c == 'z' ? c : 'y';
+}
+
+// Metres per unit from <unit meter="..."/> (1 when the file says nothing, as the format says).
+double ColladaUnit(const std::string& path) {
+    const std::string head = Head(path, 1 << 16);
+    const std::size_t at = head.find("<unit");
+    const std::size_t m = at == std::string::npos ? at : head.find("meter=", at);
+    if (m == std::string::npos || m > head.find('>', at))
+        return 1.0;
+    const double v = std::strtod(head.c_str() + m + 7, nullptr);
+    return v > 0 && v < 1e9 ? v : 1.0;
+}
+
+void AddNode(const aiScene& scene, const aiNode& node, const aiMatrix4x4& parent,
+             ImportedMesh& out) {
+    const aiMatrix4x4 world = parent * node.mTransformation;
+    for (unsigned m = 0; m < node.mNumMeshes; ++m) {
+        if (node.mMeshes[m] >= scene.mNumMeshes || !scene.mMeshes[node.mMeshes[m]])
+            continue;
+        const aiMesh& mesh = *scene.mMeshes[node.mMeshes[m]];
+        const auto base = static_cast<std::uint32_t>(out.positions.size() / 3);
+        if (mesh.mVertices)
+            for (unsigned v = 0; v < mesh.mNumVertices; ++v) {
+                const aiVector3D p = world * mesh.mVertices[v];
+                out.positions.insert(out.positions.end(), {p.x, p.y, p.z});
+            }
+        for (unsigned f = 0; f < mesh.mNumFaces && mesh.mFaces; ++f) {
+            const aiFace& face = mesh.mFaces[f];
+            // The library lets some faces through with corners past the mesh's vertices; the
+            // program checks every index again.
+            if (face.mNumIndices == 1) {
+                ++out.points;
+            } else if (face.mNumIndices == 2 && face.mIndices) {
+                out.lines.insert(out.lines.end(),
+                                 {base + face.mIndices[0], base + face.mIndices[1]});
+            } else if (face.mNumIndices >= 3 && face.mIndices) {
+                out.faceSizes.push_back(face.mNumIndices);
+                for (unsigned k = 0; k < face.mNumIndices; ++k)
+                    out.faceCorners.push_back(face.mIndices[k] < mesh.mNumVertices
+                                                  ? base + face.mIndices[k]
+                                                  : 0xFFFFFFFFu);
+            }
+        }
+        ++out.objects;
+    }
+    for (unsigned c = 0; c < node.mNumChildren; ++c)
+        if (node.mChildren[c])
+            AddNode(scene, *node.mChildren[c], world, out);
+}
+
+template <typename T> bool MetaNumber(const aiScene& scene, const char* key, T& value) {
+    return scene.mMetaData && scene.mMetaData->Get(key, value);
+}
+
+} // namespace
+
+bool ReadWithAssimp(const std::string& path, ImportedMesh& mesh, std::string& reason,
+                    const std::function<void(float)>& progress) {
+    const std::string ext = ExtensionOf(path);
+    if ((ext == "gltf" || ext == "glb") && !CheckGltf(path, ext, reason))
+        return false;
+    if ((ext == "dae" || ext == "xml") && !CheckCollada(path, reason))
+        return false;
+
+    Assimp::Importer importer;
+    importer.SetProgressHandler(new Progress(progress)); // the importer owns it
+    // The file's own axes: the up axis is turned by the program, where --up can override it.
+    importer.SetPropertyBool(AI_CONFIG_IMPORT_COLLADA_IGNORE_UP_DIRECTION, true);
+    const aiScene* scene = importer.ReadFile(path, 0);
+    if (!scene) {
+        reason = importer.GetErrorString();
+        // The library catches its own allocation failures and passes on only their name.
+        if (reason.find("bad_alloc") != std::string::npos)
+            reason = "model sa nezmestí do pamäte, ktorú má čítačka modelov (voľba --memory-limit)";
+        if (reason.empty())
+            reason = "neznámy formát alebo poškodený súbor";
+        return false;
+    }
+    if (!scene->mRootNode) {
+        reason = "súbor neobsahuje žiadny model";
+        return false;
+    }
+    const int index = importer.GetImporterIndex(ext.c_str());
+    const Assimp::BaseImporter* reader =
+        index >= 0 ? importer.GetImporter(static_cast<std::size_t>(index)) : nullptr;
+    mesh.format =
+        reader && reader->GetInfo() ? reader->GetInfo()->mName : "Open Asset Import Library";
+
+    if (ext == "gltf" || ext == "glb") {
+        mesh.declaredUp = 'y'; // by the format's definition
+        mesh.unit = 1.0;
+    } else if (ext == "x3d" || ext == "x3dv" || ext == "x3db" || ext == "wrl") {
+        mesh.declaredUp = 'y'; // X3D and VRML 97 define +y as up, as glTF does
+    } else if (ext == "dae" || ext == "zae") {
+        mesh.declaredUp = ColladaUp(path);
+        mesh.unit = ColladaUnit(path);
+    } else if (ext == "3ds") {
+        mesh.declaredUp = 'y'; // the library turns the file's z-up axes to y-up at the root
+    } else {
+        // FBX names its axis in its header, and the library passes it on; so may others.
+        int up = -1;
+        if (MetaNumber(*scene, "UpAxis", up) && up >= 0 && up <= 2)
+            mesh.declaredUp = "xyz"[up];
+    }
+    mesh.conventionUp = ConventionalUp(ext);
+    if (ext == "fbx") {
+        double unit = 0.0;
+        if (MetaNumber(*scene, "UnitScaleFactor", unit) && unit > 0)
+            mesh.unit = unit / 100.0; // the file's unit is in centimetres
+    }
+    AddNode(*scene, *scene->mRootNode, aiMatrix4x4(), mesh);
+    return true;
+}
