@@ -103,9 +103,9 @@ bool WriteAtomically(const std::string& requested, const char* bytes, std::size_
     std::string named = path + ".XXXXXX";
     int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     const bool unnamed = fd >= 0;
+    ::signal(SIGTERM, RemoveTemporaryAndDie);
+    ::signal(SIGINT, RemoveTemporaryAndDie);
     if (!unnamed) {
-        ::signal(SIGTERM, RemoveTemporaryAndDie);
-        ::signal(SIGINT, RemoveTemporaryAndDie);
         fd = ::mkstemp(named.data());
         if (fd < 0)
             return failed(errno);
@@ -125,6 +125,9 @@ bool WriteAtomically(const std::string& requested, const char* bytes, std::size_
             named = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
             linked =
                 ::linkat(AT_FDCWD, fdPath.c_str(), AT_FDCWD, named.c_str(), AT_SYMLINK_FOLLOW) == 0;
+            // Between this link and the rename only SIGKILL can leave the complete file behind.
+            if (linked)
+                std::snprintf(g_temporary, sizeof g_temporary, "%s", named.c_str());
             if (!linked && errno != EEXIST) {
                 err = errno;
                 break;

@@ -169,8 +169,16 @@ TEST(Renderer, OutputIsReplacedWholeKeepsItsModeAndFollowsLinks) {
         int status = 0;
         ::waitpid(pid, &status, 0);
         std::vector<std::string> names;
-        for (const auto& e : std::filesystem::directory_iterator(folder))
-            names.push_back(e.path().filename().string());
+        for (const auto& e : std::filesystem::directory_iterator(folder)) {
+            const std::string name = e.path().filename().string();
+            // Killed between naming the finished file and moving it over the output, the
+            // complete file stays beside it: no kill can be caught.
+            if (name.rfind("frame.png.tmp", 0) == 0) {
+                EXPECT_EQ(QImage(QString::fromStdString(e.path().string())).width(), 1600);
+                continue;
+            }
+            names.push_back(name);
+        }
         std::sort(names.begin(), names.end());
         EXPECT_EQ(names, (std::vector<std::string>{"frame.png", "link.svg", "real"}));
         const std::string now = ReadFile(out.Path());
