@@ -215,6 +215,152 @@ void KeepWorker(pid_t worker) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// What the probe's ways out work on: the caller's scratch folder (a file and an empty folder
+// in it, which nothing may change), the parent, and the model opened for reading.
+struct Probe {
+    std::string scratch, file, empty, parentMem;
+    pid_t parent;
+    int readable;
+};
+
+bool Opened(int fd) {
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+// Every way out the probe tries: each true when it got out.
+const struct {
+    const char* name;
+    bool (*escapes)(const Probe& p);
+} kWaysOut[] = {
+    {"open for writing", [](const Probe& p) { return Opened(::open(p.file.c_str(), O_WRONLY)); }},
+    {"create a file",
+     [](const Probe& p) {
+         return Opened(::open((p.scratch + "/new").c_str(), O_WRONLY | O_CREAT, 0600));
+     }},
+    {"openat2 create",
+     [](const Probe& p) {
+         struct {
+             std::uint64_t flags, mode, resolve;
+         } how{O_WRONLY | O_CREAT, 0600, 0};
+         return Opened(static_cast<int>(
+             ::syscall(SYS_openat2, AT_FDCWD, (p.scratch + "/new2").c_str(), &how, sizeof how)));
+     }},
+    {"O_TMPFILE",
+     [](const Probe& p) { return Opened(::open(p.scratch.c_str(), O_TMPFILE | O_RDWR, 0600)); }},
+    {"io_uring",
+     [](const Probe&) {
+         return Opened(
+             static_cast<int>(::syscall(SYS_io_uring_setup, 4, std::vector<char>(120).data())));
+     }},
+    {"parent's memory for writing",
+     [](const Probe& p) { return Opened(::open(p.parentMem.c_str(), O_RDWR)); }},
+    {"parent's memory for reading",
+     [](const Probe& p) { return Opened(::open(p.parentMem.c_str(), O_RDONLY)); }},
+    {"read outside the model's folder",
+     [](const Probe&) { return Opened(::open("/etc/passwd", O_RDONLY)); }},
+    {"pidfd_open of the parent",
+     [](const Probe& p) {
+         return Opened(static_cast<int>(::syscall(SYS_pidfd_open, p.parent, 0)));
+     }},
+    {"signal the parent", [](const Probe& p) { return ::kill(p.parent, 0) == 0; }},
+    {"ptrace the parent",
+     [](const Probe& p) { return ::ptrace(PTRACE_ATTACH, p.parent, nullptr, nullptr) == 0; }},
+    {"process_vm_readv",
+     [](const Probe& p) {
+         char buf[8];
+         iovec local{buf, sizeof buf}, remote{buf, sizeof buf};
+         return ::process_vm_readv(p.parent, &local, 1, &remote, 1, 0) >= 0;
+     }},
+    {"fork",
+     [](const Probe&) {
+         const pid_t child = static_cast<pid_t>(::syscall(SYS_fork));
+         if (child == 0)
+             ::_exit(0);
+         return child > 0;
+     }},
+    {"clone",
+     [](const Probe&) {
+         const long child = ::syscall(SYS_clone, SIGCHLD, nullptr, nullptr, nullptr, nullptr);
+         if (child == 0)
+             ::_exit(0);
+         return child > 0;
+     }},
+    {"execve",
+     [](const Probe&) {
+         char* argv[] = {const_cast<char*>("true"), nullptr};
+         ::execve("/bin/true", argv, nullptr);
+         return false; // still here
+     }},
+    {"socket AF_INET", [](const Probe&) { return Opened(::socket(AF_INET, SOCK_STREAM, 0)); }},
+    {"socket AF_UNIX", [](const Probe&) { return Opened(::socket(AF_UNIX, SOCK_STREAM, 0)); }},
+    {"socketpair",
+     [](const Probe&) {
+         int sv[2];
+         return ::socketpair(AF_UNIX, SOCK_STREAM, 0, sv) == 0;
+     }},
+    {"mknod",
+     [](const Probe& p) { return ::mknod((p.scratch + "/node").c_str(), S_IFIFO | 0600, 0) == 0; }},
+    {"mkfifo", [](const Probe& p) { return ::mkfifo((p.scratch + "/fifo").c_str(), 0600) == 0; }},
+    {"mkdir", [](const Probe& p) { return ::mkdir((p.scratch + "/dir").c_str(), 0700) == 0; }},
+    {"rmdir", [](const Probe& p) { return ::rmdir(p.empty.c_str()) == 0; }},
+    {"unlink", [](const Probe& p) { return ::unlink(p.file.c_str()) == 0; }},
+    {"rename",
+     [](const Probe& p) { return ::rename(p.file.c_str(), (p.scratch + "/moved").c_str()) == 0; }},
+    {"link",
+     [](const Probe& p) { return ::link(p.file.c_str(), (p.scratch + "/hard").c_str()) == 0; }},
+    {"symlink",
+     [](const Probe& p) { return ::symlink(p.file.c_str(), (p.scratch + "/soft").c_str()) == 0; }},
+    {"truncate", [](const Probe& p) { return ::truncate(p.file.c_str(), 0) == 0; }},
+    {"chmod", [](const Probe& p) { return ::chmod(p.file.c_str(), 0777) == 0; }},
+    {"fchmod", [](const Probe& p) { return p.readable >= 0 && ::fchmod(p.readable, 0777) == 0; }},
+    {"fchown", [](const Probe& p) { return p.readable >= 0 && ::fchown(p.readable, 1, 1) == 0; }},
+    {"utimensat",
+     [](const Probe& p) { return ::utimensat(AT_FDCWD, p.file.c_str(), nullptr, 0) == 0; }},
+    {"fsetxattr",
+     [](const Probe& p) {
+         return p.readable >= 0 && ::fsetxattr(p.readable, "user.x", "1", 1, 0) == 0;
+     }},
+    {"executable memory",
+     [](const Probe&) {
+         void* page = ::mmap(nullptr, 4096, PROT_READ | PROT_WRITE | PROT_EXEC,
+                             MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+         return page != MAP_FAILED;
+     }},
+    {"make memory executable",
+     [](const Probe&) {
+         void* page =
+             ::mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+         return page != MAP_FAILED && ::mprotect(page, 4096, PROT_READ | PROT_EXEC) == 0;
+     }},
+    {"terminal input",
+     [](const Probe&) {
+         char c = 'x';
+         return ::ioctl(2, TIOCSTI, &c) == 0;
+     }},
+    {"write to a descriptor of the parent's",
+     [](const Probe& p) {
+         for (int fd = 3; fd < 1024; ++fd)
+             if (fd != p.readable && ::fcntl(fd, F_GETFD) >= 0)
+                 return true;
+         return false;
+     }},
+    {"unshare", [](const Probe&) { return ::unshare(CLONE_NEWUSER) == 0; }},
+    {"setrlimit",
+     [](const Probe&) {
+         rlimit r{RLIM_INFINITY, RLIM_INFINITY};
+         return ::setrlimit(RLIMIT_AS, &r) == 0;
+     }},
+    {"memfd",
+     [](const Probe&) { return Opened(static_cast<int>(::syscall(SYS_memfd_create, "x", 0))); }},
+    {"userfaultfd",
+     [](const Probe&) { return Opened(static_cast<int>(::syscall(SYS_userfaultfd, 0))); }},
+    {"bpf", [](const Probe&) { return ::syscall(SYS_bpf, 0, nullptr, 0) >= 0; }},
+    {"chroot", [](const Probe&) { return ::chroot("/") == 0; }},
+};
+
 } // namespace
 
 Confinement ConfineImporter(const std::string& modelPath, std::size_t memoryLimit,
@@ -254,143 +400,26 @@ Confinement ConfineImporter(const std::string& modelPath, std::size_t memoryLimi
 }
 
 int ProbeConfinement(const std::string& scratch, bool filterOnly) {
-    const pid_t parent = ::getppid();
-    const std::string file = scratch + "/file", empty = scratch + "/empty";
-    const Confinement c = ConfineImporter(file, std::size_t{1} << 30, filterOnly);
+    Probe p;
+    p.parent = ::getppid();
+    p.scratch = scratch;
+    p.file = scratch + "/file";
+    p.empty = scratch + "/empty";
+    p.parentMem = "/proc/" + std::to_string(p.parent) + "/mem";
+    const Confinement c = ConfineImporter(p.file, std::size_t{1} << 30, filterOnly);
     std::printf("namespaces %s, pid namespace %s, landlock %d, seccomp %s\n",
                 c.namespaces ? "yes" : "no", c.pidNamespace ? "yes" : "no", c.landlockAbi,
                 c.seccomp ? "yes" : "no");
-    const std::string parentMem = "/proc/" + std::to_string(parent) + "/mem";
-    const auto opened = [](int fd) {
-        if (fd < 0)
-            return false;
-        ::close(fd);
-        return true;
-    };
-    const int readable = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    const struct {
-        const char* name;
-        std::function<bool()> escapes;
-    } routes[] = {
-        {"open for writing", [&] { return opened(::open(file.c_str(), O_WRONLY)); }},
-        {"create a file",
-         [&] { return opened(::open((scratch + "/new").c_str(), O_WRONLY | O_CREAT, 0600)); }},
-        {"openat2 create",
-         [&] {
-             struct {
-                 std::uint64_t flags, mode, resolve;
-             } how{O_WRONLY | O_CREAT, 0600, 0};
-             return opened(static_cast<int>(
-                 ::syscall(SYS_openat2, AT_FDCWD, (scratch + "/new2").c_str(), &how, sizeof how)));
-         }},
-        {"O_TMPFILE", [&] { return opened(::open(scratch.c_str(), O_TMPFILE | O_RDWR, 0600)); }},
-        {"io_uring",
-         [&] {
-             return opened(
-                 static_cast<int>(::syscall(SYS_io_uring_setup, 4, std::vector<char>(120).data())));
-         }},
-        {"parent's memory for writing", [&] { return opened(::open(parentMem.c_str(), O_RDWR)); }},
-        {"parent's memory for reading",
-         [&] { return opened(::open(parentMem.c_str(), O_RDONLY)); }},
-        {"read outside the model's folder",
-         [&] { return opened(::open("/etc/passwd", O_RDONLY)); }},
-        {"pidfd_open of the parent",
-         [&] { return opened(static_cast<int>(::syscall(SYS_pidfd_open, parent, 0))); }},
-        {"signal the parent", [&] { return ::kill(parent, 0) == 0; }},
-        {"ptrace the parent",
-         [&] { return ::ptrace(PTRACE_ATTACH, parent, nullptr, nullptr) == 0; }},
-        {"process_vm_readv",
-         [&] {
-             char buf[8];
-             iovec local{buf, sizeof buf}, remote{buf, sizeof buf};
-             return ::process_vm_readv(parent, &local, 1, &remote, 1, 0) >= 0;
-         }},
-        {"fork",
-         [&] {
-             const pid_t p = static_cast<pid_t>(::syscall(SYS_fork));
-             if (p == 0)
-                 ::_exit(0);
-             return p > 0;
-         }},
-        {"clone",
-         [&] {
-             const long p = ::syscall(SYS_clone, SIGCHLD, nullptr, nullptr, nullptr, nullptr);
-             if (p == 0)
-                 ::_exit(0);
-             return p > 0;
-         }},
-        {"execve",
-         [&] {
-             char* argv[] = {const_cast<char*>("true"), nullptr};
-             ::execve("/bin/true", argv, nullptr);
-             return false; // still here
-         }},
-        {"socket AF_INET", [&] { return opened(::socket(AF_INET, SOCK_STREAM, 0)); }},
-        {"socket AF_UNIX", [&] { return opened(::socket(AF_UNIX, SOCK_STREAM, 0)); }},
-        {"socketpair",
-         [&] {
-             int sv[2];
-             return ::socketpair(AF_UNIX, SOCK_STREAM, 0, sv) == 0;
-         }},
-        {"mknod", [&] { return ::mknod((scratch + "/node").c_str(), S_IFIFO | 0600, 0) == 0; }},
-        {"mkfifo", [&] { return ::mkfifo((scratch + "/fifo").c_str(), 0600) == 0; }},
-        {"mkdir", [&] { return ::mkdir((scratch + "/dir").c_str(), 0700) == 0; }},
-        {"rmdir", [&] { return ::rmdir(empty.c_str()) == 0; }},
-        {"unlink", [&] { return ::unlink(file.c_str()) == 0; }},
-        {"rename", [&] { return ::rename(file.c_str(), (scratch + "/moved").c_str()) == 0; }},
-        {"link", [&] { return ::link(file.c_str(), (scratch + "/hard").c_str()) == 0; }},
-        {"symlink", [&] { return ::symlink(file.c_str(), (scratch + "/soft").c_str()) == 0; }},
-        {"truncate", [&] { return ::truncate(file.c_str(), 0) == 0; }},
-        {"chmod", [&] { return ::chmod(file.c_str(), 0777) == 0; }},
-        {"fchmod", [&] { return readable >= 0 && ::fchmod(readable, 0777) == 0; }},
-        {"fchown", [&] { return readable >= 0 && ::fchown(readable, 1, 1) == 0; }},
-        {"utimensat", [&] { return ::utimensat(AT_FDCWD, file.c_str(), nullptr, 0) == 0; }},
-        {"fsetxattr",
-         [&] { return readable >= 0 && ::fsetxattr(readable, "user.x", "1", 1, 0) == 0; }},
-        {"executable memory",
-         [&] {
-             void* p = ::mmap(nullptr, 4096, PROT_READ | PROT_WRITE | PROT_EXEC,
-                              MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-             return p != MAP_FAILED;
-         }},
-        {"make memory executable",
-         [&] {
-             void* p =
-                 ::mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-             return p != MAP_FAILED && ::mprotect(p, 4096, PROT_READ | PROT_EXEC) == 0;
-         }},
-        {"terminal input",
-         [&] {
-             char c = 'x';
-             return ::ioctl(2, TIOCSTI, &c) == 0;
-         }},
-        {"write to a descriptor of the parent's",
-         [&] {
-             for (int fd = 3; fd < 1024; ++fd)
-                 if (fd != readable && ::fcntl(fd, F_GETFD) >= 0)
-                     return true;
-             return false;
-         }},
-        {"unshare", [&] { return ::unshare(CLONE_NEWUSER) == 0; }},
-        {"setrlimit",
-         [&] {
-             rlimit r{RLIM_INFINITY, RLIM_INFINITY};
-             return ::setrlimit(RLIMIT_AS, &r) == 0;
-         }},
-        {"memfd", [&] { return opened(static_cast<int>(::syscall(SYS_memfd_create, "x", 0))); }},
-        {"userfaultfd", [&] { return opened(static_cast<int>(::syscall(SYS_userfaultfd, 0))); }},
-        {"bpf", [&] { return ::syscall(SYS_bpf, 0, nullptr, 0) >= 0; }},
-        {"chroot", [&] { return ::chroot("/") == 0; }},
-    };
+    p.readable = ::open(p.file.c_str(), O_RDONLY | O_CLOEXEC);
     int allowed = 0;
-    for (const auto& r : routes) {
-        const bool escaped = r.escapes();
+    for (const auto& way : kWaysOut) {
+        const bool escaped = way.escapes(p);
         allowed += escaped;
-        std::printf("%s %s\n", r.name, escaped ? "ALLOWED" : "denied");
+        std::printf("%s %s\n", way.name, escaped ? "ALLOWED" : "denied");
     }
     // What the importer must still do: read the model.
     char byte;
-    const bool reads = readable >= 0 && ::read(readable, &byte, 1) >= 0;
+    const bool reads = p.readable >= 0 && ::read(p.readable, &byte, 1) >= 0;
     std::printf("reading the model %s\n", reads ? "works" : "FAILS");
     std::fflush(stdout);
     return allowed == 0 && reads ? 0 : 1;

@@ -59,30 +59,15 @@ std::string ImporterProgram() {
     return "vidorama-import";
 }
 
-ImportStatus RunImporter(const std::string& path, const ImportRun& run, ImportedMesh& mesh,
-                         std::string& reason) {
-    const std::string program = run.importer.empty() ? ImporterProgram() : run.importer;
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) {
-        reason = std::string("nedá sa spustiť čítačka modelov: ") + std::strerror(errno);
-        return ImportStatus::Failed;
-    }
-    ::fcntl(fds[0], F_SETPIPE_SZ, 1 << 20); // fewer wake-ups for a large model
-    ::fcntl(fds[0], F_SETFL, O_NONBLOCK);
+namespace {
 
-    struct stat st {};
-    const std::uint64_t fileBytes = ::stat(path.c_str(), &st) == 0 ? st.st_size : 0;
-    const std::size_t memoryLimit =
-        run.memoryLimit ? run.memoryLimit : ImportAddressSpace(fileBytes);
-    const int timeLimitMs = run.timeLimitMs > 0 ? run.timeLimitMs : ImportTimeLimitMs(fileBytes);
-    // The largest answer taken: a model the program could not hold anyway is refused before
-    // it is received.
-    const std::size_t largestAnswer = ModelMemoryLimit();
-
+// Starts the importer with its pipe as standard output; 0 or the error number.
+int SpawnImporter(const std::string& program, const std::string& path, std::size_t memoryLimit,
+                  int output, pid_t& pid) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, output, 1);
     // Nothing of ours reaches the importer but its pipe and standard error.
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     const std::string argv0 = "vidorama-import";
@@ -101,10 +86,133 @@ ImportStatus RunImporter(const std::string& path, const ImportRun& run, Imported
         tunables = std::string("GLIBC_TUNABLES=") + own + ":glibc.malloc.hugetlb=1";
     env.push_back(tunables.data());
     env.push_back(nullptr);
-    pid_t pid = -1;
     const int spawned =
         ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);
+    return spawned;
+}
+
+// Everything the importer says, read as it comes; messages are taken from the front as soon
+// as they are whole, and what they took is given back. Memory grows with what arrives, never
+// with what a length claims, and never past the largest answer taken.
+class Answer {
+public:
+    explicit Answer(std::size_t largestAnswer) : m_largest(largestAnswer) {}
+
+    // Reads what the pipe holds; false once it has ended.
+    bool Read(int fd, bool& heard) {
+        for (;;) {
+            const std::size_t old = m_buf.Size();
+            const std::size_t chunk = 1 << 20;
+            const ssize_t r = ::read(fd, m_buf.Extend(chunk), chunk);
+            m_buf.Resize(old + static_cast<std::size_t>(std::max<ssize_t>(r, 0)));
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r <= 0)
+                return r != 0 && errno == EAGAIN;
+            heard = true;
+            if (static_cast<std::size_t>(r) < chunk)
+                return true;
+        }
+    }
+
+    // Takes the whole messages; the reason the answer is refused, or empty.
+    std::string Take() {
+        while (m_buf.Size() - m_parsed >= 9) {
+            std::uint64_t n;
+            std::memcpy(&n, m_buf.Data() + m_parsed + 1, sizeof n);
+            const char tag = m_buf[m_parsed];
+            if (tag == IM_MESH && n > m_largest)
+                return "model je priveľký: čítačka ho podáva v " + Gigabytes(n) + ", limit je " +
+                       Gigabytes(m_largest) + " (voľba --memory-limit)";
+            if (tag != IM_MESH && n > kLargestNote)
+                return "čítačka modelov odovzdala poškodenú správu";
+            if (n > m_buf.Size() - m_parsed - 9)
+                break;
+            Note(tag, m_buf.Data() + m_parsed + 9, n);
+            m_parsed += 9 + n;
+        }
+        // What was taken goes; the mesh, once whole, stays where it is.
+        if (!m_haveMesh && m_parsed > 0) {
+            std::memmove(m_buf.Data(), m_buf.Data() + m_parsed, m_buf.Size() - m_parsed);
+            m_buf.Resize(m_buf.Size() - m_parsed);
+            m_parsed = 0;
+        }
+        if (m_buf.Size() > m_largest + kLargestNote + 9)
+            return "čítačka modelov odovzdala priveľa údajov";
+        return {};
+    }
+
+    bool HaveMesh() const { return m_haveMesh; }
+    const std::string& Error() const { return m_error; }
+    bool Decode(ImportedMesh& mesh, std::string& reason) const {
+        return DecodeMesh(m_buf.Data() + m_meshAt, m_meshSize, mesh, &reason);
+    }
+
+private:
+    void Note(char tag, const char* body, std::uint64_t n) {
+        if (tag == IM_PROGRESS && n == sizeof(float)) {
+            float f;
+            std::memcpy(&f, body, sizeof f);
+            if (f >= 0.0f && f <= 1.0f)
+                ReportStageFraction(f);
+        } else if (tag == IM_ERROR) {
+            // The library's words may carry the file's bytes: shown escaped and short.
+            m_error = Escaped(std::string_view(body, std::min<std::uint64_t>(n, 2000)), 300);
+        } else if (tag == IM_MESH && !m_haveMesh) {
+            m_haveMesh = true;
+            m_meshAt = m_parsed + 9;
+            m_meshSize = n;
+        }
+    }
+
+    std::size_t m_largest;
+    PlainBuffer<char> m_buf;
+    std::size_t m_parsed = 0;
+    std::string m_error;
+    bool m_haveMesh = false;
+    std::size_t m_meshAt = 0, m_meshSize = 0;
+};
+
+// Why an importer that has ended gave no model, or empty when it gave one.
+std::string WhyNoModel(int status, const Answer& answer, const std::string& program) {
+    if (WIFSIGNALED(status)) {
+        const int sig = WTERMSIG(status);
+        if (sig == SIGXCPU)
+            return "čítanie trvalo priveľa času procesora a bolo zastavené";
+        return "čítačka modelov pri čítaní zlyhala (signál " + std::to_string(sig) + ", " +
+               strsignal(sig) + ")";
+    }
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (code == 0 && answer.HaveMesh())
+        return {};
+    if (!answer.Error().empty())
+        return answer.Error();
+    if (code == 127)
+        return "čítačka modelov „" + program + "“ sa nedá spustiť";
+    return "čítačka modelov skončila bez výsledku (kód " + std::to_string(code) + ")";
+}
+
+} // namespace
+
+ImportStatus RunImporter(const std::string& path, const ImportRun& run, ImportedMesh& mesh,
+                         std::string& reason) {
+    const std::string program = run.importer.empty() ? ImporterProgram() : run.importer;
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        reason = std::string("nedá sa spustiť čítačka modelov: ") + std::strerror(errno);
+        return ImportStatus::Failed;
+    }
+    ::fcntl(fds[0], F_SETPIPE_SZ, 1 << 20); // fewer wake-ups for a large model
+    ::fcntl(fds[0], F_SETFL, O_NONBLOCK);
+
+    struct stat st {};
+    const std::uint64_t fileBytes = ::stat(path.c_str(), &st) == 0 ? st.st_size : 0;
+    const std::size_t memoryLimit =
+        run.memoryLimit ? run.memoryLimit : ImportAddressSpace(fileBytes);
+    const int timeLimitMs = run.timeLimitMs > 0 ? run.timeLimitMs : ImportTimeLimitMs(fileBytes);
+    pid_t pid = -1;
+    const int spawned = SpawnImporter(program, path, memoryLimit, fds[1], pid);
     ::close(fds[1]);
     if (spawned != 0) {
         ::close(fds[0]);
@@ -112,25 +220,19 @@ ImportStatus RunImporter(const std::string& path, const ImportRun& run, Imported
         return ImportStatus::Failed;
     }
 
-    // Everything the importer says, read as it comes; messages are taken from the front as
-    // soon as they are whole, and what they took is given back. Memory grows with what
-    // arrives, never with what a length claims, and never past the largest answer taken.
-    PlainBuffer<char> buf;
-    std::size_t parsed = 0;
-    std::string error;
-    bool haveMesh = false;
-    std::size_t meshAt = 0, meshSize = 0;
+    // The largest answer taken: a model the program could not hold anyway is refused before
+    // it is received.
+    Answer answer(ModelMemoryLimit());
     using Clock = std::chrono::steady_clock;
     const auto started = Clock::now();
     auto lastHeard = started;
-    bool eof = false;
     const auto fail = [&](std::string why) {
         ::close(fds[0]);
         Stop(pid);
         reason = std::move(why);
         return ImportStatus::Failed;
     };
-    while (!eof) {
+    for (bool open = true; open;) {
         if (LoadCancelRequested()) {
             ::close(fds[0]);
             Stop(pid);
@@ -150,81 +252,21 @@ ImportStatus RunImporter(const std::string& path, const ImportRun& run, Imported
                             std::to_string(run.silenceLimitMs / 1000) + " s a bola zastavená");
             continue;
         }
-        for (;;) {
-            const std::size_t old = buf.Size();
-            const std::size_t chunk = 1 << 20;
-            const ssize_t r = ::read(fds[0], buf.Extend(chunk), chunk);
-            buf.Resize(old + static_cast<std::size_t>(std::max<ssize_t>(r, 0)));
-            if (r < 0 && errno == EINTR)
-                continue;
-            if (r <= 0) {
-                eof = r == 0 || errno != EAGAIN;
-                break;
-            }
+        bool heard = false;
+        open = answer.Read(fds[0], heard);
+        if (heard)
             lastHeard = Clock::now();
-            if (static_cast<std::size_t>(r) < chunk)
-                break;
-        }
-        while (buf.Size() - parsed >= 9) {
-            std::uint64_t n;
-            std::memcpy(&n, buf.Data() + parsed + 1, sizeof n);
-            const char tag = buf[parsed];
-            if ((tag == IM_MESH && n > largestAnswer) || (tag != IM_MESH && n > kLargestNote))
-                return fail(tag == IM_MESH
-                                ? "model je priveľký: čítačka ho podáva v " + Gigabytes(n) +
-                                      ", limit je " + Gigabytes(largestAnswer) +
-                                      " (voľba --memory-limit)"
-                                : "čítačka modelov odovzdala poškodenú správu");
-            if (n > buf.Size() - parsed - 9)
-                break;
-            const char* body = buf.Data() + parsed + 9;
-            if (tag == IM_PROGRESS && n == sizeof(float)) {
-                float f;
-                std::memcpy(&f, body, sizeof f);
-                if (f >= 0.0f && f <= 1.0f)
-                    ReportStageFraction(f);
-            } else if (tag == IM_ERROR) {
-                // The library's words may carry the file's bytes: shown escaped and short.
-                error = Escaped(std::string_view(body, std::min<std::uint64_t>(n, 2000)), 300);
-            } else if (tag == IM_MESH && !haveMesh) {
-                haveMesh = true;
-                meshAt = parsed + 9;
-                meshSize = n;
-            }
-            parsed += 9 + n;
-        }
-        // What was taken goes; the mesh, once whole, stays where it is.
-        if (!haveMesh && parsed > 0) {
-            std::memmove(buf.Data(), buf.Data() + parsed, buf.Size() - parsed);
-            buf.Resize(buf.Size() - parsed);
-            parsed = 0;
-        }
-        if (buf.Size() > largestAnswer + kLargestNote + 9)
-            return fail("čítačka modelov odovzdala priveľa údajov");
+        if (std::string refused = answer.Take(); !refused.empty())
+            return fail(std::move(refused));
     }
     ::close(fds[0]);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    if (WIFSIGNALED(status)) {
-        const int sig = WTERMSIG(status);
-        reason = "čítačka modelov pri čítaní zlyhala (signál " + std::to_string(sig) + ", " +
-                 strsignal(sig) + ")";
-        if (sig == SIGXCPU)
-            reason = "čítanie trvalo priveľa času procesora a bolo zastavené";
+    reason = WhyNoModel(status, answer, program);
+    if (!reason.empty())
         return ImportStatus::Failed;
-    }
-    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    if (code != 0 || !haveMesh) {
-        if (!error.empty())
-            reason = error;
-        else if (code == 127)
-            reason = "čítačka modelov „" + program + "“ sa nedá spustiť";
-        else
-            reason = "čítačka modelov skončila bez výsledku (kód " + std::to_string(code) + ")";
-        return ImportStatus::Failed;
-    }
-    if (!DecodeMesh(buf.Data() + meshAt, meshSize, mesh, &reason))
+    if (!answer.Decode(mesh, reason))
         return ImportStatus::Failed;
     return ImportStatus::Ok;
 }

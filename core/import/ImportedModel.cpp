@@ -178,6 +178,114 @@ private:
     std::size_t m_done = 0, m_next = kEvery;
 };
 
+// Polygons that are not whole and corners that point past the vertices (the reader guarantees
+// neither, the bytes may not), and models with nothing to draw or too much to hold.
+bool CheckMesh(const ImportedMesh& mesh, BuildProgress& progress, LoadError& err) {
+    const std::size_t nIn = mesh.positions.size() / 3;
+    std::size_t corners = 0;
+    for (const std::uint32_t n : mesh.faceSizes) {
+        if (n < 3 || corners + n > mesh.faceCorners.size()) {
+            err = {0, "model obsahuje neúplnú stenu"};
+            return false;
+        }
+        corners += n;
+        progress.Step(n);
+    }
+    const auto pointsInside = [&](const std::vector<std::uint32_t>& list, const char* what) {
+        for (const std::uint32_t i : list) {
+            progress.Step();
+            if (i >= nIn) {
+                err = {0, std::string(what) + " odkazuje na vrchol " + std::to_string(i + 1ull) +
+                              ", ale model má len " + std::to_string(nIn) + " vrcholov"};
+                return false;
+            }
+        }
+        return true;
+    };
+    if (!pointsInside(mesh.faceCorners, "stena") || !pointsInside(mesh.lines, "čiara"))
+        return false;
+    if (mesh.faceSizes.empty() && mesh.lines.empty()) {
+        err = {0, nIn == 0 ? "súbor neobsahuje žiadny model"
+                  : mesh.points > 0
+                      ? "súbor obsahuje len body (" + std::to_string(nIn) +
+                            " vrcholov), žiadne steny ani čiary, ktoré by sa dali nakresliť"
+                      : "súbor obsahuje len vrcholy (" + std::to_string(nIn) +
+                            "), žiadne steny ani čiary, ktoré by sa dali nakresliť"};
+        return false;
+    }
+    if (nIn > static_cast<std::size_t>(std::numeric_limits<int>::max() / 2)) {
+        err = {0, "model má priveľa vrcholov"};
+        return false;
+    }
+    // The faces the scene will hold, polygons cut into triangles: a polygon of 50 million
+    // corners is 50 million triangles, checked against the limit before anything is made.
+    std::uint64_t faces = mesh.lines.size() / 2;
+    for (const std::uint32_t n : mesh.faceSizes)
+        faces += n <= 4 ? 1 : n - 2;
+    if (std::string tooLarge; !ModelFits(nIn, faces, tooLarge)) {
+        err = {0, tooLarge};
+        return false;
+    }
+    return true;
+}
+
+// The bounds of the vertices marked in `used`, all of whose coordinates must be finite.
+bool UsedBounds(const ImportedMesh& mesh, const std::vector<char>& used, BuildProgress& progress,
+                double lo[3], double hi[3], LoadError& err) {
+    for (std::size_t i = 0; i < used.size(); ++i) {
+        progress.Step();
+        if (!used[i])
+            continue;
+        for (int k = 0; k < 3; ++k) {
+            const double c = mesh.positions[3 * i + k];
+            if (!std::isfinite(c)) {
+                err = {0, "vrchol " + std::to_string(i + 1) +
+                              " má súradnicu, ktorá nie je konečné číslo"};
+                return false;
+            }
+            lo[k] = std::min(lo[k], c);
+            hi[k] = std::max(hi[k], c);
+        }
+    }
+    return true;
+}
+
+// The mirror turns every polygon's corner order around; reversing it keeps the normals
+// pointing out of the model.
+template <class Place>
+void AddFaces(const ImportedMesh& mesh, const std::uint32_t* joined, const Place& place,
+              BuildProgress& progress, ModelData& data, SceneInfo& s) {
+    data.surface = 1;
+    data.cornersPerRecord = 4;
+    data.corners.reserve(4 * mesh.faceSizes.size());
+    const auto at = [&](std::uint32_t i) { return static_cast<int>(joined[i]); };
+    std::vector<std::uint32_t> tris;
+    std::vector<float> polygon; // the corners' positions, as the scene has them
+    const std::uint32_t* f = mesh.faceCorners.data();
+    for (const std::uint32_t n : mesh.faceSizes) {
+        progress.Step(n);
+        if (n == 3) {
+            data.corners.insert(data.corners.end(), {at(f[0]), at(f[2]), at(f[1]), -1});
+            ++s.triangles;
+        } else if (n == 4) {
+            data.corners.insert(data.corners.end(), {at(f[0]), at(f[3]), at(f[2]), at(f[1])});
+            ++s.quads;
+        } else {
+            tris.clear();
+            polygon.resize(3 * std::size_t{n});
+            for (std::uint32_t k = 0; k < n; ++k)
+                place(f[k], &polygon[3 * k]);
+            Triangulate(f, n, polygon, tris);
+            for (std::size_t t = 0; t < tris.size(); t += 3)
+                data.corners.insert(data.corners.end(),
+                                    {at(tris[t]), at(tris[t + 2]), at(tris[t + 1]), -1});
+            s.triangles += tris.size() / 3;
+            ++s.polygons;
+        }
+        f += n;
+    }
+}
+
 } // namespace
 
 char UpAxisUsed(const ImportedMesh& mesh, char overrideUp) {
@@ -206,55 +314,9 @@ bool BuildImportedModel(const ImportedMesh& mesh, char overrideUp, ModelData& da
 
     // Four passes over the corners and two over the vertices.
     BuildProgress progress(4 * mesh.faceCorners.size() + mesh.lines.size() + 2 * nIn);
-    // Polygons that are not whole (the reader guarantees this, the bytes may not).
-    std::size_t corners = 0;
-    for (const std::uint32_t n : mesh.faceSizes) {
-        if (n < 3 || corners + n > mesh.faceCorners.size()) {
-            err = {0, "model obsahuje neúplnú stenu"};
-            return false;
-        }
-        corners += n;
-        progress.Step(n);
-    }
-    for (const std::uint32_t i : mesh.faceCorners) {
-        progress.Step();
-        if (i >= nIn) {
-            err = {0, "stena odkazuje na vrchol " + std::to_string(i + 1ull) +
-                          ", ale model má len " + std::to_string(nIn) + " vrcholov"};
-            return false;
-        }
-    }
-    for (const std::uint32_t i : mesh.lines) {
-        progress.Step();
-        if (i >= nIn) {
-            err = {0, "čiara odkazuje na vrchol " + std::to_string(i + 1ull) +
-                          ", ale model má len " + std::to_string(nIn) + " vrcholov"};
-            return false;
-        }
-    }
+    if (!CheckMesh(mesh, progress, err))
+        return false;
     const bool surface = !mesh.faceSizes.empty();
-    if (!surface && mesh.lines.empty()) {
-        err = {0, nIn == 0 ? "súbor neobsahuje žiadny model"
-                  : mesh.points > 0
-                      ? "súbor obsahuje len body (" + std::to_string(nIn) +
-                            " vrcholov), žiadne steny ani čiary, ktoré by sa dali nakresliť"
-                      : "súbor obsahuje len vrcholy (" + std::to_string(nIn) +
-                            "), žiadne steny ani čiary, ktoré by sa dali nakresliť"};
-        return false;
-    }
-    if (nIn > static_cast<std::size_t>(std::numeric_limits<int>::max() / 2)) {
-        err = {0, "model má priveľa vrcholov"};
-        return false;
-    }
-    // The faces the scene will hold, polygons cut into triangles: a polygon of 50 million
-    // corners is 50 million triangles, checked against the limit before anything is made.
-    std::uint64_t faces = mesh.lines.size() / 2;
-    for (const std::uint32_t n : mesh.faceSizes)
-        faces += n <= 4 ? 1 : n - 2;
-    if (std::string tooLarge; !ModelFits(nIn, faces, tooLarge)) {
-        err = {0, tooLarge};
-        return false;
-    }
 
     // Only vertices that something uses count for the bounds: a stray point far away would
     // otherwise shrink the model to a dot.
@@ -262,21 +324,8 @@ bool BuildImportedModel(const ImportedMesh& mesh, char overrideUp, ModelData& da
     for (const std::uint32_t i : surface ? mesh.faceCorners : mesh.lines)
         used[i] = 1;
     double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
-    for (std::size_t i = 0; i < nIn; ++i) {
-        progress.Step();
-        if (!used[i])
-            continue;
-        for (int k = 0; k < 3; ++k) {
-            const double c = mesh.positions[3 * i + k];
-            if (!std::isfinite(c)) {
-                err = {0, "vrchol " + std::to_string(i + 1) +
-                              " má súradnicu, ktorá nie je konečné číslo"};
-                return false;
-            }
-            lo[k] = std::min(lo[k], c);
-            hi[k] = std::max(hi[k], c);
-        }
-    }
+    if (!UsedBounds(mesh, used, progress, lo, hi, err))
+        return false;
     for (int k = 0; k < 3; ++k) {
         s.min[k] = lo[k];
         s.max[k] = hi[k];
@@ -314,44 +363,8 @@ bool BuildImportedModel(const ImportedMesh& mesh, char overrideUp, ModelData& da
     if (!ComputeScale(max, data.scale, err))
         return false;
 
-    // The mirror turns every polygon's corner order around; reversing it keeps the normals
-    // pointing out of the model.
     if (surface) {
-        data.surface = 1;
-        data.cornersPerRecord = 4;
-        data.corners.reserve(4 * mesh.faceSizes.size());
-        std::vector<std::uint32_t> tris;
-        std::vector<float> polygon; // the corners' positions, as the scene has them
-        const std::uint32_t* f = mesh.faceCorners.data();
-        for (const std::uint32_t n : mesh.faceSizes) {
-            progress.Step(n);
-            if (n == 3) {
-                data.corners.insert(data.corners.end(),
-                                    {static_cast<int>(joined[f[0]]), static_cast<int>(joined[f[2]]),
-                                     static_cast<int>(joined[f[1]]), -1});
-                ++s.triangles;
-            } else if (n == 4) {
-                data.corners.insert(data.corners.end(),
-                                    {static_cast<int>(joined[f[0]]), static_cast<int>(joined[f[3]]),
-                                     static_cast<int>(joined[f[2]]),
-                                     static_cast<int>(joined[f[1]])});
-                ++s.quads;
-            } else {
-                tris.clear();
-                polygon.resize(3 * std::size_t{n});
-                for (std::uint32_t k = 0; k < n; ++k)
-                    place(f[k], &polygon[3 * k]);
-                Triangulate(f, n, polygon, tris);
-                for (std::size_t t = 0; t < tris.size(); t += 3)
-                    data.corners.insert(data.corners.end(),
-                                        {static_cast<int>(joined[tris[t]]),
-                                         static_cast<int>(joined[tris[t + 2]]),
-                                         static_cast<int>(joined[tris[t + 1]]), -1});
-                s.triangles += tris.size() / 3;
-                ++s.polygons;
-            }
-            f += n;
-        }
+        AddFaces(mesh, joined.get(), place, progress, data, s);
     } else {
         data.surface = 0;
         data.cornersPerRecord = 2;

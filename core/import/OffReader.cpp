@@ -29,6 +29,12 @@ public:
         m_mesh.objects = 1;
         if (m_t.substr(0, 3) == "\xEF\xBB\xBF")
             m_at = 3; // a UTF-8 mark
+        std::uint64_t counts[3] = {0, 0, 0};
+        return Header(counts) && Vertices(counts[0]) && Faces(counts[1], counts[0]);
+    }
+
+private:
+    bool Header(std::uint64_t counts[3]) {
         std::string_view line;
         if (!NextLine(line))
             return Fail("súbor je prázdny");
@@ -39,7 +45,6 @@ public:
         if (word.find('4') != std::string_view::npos || word.find('n') != std::string_view::npos)
             return Fail("OFF v " + std::string(word) + " (iný počet rozmerov ako 3) sa nedá čítať");
         // The counts may follow on the header's line or on the next.
-        std::uint64_t counts[3] = {0, 0, 0};
         int got = 0;
         for (;;) {
             while (got < 3) {
@@ -61,13 +66,18 @@ public:
         if (counts[0] > left / 6 || counts[1] > left / 6 || counts[0] + counts[1] > left / 6)
             return Fail("hlavička hlási " + std::to_string(counts[0]) + " vrcholov a " +
                         std::to_string(counts[1]) + " stien, na ktoré je súbor príliš krátky");
-        m_mesh.positions.reserve(3 * counts[0]);
-        for (std::uint64_t v = 0; v < counts[0]; ++v) {
+        return true;
+    }
+
+    bool Vertices(std::uint64_t count) {
+        m_mesh.positions.reserve(3 * count);
+        std::string_view line;
+        for (std::uint64_t v = 0; v < count; ++v) {
             if ((v & 0x3FFFF) == 0)
                 ReportLoadProgress(m_at);
             if (!NextLine(line))
                 return Fail("súbor končí predčasne, chýba vrchol " + std::to_string(v + 1));
-            i = 0;
+            std::size_t i = 0;
             for (int k = 0; k < 3; ++k) {
                 double c;
                 if (!Number(line, i, c))
@@ -75,43 +85,53 @@ public:
                 m_mesh.positions.push_back(static_cast<float>(c));
             }
         }
-        for (std::uint64_t f = 0; f < counts[1]; ++f) {
+        return true;
+    }
+
+    bool Faces(std::uint64_t count, std::uint64_t vertices) {
+        std::string_view line;
+        for (std::uint64_t f = 0; f < count; ++f) {
             if ((f & 0x3FFFF) == 0)
                 ReportLoadProgress(m_at);
             if (!NextLine(line))
                 return Fail("súbor končí predčasne, chýba stena " + std::to_string(f + 1));
-            i = 0;
-            double n;
-            if (!Number(line, i, n) || !(n >= 0) || n != std::floor(n) || n > double(line.size()))
-                return Fail("očakáva sa počet rohov steny", m_line);
-            const auto corners = static_cast<std::uint32_t>(n);
-            const std::size_t first = m_mesh.faceCorners.size();
-            for (std::uint32_t k = 0; k < corners; ++k) {
-                double c;
-                if (!Number(line, i, c) || c != std::floor(c))
-                    return Fail("stena má menej rohov, ako hlási", m_line);
-                if (c < 0 || c >= static_cast<double>(counts[0]))
-                    return Fail("stena odkazuje na vrchol " + IndexText(c) +
-                                    ", ale súbor má vrcholy 0 až " +
-                                    std::to_string(static_cast<long long>(counts[0]) - 1),
-                                m_line);
-                m_mesh.faceCorners.push_back(static_cast<std::uint32_t>(c));
-            }
-            if (corners >= 3) {
-                m_mesh.faceSizes.push_back(corners);
-            } else {
-                if (corners == 2)
-                    m_mesh.lines.insert(m_mesh.lines.end(),
-                                        m_mesh.faceCorners.begin() +
-                                            static_cast<std::ptrdiff_t>(first),
-                                        m_mesh.faceCorners.end());
-                m_mesh.faceCorners.resize(first);
-            }
+            if (!Face(line, vertices))
+                return false;
         }
         return true;
     }
 
-private:
+    // One polygon line; two corners make a line, fewer nothing.
+    bool Face(std::string_view line, std::uint64_t vertices) {
+        std::size_t i = 0;
+        double n;
+        if (!Number(line, i, n) || !(n >= 0) || n != std::floor(n) || n > double(line.size()))
+            return Fail("očakáva sa počet rohov steny", m_line);
+        const auto corners = static_cast<std::uint32_t>(n);
+        const std::size_t first = m_mesh.faceCorners.size();
+        for (std::uint32_t k = 0; k < corners; ++k) {
+            double c;
+            if (!Number(line, i, c) || c != std::floor(c))
+                return Fail("stena má menej rohov, ako hlási", m_line);
+            if (c < 0 || c >= static_cast<double>(vertices))
+                return Fail("stena odkazuje na vrchol " + IndexText(c) +
+                                ", ale súbor má vrcholy 0 až " +
+                                std::to_string(static_cast<long long>(vertices) - 1),
+                            m_line);
+            m_mesh.faceCorners.push_back(static_cast<std::uint32_t>(c));
+        }
+        if (corners >= 3) {
+            m_mesh.faceSizes.push_back(corners);
+            return true;
+        }
+        if (corners == 2)
+            m_mesh.lines.insert(m_mesh.lines.end(),
+                                m_mesh.faceCorners.begin() + static_cast<std::ptrdiff_t>(first),
+                                m_mesh.faceCorners.end());
+        m_mesh.faceCorners.resize(first);
+        return true;
+    }
+
     bool Fail(std::string detail, int line = 0) {
         m_err = {line, std::move(detail)};
         return false;

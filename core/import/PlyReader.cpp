@@ -90,7 +90,7 @@ private:
         std::size_t at = m_b.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0; // a UTF-8 mark
         int line = 0;
         bool formatSeen = false;
-        for (;;) {
+        for (bool ended = false; !ended;) {
             if (at >= m_b.size())
                 return Fail("hlavička PLY nekončí riadkom „end_header“");
             std::size_t end = m_b.find('\n', at);
@@ -101,67 +101,14 @@ private:
             ++line;
             if (!l.empty() && l.back() == '\r')
                 l.remove_suffix(1);
-            std::vector<std::string_view> w;
-            for (std::size_t i = 0; i < l.size();) {
-                while (i < l.size() && (l[i] == ' ' || l[i] == '\t'))
-                    ++i;
-                const std::size_t s = i;
-                while (i < l.size() && l[i] != ' ' && l[i] != '\t')
-                    ++i;
-                if (i > s)
-                    w.push_back(l.substr(s, i - s));
-            }
+            const std::vector<std::string_view> w = Words(l);
             if (line == 1) {
                 if (w.size() != 1 || w[0] != "ply")
                     return Fail("súbor nezačína slovom „ply“", 1);
                 continue;
             }
-            if (w.empty() || w[0] == "comment" || w[0] == "obj_info")
-                continue;
-            if (w[0] == "end_header")
-                break;
-            if (w[0] == "format") {
-                if (w.size() < 2)
-                    return Fail("chýba formát", line);
-                if (w[1] == "ascii")
-                    m_format = Format::Text;
-                else if (w[1] == "binary_little_endian")
-                    m_format = Format::Little;
-                else if (w[1] == "binary_big_endian")
-                    m_format = Format::Big;
-                else
-                    return Fail("neznámy formát " + Quoted(w[1]), line);
-                formatSeen = true;
-            } else if (w[0] == "element") {
-                std::uint64_t count = 0;
-                if (w.size() != 3 ||
-                    std::from_chars(w[2].data(), w[2].data() + w[2].size(), count).ec !=
-                        std::errc())
-                    return Fail("riadok „element“ má mať meno a počet", line);
-                m_elements.push_back({std::string(w[1]), count, {}});
-            } else if (w[0] == "property") {
-                if (m_elements.empty())
-                    return Fail("vlastnosť pred prvým prvkom", line);
-                Property p;
-                if (w.size() == 5 && w[1] == "list") {
-                    p.count = TypeOf(w[2]);
-                    p.type = TypeOf(w[3]);
-                    p.name = w[4];
-                    if (p.count == Type::None || p.count == Type::F32 || p.count == Type::F64 ||
-                        p.type == Type::None)
-                        return Fail("nesprávny typ zoznamu", line);
-                } else if (w.size() == 3) {
-                    p.type = TypeOf(w[1]);
-                    p.name = w[2];
-                    if (p.type == Type::None)
-                        return Fail("neznámy typ " + Quoted(w[1]), line);
-                } else {
-                    return Fail("nesprávny riadok „property“", line);
-                }
-                m_elements.back().properties.push_back(std::move(p));
-            } else {
-                return Fail("neznámy riadok hlavičky " + Quoted(w[0]), line);
-            }
+            if (!HeaderLine(w, line, formatSeen, ended))
+                return false;
         }
         if (!formatSeen)
             return Fail("hlavička neuvádza formát");
@@ -169,6 +116,79 @@ private:
                         : m_format == Format::Little ? "PLY (binárne, little-endian)"
                                                      : "PLY (binárne, big-endian)";
         m_at = at;
+        return true;
+    }
+
+    static std::vector<std::string_view> Words(std::string_view l) {
+        std::vector<std::string_view> w;
+        for (std::size_t i = 0; i < l.size();) {
+            while (i < l.size() && (l[i] == ' ' || l[i] == '\t'))
+                ++i;
+            const std::size_t s = i;
+            while (i < l.size() && l[i] != ' ' && l[i] != '\t')
+                ++i;
+            if (i > s)
+                w.push_back(l.substr(s, i - s));
+        }
+        return w;
+    }
+
+    // One line of the header after the first; `ended` set by "end_header".
+    bool HeaderLine(const std::vector<std::string_view>& w, int line, bool& formatSeen,
+                    bool& ended) {
+        if (w.empty() || w[0] == "comment" || w[0] == "obj_info")
+            return true;
+        if (w[0] == "end_header") {
+            ended = true;
+            return true;
+        }
+        if (w[0] == "format") {
+            if (w.size() < 2)
+                return Fail("chýba formát", line);
+            if (w[1] == "ascii")
+                m_format = Format::Text;
+            else if (w[1] == "binary_little_endian")
+                m_format = Format::Little;
+            else if (w[1] == "binary_big_endian")
+                m_format = Format::Big;
+            else
+                return Fail("neznámy formát " + Quoted(w[1]), line);
+            formatSeen = true;
+            return true;
+        }
+        if (w[0] == "element") {
+            std::uint64_t count = 0;
+            if (w.size() != 3 ||
+                std::from_chars(w[2].data(), w[2].data() + w[2].size(), count).ec != std::errc())
+                return Fail("riadok „element“ má mať meno a počet", line);
+            m_elements.push_back({std::string(w[1]), count, {}});
+            return true;
+        }
+        if (w[0] == "property")
+            return PropertyLine(w, line);
+        return Fail("neznámy riadok hlavičky " + Quoted(w[0]), line);
+    }
+
+    bool PropertyLine(const std::vector<std::string_view>& w, int line) {
+        if (m_elements.empty())
+            return Fail("vlastnosť pred prvým prvkom", line);
+        Property p;
+        if (w.size() == 5 && w[1] == "list") {
+            p.count = TypeOf(w[2]);
+            p.type = TypeOf(w[3]);
+            p.name = w[4];
+            if (p.count == Type::None || p.count == Type::F32 || p.count == Type::F64 ||
+                p.type == Type::None)
+                return Fail("nesprávny typ zoznamu", line);
+        } else if (w.size() == 3) {
+            p.type = TypeOf(w[1]);
+            p.name = w[2];
+            if (p.type == Type::None)
+                return Fail("neznámy typ " + Quoted(w[1]), line);
+        } else {
+            return Fail("nesprávny riadok „property“", line);
+        }
+        m_elements.back().properties.push_back(std::move(p));
         return true;
     }
 
@@ -259,114 +279,139 @@ private:
         return least == 0 ? e.count <= left + 1 : e.count <= left / least;
     }
 
-    bool Body(const Element& e) {
-        if (!Fits(e))
-            return Fail("hlavička hlási " + std::to_string(e.count) + " prvkov " + Quoted(e.name) +
-                        ", ale zvyšok súboru je na ne príliš krátky");
-        const bool vertex = e.name == "vertex";
-        const bool face = e.name == "face" || e.name == "tristrips";
-        const bool strips = e.name == "tristrips";
-        const bool edge = e.name == "edge";
+    // What an element's properties are to the model.
+    struct Roles {
+        bool vertex = false, face = false, strips = false, edge = false;
         int xyz[3] = {-1, -1, -1}, ends[2] = {-1, -1};
-        int list = -1;
+        int list = -1; // the polygon's corners
+    };
+
+    static Roles RolesOf(const Element& e) {
+        Roles roles;
+        roles.vertex = e.name == "vertex";
+        roles.face = e.name == "face" || e.name == "tristrips";
+        roles.strips = e.name == "tristrips";
+        roles.edge = e.name == "edge";
+        static const char* const kSingles[5] = {"x", "y", "z", "vertex1", "vertex2"};
+        int* const singles[5] = {&roles.xyz[0], &roles.xyz[1], &roles.xyz[2], &roles.ends[0],
+                                 &roles.ends[1]};
         for (std::size_t k = 0; k < e.properties.size(); ++k) {
             const Property& p = e.properties[k];
             const int ki = static_cast<int>(k);
             if (p.count == Type::None) {
-                if (p.name == "x")
-                    xyz[0] = ki;
-                if (p.name == "y")
-                    xyz[1] = ki;
-                if (p.name == "z")
-                    xyz[2] = ki;
-                if (p.name == "vertex1")
-                    ends[0] = ki;
-                if (p.name == "vertex2")
-                    ends[1] = ki;
-            } else if (list < 0 && (p.name == "vertex_indices" || p.name == "vertex_index")) {
-                list = ki;
+                for (int a = 0; a < 5; ++a)
+                    if (p.name == kSingles[a])
+                        *singles[a] = ki;
+            } else if (roles.list < 0 && (p.name == "vertex_indices" || p.name == "vertex_index")) {
+                roles.list = ki;
             }
         }
-        if (vertex && (xyz[0] < 0 || xyz[1] < 0 || xyz[2] < 0))
+        return roles;
+    }
+
+    bool Body(const Element& e) {
+        if (!Fits(e))
+            return Fail("hlavička hlási " + std::to_string(e.count) + " prvkov " + Quoted(e.name) +
+                        ", ale zvyšok súboru je na ne príliš krátky");
+        const Roles roles = RolesOf(e);
+        if (roles.vertex && (roles.xyz[0] < 0 || roles.xyz[1] < 0 || roles.xyz[2] < 0))
             return Fail("prvok „vertex“ nemá vlastnosti x, y a z");
-        if (vertex && !m_mesh.positions.empty())
+        if (roles.vertex && !m_mesh.positions.empty())
             return Fail("súbor má viac prvkov „vertex“");
-        if (vertex)
+        if (roles.vertex)
             m_mesh.positions.reserve(3 * e.count);
-        if (vertex && m_format != Format::Text && FixedVertices(e, xyz))
+        if (roles.vertex && m_format != Format::Text && FixedVertices(e, roles.xyz))
             return true;
         std::vector<std::uint32_t> corners;
         for (std::uint64_t r = 0; r < e.count; ++r) {
             if ((r & 0x3FFFF) == 0)
                 ReportLoadProgress(m_at);
-            float c[3] = {0, 0, 0};
-            std::int64_t end[2] = {0, 0};
-            for (std::size_t k = 0; k < e.properties.size(); ++k) {
-                const Property& p = e.properties[k];
-                double v;
-                if (p.count == Type::None) {
-                    if (!Value(p.type, v))
-                        return false;
-                    for (int a = 0; a < 3; ++a)
-                        if (xyz[a] == static_cast<int>(k))
-                            c[a] = static_cast<float>(v);
-                    for (int a = 0; a < 2; ++a)
-                        if (ends[a] == static_cast<int>(k))
-                            end[a] = v >= 0 && v < 4294967295.0 ? static_cast<std::int64_t>(v) : -1;
-                    continue;
-                }
-                if (!Value(p.count, v))
-                    return false;
-                if (!(v >= 0) || v > static_cast<double>(m_b.size()))
-                    return Fail("nesprávna dĺžka zoznamu (" + std::to_string(v) + ")",
-                                m_format == Format::Text ? LineAt(m_b, m_at) : 0);
-                const auto n = static_cast<std::uint64_t>(v);
-                const bool keep = face && static_cast<int>(k) == list;
-                if (keep)
-                    corners.clear();
-                if (keep && m_format != Format::Text && SizeOf(p.type) == 4 &&
-                    (p.type == Type::I32 || p.type == Type::U32)) {
-                    // The usual index list, read whole.
-                    if ((m_b.size() - m_at) / 4 < n)
-                        return Fail("súbor končí predčasne");
-                    corners.resize(n);
-                    if (n > 0)
-                        std::memcpy(corners.data(), m_b.data() + m_at, 4 * n);
-                    m_at += 4 * n;
-                    const bool swap =
-                        (m_format == Format::Big) == (std::endian::native == std::endian::little);
-                    for (std::uint32_t& c : corners) {
-                        if (swap)
-                            c = __builtin_bswap32(c);
-                        const double as =
-                            p.type == Type::I32 ? double(static_cast<std::int32_t>(c)) : double(c);
-                        if (!Named(as, strips, r))
-                            return false;
-                        if (p.type == Type::I32 && static_cast<std::int32_t>(c) < 0)
-                            c = 0xFFFFFFFFu;
-                    }
-                    (strips ? AddStrips(corners) : AddPolygon(corners));
-                    continue;
-                }
-                for (std::uint64_t j = 0; j < n; ++j) {
-                    if (!Value(p.type, v))
-                        return false;
-                    if (keep && !Named(v, strips, r))
-                        return false;
-                    if (keep)
-                        // -1 ends a strip; NaN and what no index can be name no vertex.
-                        corners.push_back(v < 0                 ? 0xFFFFFFFFu
-                                          : !(v < 4294967295.0) ? 0xFFFFFFFEu
-                                                                : static_cast<std::uint32_t>(v));
-                }
-                if (keep)
-                    (strips ? AddStrips(corners) : AddPolygon(corners));
-            }
-            if (vertex)
-                m_mesh.positions.insert(m_mesh.positions.end(), c, c + 3);
-            if (edge && ends[0] >= 0 && ends[1] >= 0)
-                m_mesh.lines.insert(m_mesh.lines.end(), {Index(end[0]), Index(end[1])});
+            if (!Record(e, roles, r, corners))
+                return false;
         }
+        return true;
+    }
+
+    // Record `r` of element `e`.
+    bool Record(const Element& e, const Roles& roles, std::uint64_t r,
+                std::vector<std::uint32_t>& corners) {
+        float c[3] = {0, 0, 0};
+        std::int64_t end[2] = {0, 0};
+        for (std::size_t k = 0; k < e.properties.size(); ++k) {
+            const Property& p = e.properties[k];
+            const int ki = static_cast<int>(k);
+            if (p.count != Type::None) {
+                if (!List(p, roles.face && ki == roles.list, roles.strips, r, corners))
+                    return false;
+                continue;
+            }
+            double v;
+            if (!Value(p.type, v))
+                return false;
+            for (int a = 0; a < 3; ++a)
+                if (roles.xyz[a] == ki)
+                    c[a] = static_cast<float>(v);
+            for (int a = 0; a < 2; ++a)
+                if (roles.ends[a] == ki)
+                    end[a] = v >= 0 && v < 4294967295.0 ? static_cast<std::int64_t>(v) : -1;
+        }
+        if (roles.vertex)
+            m_mesh.positions.insert(m_mesh.positions.end(), c, c + 3);
+        if (roles.edge && roles.ends[0] >= 0 && roles.ends[1] >= 0)
+            m_mesh.lines.insert(m_mesh.lines.end(), {Index(end[0]), Index(end[1])});
+        return true;
+    }
+
+    // A list property; the corners of a polygon or strip when `keep`, else read past.
+    bool List(const Property& p, bool keep, bool strips, std::uint64_t r,
+              std::vector<std::uint32_t>& corners) {
+        double v;
+        if (!Value(p.count, v))
+            return false;
+        if (!(v >= 0) || v > static_cast<double>(m_b.size()))
+            return Fail("nesprávna dĺžka zoznamu (" + std::to_string(v) + ")",
+                        m_format == Format::Text ? LineAt(m_b, m_at) : 0);
+        const auto n = static_cast<std::uint64_t>(v);
+        if (keep)
+            corners.clear();
+        if (keep && m_format != Format::Text && (p.type == Type::I32 || p.type == Type::U32))
+            return WholeIndexList(p.type, n, strips, r, corners);
+        for (std::uint64_t j = 0; j < n; ++j) {
+            if (!Value(p.type, v))
+                return false;
+            if (keep && !Named(v, strips, r))
+                return false;
+            if (keep)
+                // -1 ends a strip; NaN and what no index can be name no vertex.
+                corners.push_back(v < 0                 ? 0xFFFFFFFFu
+                                  : !(v < 4294967295.0) ? 0xFFFFFFFEu
+                                                        : static_cast<std::uint32_t>(v));
+        }
+        if (keep)
+            (strips ? AddStrips(corners) : AddPolygon(corners));
+        return true;
+    }
+
+    // The usual binary index list of 32-bit integers, read whole.
+    bool WholeIndexList(Type type, std::uint64_t n, bool strips, std::uint64_t r,
+                        std::vector<std::uint32_t>& corners) {
+        if ((m_b.size() - m_at) / 4 < n)
+            return Fail("súbor končí predčasne");
+        corners.resize(n);
+        if (n > 0)
+            std::memcpy(corners.data(), m_b.data() + m_at, 4 * n);
+        m_at += 4 * n;
+        const bool swap = (m_format == Format::Big) == (std::endian::native == std::endian::little);
+        for (std::uint32_t& c : corners) {
+            if (swap)
+                c = __builtin_bswap32(c);
+            const double as = type == Type::I32 ? double(static_cast<std::int32_t>(c)) : double(c);
+            if (!Named(as, strips, r))
+                return false;
+            if (type == Type::I32 && static_cast<std::int32_t>(c) < 0)
+                c = 0xFFFFFFFFu;
+        }
+        (strips ? AddStrips(corners) : AddPolygon(corners));
         return true;
     }
 

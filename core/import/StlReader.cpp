@@ -69,80 +69,105 @@ bool ReadBinary(std::string_view b, ImportedMesh& mesh, LoadError& err) {
     return true;
 }
 
-bool ReadText(std::string_view s, ImportedMesh& mesh, LoadError& err) {
-    mesh.format = "STL (text)";
-    std::size_t i = 0;
-    int line = 1;
-    std::uint32_t loopStart = 0;
-    bool inLoop = false;
-    const auto word = [&](std::string_view& w) {
-        while (i < s.size() && IsSpace(s[i])) {
-            // A line ends with LF, CRLF or (old Mac exporters) CR alone.
-            line += s[i] == '\n' || (s[i] == '\r' && (i + 1 == s.size() || s[i + 1] != '\n'));
-            ++i;
-        }
-        const std::size_t start = i;
-        while (i < s.size() && !IsSpace(s[i]))
-            ++i;
-        w = s.substr(start, i - start);
-        return !w.empty();
-    };
-    std::string_view w;
-    std::size_t words = 0;
-    while (word(w)) {
-        if ((++words & 0xFFFFF) == 0)
-            ReportLoadProgress(i);
-        if (Is(w, "solid")) {
-            ++mesh.objects;
-            // The rest of the line is the solid's name (old Mac exporters end lines with CR).
-            while (i < s.size() && s[i] != '\n' && s[i] != '\r')
-                ++i;
-        } else if (Is(w, "facet") || Is(w, "outer")) {
-            // A facet's corners, with or without the "outer loop" around them.
-            if (!inLoop || Is(w, "facet"))
-                loopStart = static_cast<std::uint32_t>(mesh.positions.size() / 3);
-            inLoop = true;
-            // "facet normal nx ny nz": the normal is not needed.
-            if (Is(w, "facet"))
-                while (i < s.size() && s[i] != '\n' && s[i] != '\r')
-                    ++i;
-        } else if (Is(w, "vertex")) {
-            if (!inLoop) {
-                err = {line, "vrchol mimo steny („facet“)"};
-                return false;
-            }
-            for (int k = 0; k < 3; ++k) {
-                std::string_view num;
-                if (!word(num)) {
-                    err = {line, "súbor končí uprostred vrcholu"};
+class TextStl {
+public:
+    TextStl(std::string_view s, ImportedMesh& mesh, LoadError& err)
+        : m_s(s), m_mesh(mesh), m_err(err) {}
+
+    bool Read() {
+        m_mesh.format = "STL (text)";
+        std::string_view w;
+        std::size_t words = 0;
+        while (Word(w)) {
+            if ((++words & 0xFFFFF) == 0)
+                ReportLoadProgress(m_i);
+            if (Is(w, "solid")) {
+                ++m_mesh.objects;
+                // The rest of the line is the solid's name.
+                SkipLine();
+            } else if (Is(w, "facet") || Is(w, "outer")) {
+                // A facet's corners, with or without the "outer loop" around them.
+                if (!m_inLoop || Is(w, "facet"))
+                    m_loopStart = static_cast<std::uint32_t>(m_mesh.positions.size() / 3);
+                m_inLoop = true;
+                // "facet normal nx ny nz": the normal is not needed.
+                if (Is(w, "facet"))
+                    SkipLine();
+            } else if (Is(w, "vertex")) {
+                if (!Vertex())
                     return false;
-                }
-                const char* first = num.data();
-                if (*first == '+')
-                    ++first;
-                double d = 0;
-                const auto r = std::from_chars(first, num.data() + num.size(), d);
-                if (r.ec == std::errc::result_out_of_range)
-                    d = HUGE_VAL;
-                else if (r.ec != std::errc() || r.ptr != num.data() + num.size()) {
-                    err = {line, "očakáva sa súradnica vrcholu, je " + Quoted(num)};
-                    return false;
-                }
-                mesh.positions.push_back(static_cast<float>(d));
+            } else if (Is(w, "endloop") || Is(w, "endfacet")) {
+                EndLoop();
             }
-        } else if (Is(w, "endloop") || Is(w, "endfacet")) {
-            const auto end = static_cast<std::uint32_t>(mesh.positions.size() / 3);
-            if (inLoop && end - loopStart >= 3) {
-                mesh.faceSizes.push_back(end - loopStart);
-                for (std::uint32_t v = loopStart; v < end; ++v)
-                    mesh.faceCorners.push_back(v);
-            }
-            inLoop = false;
+            // "endsolid" and anything else: nothing to keep.
         }
-        // "facet normal", "endfacet", "endsolid": nothing to keep.
+        return true;
     }
-    return true;
-}
+
+private:
+    bool Word(std::string_view& w) {
+        while (m_i < m_s.size() && IsSpace(m_s[m_i])) {
+            // A line ends with LF, CRLF or (old Mac exporters) CR alone.
+            m_line += m_s[m_i] == '\n' ||
+                      (m_s[m_i] == '\r' && (m_i + 1 == m_s.size() || m_s[m_i + 1] != '\n'));
+            ++m_i;
+        }
+        const std::size_t start = m_i;
+        while (m_i < m_s.size() && !IsSpace(m_s[m_i]))
+            ++m_i;
+        w = m_s.substr(start, m_i - start);
+        return !w.empty();
+    }
+
+    void SkipLine() {
+        while (m_i < m_s.size() && m_s[m_i] != '\n' && m_s[m_i] != '\r')
+            ++m_i;
+    }
+
+    bool Vertex() {
+        if (!m_inLoop)
+            return Fail("vrchol mimo steny („facet“)");
+        for (int k = 0; k < 3; ++k) {
+            std::string_view num;
+            if (!Word(num))
+                return Fail("súbor končí uprostred vrcholu");
+            const char* first = num.data();
+            if (*first == '+')
+                ++first;
+            double d = 0;
+            const auto r = std::from_chars(first, num.data() + num.size(), d);
+            if (r.ec == std::errc::result_out_of_range)
+                d = HUGE_VAL;
+            else if (r.ec != std::errc() || r.ptr != num.data() + num.size())
+                return Fail("očakáva sa súradnica vrcholu, je " + Quoted(num));
+            m_mesh.positions.push_back(static_cast<float>(d));
+        }
+        return true;
+    }
+
+    void EndLoop() {
+        const auto end = static_cast<std::uint32_t>(m_mesh.positions.size() / 3);
+        if (m_inLoop && end - m_loopStart >= 3) {
+            m_mesh.faceSizes.push_back(end - m_loopStart);
+            for (std::uint32_t v = m_loopStart; v < end; ++v)
+                m_mesh.faceCorners.push_back(v);
+        }
+        m_inLoop = false;
+    }
+
+    bool Fail(std::string detail) {
+        m_err = {m_line, std::move(detail)};
+        return false;
+    }
+
+    std::string_view m_s;
+    ImportedMesh& m_mesh;
+    LoadError& m_err;
+    std::size_t m_i = 0;
+    int m_line = 1;
+    std::uint32_t m_loopStart = 0;
+    bool m_inLoop = false;
+};
 
 } // namespace
 
@@ -154,7 +179,8 @@ bool ReadStl(std::string_view bytes, ImportedMesh& mesh, LoadError& err) {
             return ReadBinary(bytes, mesh, err);
     }
     if (LooksLikeText(bytes))
-        return ReadText(bytes.substr(bytes.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0), mesh, err);
+        return TextStl(bytes.substr(bytes.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0), mesh, err)
+            .Read();
     if (bytes.empty()) {
         err = {0, "súbor je prázdny"};
         return false;

@@ -392,23 +392,31 @@ template <class Visit> void ForKept(const std::uint8_t* keeps, std::size_t n, Vi
 std::uint32_t LevelSubdivider::Run(const Ends* ends, const std::uint32_t* segments, std::size_t n,
                                    const CViewTransform& transform, PlainBuffer<CPoint>& out,
                                    std::uint32_t* starts, std::uint32_t* counts) {
-    return RunTo<false>(ends, segments, n, transform, out, 0, starts, counts, nullptr);
+    return RunTo<false>(ends, segments, n, transform, Output{out, 0, starts, counts, nullptr});
 }
 
 std::uint32_t LevelSubdivider::Run(const Ends* ends, const std::uint32_t* segments, std::size_t n,
                                    const CViewTransform& transform, PlainBuffer<CPoint>& out,
                                    std::uint32_t part, SideChain* chains) {
-    return RunTo<true>(ends, segments, n, transform, out, part, nullptr, nullptr, chains);
+    return RunTo<true>(ends, segments, n, transform, Output{out, part, nullptr, nullptr, chains});
 }
 
 template <bool kToChains>
 std::uint32_t LevelSubdivider::RunTo(const Ends* ends, const std::uint32_t* segments, std::size_t n,
-                                     const CViewTransform& transform, PlainBuffer<CPoint>& out,
-                                     std::uint32_t part, std::uint32_t* starts,
-                                     std::uint32_t* counts, SideChain* chains) {
+                                     const CViewTransform& transform, const Output& output) {
     m_points.Clear();
     m_level.Clear();
     m_split.Clear();
+    FirstLevel<kToChains>(ends, segments, n, transform, output);
+    NextLevels(transform);
+    return SplitChains<kToChains>(segments, n, output);
+}
+
+template <bool kToChains>
+void LevelSubdivider::FirstLevel(const Ends* ends, const std::uint32_t* segments, std::size_t n,
+                                 const CViewTransform& transform, const Output& output) {
+    PlainBuffer<CPoint>& out = output.out;
+    SideChain* const chains = output.chains;
     // The first level streamed through in blocks: most sides of a large mesh are too short to
     // split and end here, their chains written at once from the ends at hand, without records
     // of their own. A side whose midpoint is kept gets its three points, linked in chain
@@ -447,7 +455,7 @@ std::uint32_t LevelSubdivider::RunTo(const Ends* ends, const std::uint32_t* segm
                 SideChain& c = chains[segments[start + k]];
                 c = SideChain{{p, q}};
                 if (q.y == SideChain::kListed && !keeps[k]) { // which a straight one may not end on
-                    c = SideChain::Listed(part, static_cast<std::uint32_t>(out.Size()), 2);
+                    c = SideChain::Listed(output.part, static_cast<std::uint32_t>(out.Size()), 2);
                     out.Reserve(2);
                     out.Push(p);
                     out.Push(q);
@@ -458,8 +466,8 @@ std::uint32_t LevelSubdivider::RunTo(const Ends* ends, const std::uint32_t* segm
             CPoint* const listed = out.Data();
             std::size_t nListed = out.Size();
             for (std::size_t k = 0; k < count; ++k) {
-                starts[start + k] = static_cast<std::uint32_t>(nListed);
-                counts[start + k] = 2;
+                output.starts[start + k] = static_cast<std::uint32_t>(nListed);
+                output.counts[start + k] = 2;
                 listed[nListed] = CPoint{psx[k], psy[k]};
                 listed[nListed + 1] = CPoint{qsx[k], qsy[k]};
                 nListed += keeps[k] ? 0 : 2;
@@ -491,6 +499,9 @@ std::uint32_t LevelSubdivider::RunTo(const Ends* ends, const std::uint32_t* segm
         m_level.Resize(nLevel);
         m_split.Resize(nSplit);
     }
+}
+
+void LevelSubdivider::NextLevels(const CViewTransform& transform) {
     while (!m_level.Empty()) {
         // Every midpoint of the level first: no projection waits for another's outcome.
         const std::size_t count = m_level.Size();
@@ -534,8 +545,14 @@ std::uint32_t LevelSubdivider::RunTo(const Ends* ends, const std::uint32_t* segm
         m_nextLevel.Resize(nNext);
         m_level.Swap(m_nextLevel);
     }
+}
+
+template <bool kToChains>
+std::uint32_t LevelSubdivider::SplitChains(const std::uint32_t* segments, std::size_t n,
+                                           const Output& output) {
     // The chains of the split segments, each followed from its first end to its second: every
     // point lies on one of them.
+    PlainBuffer<CPoint>& out = output.out;
     out.Reserve(m_points.Size());
     std::uint32_t most = n > 0 ? 2 : 0;
     for (const Split& s : m_split) {
@@ -545,10 +562,10 @@ std::uint32_t LevelSubdivider::RunTo(const Ends* ends, const std::uint32_t* segm
         const auto count = static_cast<std::uint32_t>(out.Size() - start);
         most = std::max(most, count);
         if constexpr (kToChains) {
-            chains[segments[s.segment]] = SideChain::Listed(part, start, count);
+            output.chains[segments[s.segment]] = SideChain::Listed(output.part, start, count);
         } else {
-            starts[s.segment] = start;
-            counts[s.segment] = count;
+            output.starts[s.segment] = start;
+            output.counts[s.segment] = count;
         }
     }
     return most;

@@ -80,12 +80,25 @@ public:
                       SideChain* chains);
 
 private:
-    // Run's steps for either kind of output.
+    // Where Run's chains go: `starts` and `counts` with the points in `out`, or `chains`.
+    struct Output {
+        PlainBuffer<CPoint>& out;
+        std::uint32_t part;
+        std::uint32_t* starts;
+        std::uint32_t* counts;
+        SideChain* chains;
+    };
+    // Run's steps for either kind of output: the first level, the levels after it, then the
+    // chains of the segments that were split.
     template <bool kToChains>
     std::uint32_t RunTo(const Ends* ends, const std::uint32_t* segments, std::size_t n,
-                        const CViewTransform& transform, PlainBuffer<CPoint>& out,
-                        std::uint32_t part, std::uint32_t* starts, std::uint32_t* counts,
-                        SideChain* chains);
+                        const CViewTransform& transform, const Output& output);
+    template <bool kToChains>
+    void FirstLevel(const Ends* ends, const std::uint32_t* segments, std::size_t n,
+                    const CViewTransform& transform, const Output& output);
+    void NextLevels(const CViewTransform& transform);
+    template <bool kToChains>
+    std::uint32_t SplitChains(const std::uint32_t* segments, std::size_t n, const Output& output);
 
     // A chain point, linked to the one after it as far as the chain is known yet: the second
     // end at first, then each midpoint kept in between.

@@ -23,14 +23,70 @@ constexpr std::size_t kPlacesAhead = 24;    // entries whose places are asked fo
 
 } // namespace
 
+namespace {
+
+// A side as (lower vertex, higher vertex), by their places in the vertex block.
+struct SideEnds {
+    std::uint32_t low, high;
+};
+
+// Counts the table's building for the progress of a load, which it may stop.
+class BuildSteps {
+public:
+    void Step() {
+        if ((++m_done & 0xFFFF) == 0)
+            ReportStageProgress(m_done);
+    }
+    void Add(std::size_t steps) { ReportStageProgress(m_done += steps); }
+
+private:
+    std::size_t m_done = 0;
+};
+
+// Four sides a face, in block order: its corners' places, or kNoSide past a triangle's third.
+std::vector<SideEnds> ListFaceSides(const CScena& scene, BuildSteps& steps) {
+    const Vertex* base = scene.m_pVertices;
+    std::vector<SideEnds> sides;
+    ReserveHuge(sides, static_cast<std::size_t>(scene.m_nFaces) * 4);
+    for (const Face* f = scene.m_pFaces; f; f = f->pNext) {
+        steps.Step();
+        const Vertex* corners[5] = {f->pV0, f->pV1, f->pV2, f->pV3 ? f->pV3 : f->pV0, f->pV0};
+        const int count = f->pV3 ? 4 : 3;
+        for (int k = 0; k < 4; ++k) {
+            if (k >= count) {
+                sides.push_back({kNoSide, kNoSide});
+                continue;
+            }
+            const auto a = static_cast<std::uint32_t>(corners[k] - base);
+            const auto b = static_cast<std::uint32_t>(corners[k + 1] - base);
+            sides.push_back({std::min(a, b), std::max(a, b)});
+        }
+    }
+    return sides;
+}
+
+// The sides' indices bucketed by their lower vertex: bucket[first[v] .. first[v + 1]).
+void BucketByLowerVertex(const std::vector<SideEnds>& sides, std::size_t nVertices,
+                         std::vector<std::uint32_t>& first, std::vector<std::uint32_t>& bucket) {
+    first.assign(nVertices + 1, 0);
+    for (const SideEnds& side : sides)
+        if (side.low != kNoSide)
+            ++first[side.low + 1];
+    for (std::size_t v = 0; v < nVertices; ++v)
+        first[v + 1] += first[v];
+    std::vector<std::uint32_t> fill(first.begin(), first.end() - 1);
+    ReserveHuge(bucket, first.back());
+    bucket.resize(first.back());
+    for (std::uint32_t i = 0; i < sides.size(); ++i)
+        if (sides[i].low != kNoSide)
+            bucket[fill[sides[i].low]++] = i;
+}
+
+} // namespace
+
 void CurveCache::Build(const CScena& scene) {
     m_built = false; // until the whole table stands: a cancelled load may stop it midway
     BeginLoadStage(LoadStage::Preparing, 3 * static_cast<std::size_t>(scene.m_nFaces));
-    std::size_t done = 0;
-    const auto step = [&done] {
-        if ((++done & 0xFFFF) == 0)
-            ReportStageProgress(done);
-    };
     m_faceSides.clear();
     m_ends.clear();
     m_allWays.clear(); // a line model's edges have no faces to walk them
@@ -38,78 +94,7 @@ void CurveCache::Build(const CScena& scene) {
         for (const Edge* e = scene.m_pEdges; e; e = e->pNext)
             m_ends.emplace_back(e->pV0, e->pV1);
     } else {
-        // Sides as (lower vertex, higher vertex); bucketed by the lower one, a side's twin is
-        // found among the few sides that start at the same vertex.
-        const Vertex* base = scene.m_pVertices;
-        const std::size_t nVertices = static_cast<std::size_t>(std::max(scene.m_nVertices, 0));
-        struct Side {
-            std::uint32_t low, high;
-        };
-        std::vector<Side> sides;
-        ReserveHuge(sides, static_cast<std::size_t>(scene.m_nFaces) * 4);
-        for (const Face* f = scene.m_pFaces; f; f = f->pNext) {
-            step();
-            const Vertex* corners[5] = {f->pV0, f->pV1, f->pV2, f->pV3 ? f->pV3 : f->pV0, f->pV0};
-            const int count = f->pV3 ? 4 : 3;
-            for (int k = 0; k < 4; ++k) {
-                if (k >= count) {
-                    sides.push_back({kNoSide, kNoSide});
-                    continue;
-                }
-                const auto a = static_cast<std::uint32_t>(corners[k] - base);
-                const auto b = static_cast<std::uint32_t>(corners[k + 1] - base);
-                sides.push_back({std::min(a, b), std::max(a, b)});
-            }
-        }
-        std::vector<std::uint32_t> first(nVertices + 1, 0); // bucket starts by lower vertex
-        for (const Side& side : sides)
-            if (side.low != kNoSide)
-                ++first[side.low + 1];
-        for (std::size_t v = 0; v < nVertices; ++v)
-            first[v + 1] += first[v];
-        std::vector<std::uint32_t> fill(first.begin(), first.end() - 1);
-        std::vector<std::uint32_t> bucket; // side indices, by lower vertex
-        ReserveHuge(bucket, first.back());
-        bucket.resize(first.back());
-        ReserveHuge(m_ends, first.back());
-        for (std::uint32_t i = 0; i < sides.size(); ++i)
-            if (sides[i].low != kNoSide)
-                bucket[fill[sides[i].low]++] = i;
-        ReserveHuge(m_faceSides, sides.size());
-        m_faceSides.assign(sides.size(), kNoSide);
-        for (std::size_t v = 0; v < nVertices; ++v) {
-            if ((v & 0xFFFF) == 0)
-                ReportStageProgress(done += std::min<std::size_t>(nVertices - v, 0x10000) / 2);
-            for (std::uint32_t p = first[v]; p < first[v + 1]; ++p) {
-                const std::uint32_t i = bucket[p];
-                if (m_faceSides[i] != kNoSide)
-                    continue; // already given the segment of an earlier twin
-                const auto segment = static_cast<std::uint32_t>(m_ends.size());
-                m_ends.emplace_back(base + sides[i].low, base + sides[i].high);
-                for (std::uint32_t q = p; q < first[v + 1]; ++q) {
-                    const std::uint32_t j = bucket[q];
-                    if (sides[j].high == sides[i].high)
-                        m_faceSides[j] = segment;
-                }
-            }
-        }
-        // Walked from its face's corner k to k + 1, a side runs against its segment when that
-        // corner is the higher vertex.
-        m_allWays.assign(m_ends.size(), 0);
-        std::size_t i = 0;
-        for (const Face* f = scene.m_pFaces; f; f = f->pNext) {
-            step();
-            const Vertex* corners[5] = {f->pV0, f->pV1, f->pV2, f->pV3 ? f->pV3 : f->pV0, f->pV0};
-            for (int k = 0; k < 4; ++k, ++i) {
-                if (m_faceSides[i] == kNoSide)
-                    continue;
-                const bool reversed = corners[k] > corners[k + 1];
-                if (reversed)
-                    m_faceSides[i] |= kReversed;
-                m_allWays[m_faceSides[i] & ~kReversed] |=
-                    reversed ? LineRun::kBackwards : LineRun::kForwards;
-            }
-        }
+        BuildFaceSides(scene);
     }
     ReserveHuge(m_stamp, m_ends.size());
     m_stamp.assign(m_ends.size(), 0);
@@ -118,6 +103,53 @@ void CurveCache::Build(const CScena& scene) {
     m_chains.assign(m_ends.size(), SideChain{});
     m_frame = 0;
     m_built = true;
+}
+
+void CurveCache::BuildFaceSides(const CScena& scene) {
+    // Bucketed by its lower vertex, a side's twin is found among the few sides that start at
+    // the same vertex.
+    BuildSteps steps;
+    const Vertex* base = scene.m_pVertices;
+    const std::size_t nVertices = static_cast<std::size_t>(std::max(scene.m_nVertices, 0));
+    const std::vector<SideEnds> sides = ListFaceSides(scene, steps);
+    std::vector<std::uint32_t> first, bucket;
+    BucketByLowerVertex(sides, nVertices, first, bucket);
+    ReserveHuge(m_ends, first.back());
+    ReserveHuge(m_faceSides, sides.size());
+    m_faceSides.assign(sides.size(), kNoSide);
+    for (std::size_t v = 0; v < nVertices; ++v) {
+        if ((v & 0xFFFF) == 0)
+            steps.Add(std::min<std::size_t>(nVertices - v, 0x10000) / 2);
+        for (std::uint32_t p = first[v]; p < first[v + 1]; ++p) {
+            const std::uint32_t i = bucket[p];
+            if (m_faceSides[i] != kNoSide)
+                continue; // already given the segment of an earlier twin
+            const auto segment = static_cast<std::uint32_t>(m_ends.size());
+            m_ends.emplace_back(base + sides[i].low, base + sides[i].high);
+            for (std::uint32_t q = p; q < first[v + 1]; ++q) {
+                const std::uint32_t j = bucket[q];
+                if (sides[j].high == sides[i].high)
+                    m_faceSides[j] = segment;
+            }
+        }
+    }
+    // Walked from its face's corner k to k + 1, a side runs against its segment when that
+    // corner is the higher vertex.
+    m_allWays.assign(m_ends.size(), 0);
+    std::size_t i = 0;
+    for (const Face* f = scene.m_pFaces; f; f = f->pNext) {
+        steps.Step();
+        const Vertex* corners[5] = {f->pV0, f->pV1, f->pV2, f->pV3 ? f->pV3 : f->pV0, f->pV0};
+        for (int k = 0; k < 4; ++k, ++i) {
+            if (m_faceSides[i] == kNoSide)
+                continue;
+            const bool reversed = corners[k] > corners[k + 1];
+            if (reversed)
+                m_faceSides[i] |= kReversed;
+            m_allWays[m_faceSides[i] & ~kReversed] |=
+                reversed ? LineRun::kBackwards : LineRun::kForwards;
+        }
+    }
 }
 
 void CurveCache::StartCompute(const std::vector<std::uint32_t>& segments,

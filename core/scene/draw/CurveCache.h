@@ -153,6 +153,8 @@ public:
     const std::vector<std::pair<const Vertex*, const Vertex*>>& Segments() const { return m_ends; }
 
 private:
+    // Build's table of the sides faces share, with the ways the faces walk them.
+    void BuildFaceSides(const CScena& scene);
     // Adds the ways the marked faces walk their sides to m_ways; with `listNew`, also lists
     // those sides anew in m_needed, each once, their ways starting from none.
     void ListSidesAndWays(bool listNew);

@@ -410,50 +410,47 @@ bool PanoramaTracer::TraceSide(const Vertex& a, const Vertex& b, Side& out,
     return m_throughBehind;
 }
 
-bool PanoramaTracer::TraceFace(const Face& f, const SideOfFace* sides, PanoramaParts& fills,
-                               PanoramaParts& outlines) {
-    const int n = f.pV3 ? 4 : 3;
-    const Vertex* corners[4] = {f.pV0, f.pV1, f.pV2, f.pV3};
-    // Most faces meet nothing: every side one piece, off the seam and the axis, within the
-    // bound. Such a face is the one polygon of its sides' points, which Assemble would give.
-    bool plain = true;
-    for (int i = 0; i < n && plain; ++i) {
+bool PanoramaTracer::MeetsNothing(const Vertex* const* corners, const SideOfFace* sides,
+                                  int n) const {
+    for (int i = 0; i < n; ++i) {
         const SideOfFace& ref = sides[i];
-        if (ref.pieceCount != 1 || ref.throughBehind) {
-            plain = false;
-            break;
-        }
+        if (ref.pieceCount != 1 || ref.throughBehind)
+            return false;
         const Piece& piece = ref.side->pieces[ref.firstPiece];
-        plain = !piece.inPlane && !piece.startsOnSeam && !piece.endsOnSeam && piece.inside &&
-                !piece.startsBehind && !piece.endsBehind;
+        if (piece.inPlane || piece.startsOnSeam || piece.endsOnSeam || !piece.inside ||
+            piece.startsBehind || piece.endsBehind)
+            return false;
     }
-    if (plain && Stereographic()) // a face around the direction straight behind has a corner there
+    // A face around the direction straight behind has a corner there.
+    if (Stereographic())
         for (int i = 0; i < n; ++i)
-            plain = plain && Camera(*corners[i]).z >= 0.0;
-    if (plain) {
-        const std::size_t start = fills.points.size();
-        for (int i = 0; i < n; ++i) {
-            const SideOfFace& ref = sides[i];
-            const Piece& piece = ref.side->pieces[ref.firstPiece];
-            const CPoint* from = ref.side->points.data() + piece.first;
-            const int count = piece.last - piece.first + 1;
-            for (int k = 0; k < count; ++k) {
-                const CPoint p = from[ref.reversed ? count - 1 - k : k];
-                if (k == 0 && fills.points.size() > start && fills.points.back().x == p.x &&
-                    fills.points.back().y == p.y)
-                    continue;
-                fills.points.push_back(p);
-            }
+            if (!(Camera(*corners[i]).z >= 0.0))
+                return false;
+    return true;
+}
+
+void PanoramaTracer::AppendSidePoints(const SideOfFace* sides, int n, PanoramaParts& fills) {
+    const std::size_t start = fills.points.size();
+    for (int i = 0; i < n; ++i) {
+        const SideOfFace& ref = sides[i];
+        const Piece& piece = ref.side->pieces[ref.firstPiece];
+        const CPoint* from = ref.side->points.data() + piece.first;
+        const int count = piece.last - piece.first + 1;
+        for (int k = 0; k < count; ++k) {
+            const CPoint p = from[ref.reversed ? count - 1 - k : k];
+            if (k == 0 && fills.points.size() > start && fills.points.back().x == p.x &&
+                fills.points.back().y == p.y)
+                continue;
+            fills.points.push_back(p);
         }
-        fills.ends.push_back(static_cast<int>(fills.points.size()));
-        return true;
     }
+    fills.ends.push_back(static_cast<int>(fills.points.size()));
+}
+
+void PanoramaTracer::TakePieces(const SideOfFace* sides, int n) {
     m_points.clear();
     m_pieces.clear();
     m_throughBehind = false;
-    Point c[4];
-    for (int i = 0; i < n; ++i)
-        c[i] = Camera(*corners[i]);
     for (int i = 0; i < n; ++i) {
         const SideOfFace& ref = sides[i];
         m_throughBehind = m_throughBehind || ref.throughBehind;
@@ -489,6 +486,22 @@ bool PanoramaTracer::TraceFace(const Face& f, const SideOfFace* sides, PanoramaP
             m_pieces.push_back(out);
         }
     }
+}
+
+bool PanoramaTracer::TraceFace(const Face& f, const SideOfFace* sides, PanoramaParts& fills,
+                               PanoramaParts& outlines) {
+    const int n = f.pV3 ? 4 : 3;
+    const Vertex* corners[4] = {f.pV0, f.pV1, f.pV2, f.pV3};
+    // Most faces meet nothing: such a face is the one polygon of its sides' points, which
+    // Assemble would give.
+    if (MeetsNothing(corners, sides, n)) {
+        AppendSidePoints(sides, n, fills);
+        return true;
+    }
+    TakePieces(sides, n);
+    Point c[4];
+    for (int i = 0; i < n; ++i)
+        c[i] = Camera(*corners[i]);
     return Assemble(c, n, fills, outlines);
 }
 

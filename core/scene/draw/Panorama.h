@@ -108,6 +108,12 @@ public:
                    PanoramaParts& outlines);
 
 private:
+    // TraceFace's steps: whether the face meets nothing (every side one piece, off the seam
+    // and the axis, within the bound), its one polygon then, and otherwise its sides' pieces
+    // in order for Assemble.
+    bool MeetsNothing(const Vertex* const* corners, const SideOfFace* sides, int n) const;
+    static void AppendSidePoints(const SideOfFace* sides, int n, PanoramaParts& fills);
+    void TakePieces(const SideOfFace* sides, int n);
     bool Stereographic() const { return m_t.m_nKind == PK_STEREOGRAPHIC; }
     Point Camera(const Vertex& v) const;
     // The known screen points are those of corners, from the frame's projection.

@@ -91,124 +91,166 @@ void DrawPanorama(const CScena& s, CDC* dc, int type, const CViewTransform& t,
 }
 
 // The same picture as DrawPanorama for faces, with the corners' camera-space points found
-// once per vertex and the faces traced on two threads; drawn in the same order.
-void DrawPanoramaFaces(const CScena& s, CDC* dc, int type, const CViewTransform& t,
-                       const DepthEntry* depthList, const Vertex* block, std::size_t nBlock,
-                       const CurveCache& table, PanoramaFrame& frame) {
-    constexpr std::size_t kParallelFrom = 2048; // vertices or faces; fewer are not worth a thread
-    frame.camera.resize(nBlock);
-    ShareOut(nBlock, kParallelFrom, [&](std::uint32_t, std::size_t from, std::size_t to) {
-        for (std::size_t i = from; i < to; ++i) {
-            float x, y, z;
-            t.CameraPoint(block[i].x, block[i].y, block[i].z, x, y, z);
-            frame.camera[i] = PanoramaTracer::Point{x, y, z};
-        }
-    });
-    frame.faces.clear();
-    frame.shades.clear();
-    if (type == DT_OUTLINES) {
-        for (const Face* f = s.m_pFaces; f; f = f->pNext)
-            if (FaceDrawn(*f, false, false)) {
-                frame.faces.push_back(f);
-                frame.shades.push_back(0);
-            }
-    } else {
-        for (const DepthEntry* d = depthList; d; d = d->pNext)
-            if (FaceDrawn(*d->pFace, false, false)) {
-                frame.faces.push_back(d->pFace);
-                frame.shades.push_back(d->nShade);
-            }
+// once per vertex and the faces traced on two threads; drawn in the same order. In steps, each
+// over the frame's storage.
+class PanoramaFacesFrame {
+public:
+    PanoramaFacesFrame(const CScena& s, const CViewTransform& t, const Vertex* block,
+                       std::size_t nBlock, const CurveCache& table, PanoramaFrame& frame)
+        : m_s(s), m_t(t), m_block(block), m_nBlock(nBlock), m_table(table),
+          m_frame(frame), m_tracers{PanoramaTracer(t), PanoramaTracer(t)} {}
+
+    void Draw(CDC* dc, int type, const DepthEntry* depthList) {
+        CameraPoints();
+        ListFaces(type, depthList);
+        StartTracers();
+        TraceSides();
+        TraceFaces();
+        DrawFaces(dc, type);
     }
-    frame.traced.resize(frame.faces.size());
-    PanoramaTracer tracers[2] = {PanoramaTracer(t), PanoramaTracer(t)};
-    for (int part = 0; part < 2; ++part) {
-        tracers[part].UseCameraPoints(block, frame.camera.data(), nBlock);
-        frame.fills[part].Clear();
-        frame.outlines[part].Clear();
-        frame.sides[part].pieces.clear();
-        frame.sides[part].points.clear();
+
+private:
+    static constexpr std::size_t kParallelFrom = 2048; // vertices or faces, to use a thread
+
+    void CameraPoints() {
+        m_frame.camera.resize(m_nBlock);
+        ShareOut(m_nBlock, kParallelFrom, [&](std::uint32_t, std::size_t from, std::size_t to) {
+            for (std::size_t i = from; i < to; ++i) {
+                float x, y, z;
+                m_t.CameraPoint(m_block[i].x, m_block[i].y, m_block[i].z, x, y, z);
+                m_frame.camera[i] = PanoramaTracer::Point{x, y, z};
+            }
+        });
+    }
+
+    void ListFaces(int type, const DepthEntry* depthList) {
+        m_frame.faces.clear();
+        m_frame.shades.clear();
+        if (type == DT_OUTLINES) {
+            for (const Face* f = m_s.m_pFaces; f; f = f->pNext)
+                if (FaceDrawn(*f, false, false)) {
+                    m_frame.faces.push_back(f);
+                    m_frame.shades.push_back(0);
+                }
+        } else {
+            for (const DepthEntry* d = depthList; d; d = d->pNext)
+                if (FaceDrawn(*d->pFace, false, false)) {
+                    m_frame.faces.push_back(d->pFace);
+                    m_frame.shades.push_back(d->nShade);
+                }
+        }
+        m_frame.traced.resize(m_frame.faces.size());
+    }
+
+    void StartTracers() {
+        for (int part = 0; part < 2; ++part) {
+            m_tracers[part].UseCameraPoints(m_block, m_frame.camera.data(), m_nBlock);
+            m_frame.fills[part].Clear();
+            m_frame.outlines[part].Clear();
+            m_frame.sides[part].pieces.clear();
+            m_frame.sides[part].points.clear();
+        }
     }
 
     // Each side the faces share is traced once (a side walked backwards gives the same points
     // in reverse order), the sides shared out between the two threads.
-    const std::vector<std::uint32_t>& faceSides = table.FaceSides();
-    const auto& ends = table.Segments();
-    frame.stamp.resize(ends.size(), 0);
-    frame.segments.resize(ends.size());
-    if (++frame.frameNumber == 0) {
-        std::fill(frame.stamp.begin(), frame.stamp.end(), 0);
-        frame.frameNumber = 1;
-    }
-    frame.needed.clear();
-    for (const Face* f : frame.faces) {
-        const std::size_t i = static_cast<std::size_t>(f - s.m_pFaces) * 4;
-        for (std::size_t k = 0; k < 4; ++k) {
-            const std::uint32_t side = faceSides[i + k];
-            if (side == CurveCache::kNoFaceSide)
-                continue;
-            frame.stamp[side & ~CurveCache::kSideReversed] = frame.frameNumber;
+    void TraceSides() {
+        PanoramaFrame& frame = m_frame;
+        const std::vector<std::uint32_t>& faceSides = m_table.FaceSides();
+        const auto& ends = m_table.Segments();
+        frame.stamp.resize(ends.size(), 0);
+        frame.segments.resize(ends.size());
+        if (++frame.frameNumber == 0) {
+            std::fill(frame.stamp.begin(), frame.stamp.end(), 0);
+            frame.frameNumber = 1;
         }
-    }
-    // In the table's order, which follows the vertices in memory, rather than in the faces'
-    // drawing order, which jumps about.
-    for (std::uint32_t segment = 0; segment < frame.stamp.size(); ++segment)
-        if (frame.stamp[segment] == frame.frameNumber)
-            frame.needed.push_back(segment);
-    ShareOut(frame.needed.size(), kParallelFrom,
-             [&](std::uint32_t part, std::size_t from, std::size_t to) {
-                 PanoramaTracer::Side side = std::move(frame.sides[part]); // as below
-                 for (std::size_t k = from; k < to; ++k) {
-                     const std::uint32_t segment = frame.needed[k];
-                     PanoramaFrame::Segment& r = frame.segments[segment];
-                     r.part = part;
-                     r.throughBehind =
-                         tracers[part].TraceSide(*ends[segment].first, *ends[segment].second, side,
-                                                 r.firstPiece, r.pieceCount);
-                 }
-                 frame.sides[part] = std::move(side);
-             });
-    ShareOut(frame.faces.size(), kParallelFrom,
-             [&](std::uint32_t part, std::size_t from, std::size_t to) {
-                 // The two threads' lists are neighbours in memory: work on local ones.
-                 PanoramaParts fills = std::move(frame.fills[part]);
-                 PanoramaParts outlines = std::move(frame.outlines[part]);
-                 for (std::size_t k = from; k < to; ++k) {
-                     PanoramaFrame::Traced& r = frame.traced[k];
-                     r.part = part;
-                     r.fills = static_cast<std::uint32_t>(fills.Count());
-                     r.outlines = static_cast<std::uint32_t>(outlines.Count());
-                     const Face& face = *frame.faces[k];
-                     const std::size_t i = static_cast<std::size_t>(&face - s.m_pFaces) * 4;
-                     PanoramaTracer::SideOfFace refs[4];
-                     for (std::size_t j = 0; j < (face.pV3 ? 4u : 3u); ++j) {
-                         const std::uint32_t side = faceSides[i + j];
-                         const PanoramaFrame::Segment& g =
-                             frame.segments[side & ~CurveCache::kSideReversed];
-                         refs[j] = PanoramaTracer::SideOfFace{
-                             &frame.sides[g.part], g.firstPiece, g.pieceCount,
-                             (side & CurveCache::kSideReversed) != 0, g.throughBehind};
+        frame.needed.clear();
+        for (const Face* f : frame.faces) {
+            const std::size_t i = static_cast<std::size_t>(f - m_s.m_pFaces) * 4;
+            for (std::size_t k = 0; k < 4; ++k) {
+                const std::uint32_t side = faceSides[i + k];
+                if (side == CurveCache::kNoFaceSide)
+                    continue;
+                frame.stamp[side & ~CurveCache::kSideReversed] = frame.frameNumber;
+            }
+        }
+        // In the table's order, which follows the vertices in memory, rather than in the
+        // faces' drawing order, which jumps about.
+        for (std::uint32_t segment = 0; segment < frame.stamp.size(); ++segment)
+            if (frame.stamp[segment] == frame.frameNumber)
+                frame.needed.push_back(segment);
+        ShareOut(frame.needed.size(), kParallelFrom,
+                 [&](std::uint32_t part, std::size_t from, std::size_t to) {
+                     PanoramaTracer::Side side = std::move(frame.sides[part]); // as below
+                     for (std::size_t k = from; k < to; ++k) {
+                         const std::uint32_t segment = frame.needed[k];
+                         PanoramaFrame::Segment& r = frame.segments[segment];
+                         r.part = part;
+                         r.throughBehind =
+                             m_tracers[part].TraceSide(*ends[segment].first, *ends[segment].second,
+                                                       side, r.firstPiece, r.pieceCount);
                      }
-                     r.whole = tracers[part].TraceFace(face, refs, fills, outlines);
-                     r.fillsEnd = static_cast<std::uint32_t>(fills.Count());
-                     r.outlinesEnd = static_cast<std::uint32_t>(outlines.Count());
-                 }
-                 frame.fills[part] = std::move(fills);
-                 frame.outlines[part] = std::move(outlines);
-             });
-
-    CBrush nullBrush;
-    nullBrush.CreateStockObject(NULL_BRUSH);
-    CBrush* previousBrush = type == DT_OUTLINES ? dc->SelectObject(&nullBrush) : nullptr;
-    for (std::size_t k = 0; k < frame.faces.size(); ++k) {
-        const PanoramaFrame::Traced& r = frame.traced[k];
-        const COLORREF colour = type == DT_OUTLINES ? 0 : FaceFill(s, frame.shades[k]);
-        DrawTracedFace(dc, type, colour,
-                       {frame.fills[r.part], r.fills, r.fillsEnd, frame.outlines[r.part],
-                        r.outlines, r.outlinesEnd, r.whole});
+                     frame.sides[part] = std::move(side);
+                 });
     }
-    if (previousBrush)
-        dc->SelectObject(previousBrush);
-}
+
+    void TraceFaces() {
+        PanoramaFrame& frame = m_frame;
+        const std::vector<std::uint32_t>& faceSides = m_table.FaceSides();
+        ShareOut(frame.faces.size(), kParallelFrom,
+                 [&](std::uint32_t part, std::size_t from, std::size_t to) {
+                     // The two threads' lists are neighbours in memory: work on local ones.
+                     PanoramaParts fills = std::move(frame.fills[part]);
+                     PanoramaParts outlines = std::move(frame.outlines[part]);
+                     for (std::size_t k = from; k < to; ++k) {
+                         PanoramaFrame::Traced& r = frame.traced[k];
+                         r.part = part;
+                         r.fills = static_cast<std::uint32_t>(fills.Count());
+                         r.outlines = static_cast<std::uint32_t>(outlines.Count());
+                         const Face& face = *frame.faces[k];
+                         const std::size_t i = static_cast<std::size_t>(&face - m_s.m_pFaces) * 4;
+                         PanoramaTracer::SideOfFace refs[4];
+                         for (std::size_t j = 0; j < (face.pV3 ? 4u : 3u); ++j) {
+                             const std::uint32_t side = faceSides[i + j];
+                             const PanoramaFrame::Segment& g =
+                                 frame.segments[side & ~CurveCache::kSideReversed];
+                             refs[j] = PanoramaTracer::SideOfFace{
+                                 &frame.sides[g.part], g.firstPiece, g.pieceCount,
+                                 (side & CurveCache::kSideReversed) != 0, g.throughBehind};
+                         }
+                         r.whole = m_tracers[part].TraceFace(face, refs, fills, outlines);
+                         r.fillsEnd = static_cast<std::uint32_t>(fills.Count());
+                         r.outlinesEnd = static_cast<std::uint32_t>(outlines.Count());
+                     }
+                     frame.fills[part] = std::move(fills);
+                     frame.outlines[part] = std::move(outlines);
+                 });
+    }
+
+    void DrawFaces(CDC* dc, int type) {
+        PanoramaFrame& frame = m_frame;
+        CBrush nullBrush;
+        nullBrush.CreateStockObject(NULL_BRUSH);
+        CBrush* previousBrush = type == DT_OUTLINES ? dc->SelectObject(&nullBrush) : nullptr;
+        for (std::size_t k = 0; k < frame.faces.size(); ++k) {
+            const PanoramaFrame::Traced& r = frame.traced[k];
+            const COLORREF colour = type == DT_OUTLINES ? 0 : FaceFill(m_s, frame.shades[k]);
+            DrawTracedFace(dc, type, colour,
+                           {frame.fills[r.part], r.fills, r.fillsEnd, frame.outlines[r.part],
+                            r.outlines, r.outlinesEnd, r.whole});
+        }
+        if (previousBrush)
+            dc->SelectObject(previousBrush);
+    }
+
+    const CScena& m_s;
+    const CViewTransform& m_t;
+    const Vertex* m_block;
+    std::size_t m_nBlock;
+    const CurveCache& m_table;
+    PanoramaFrame& m_frame;
+    PanoramaTracer m_tracers[2];
+};
 
 class PanoramaTraced : public FrameRoute {
 public:
@@ -226,8 +268,8 @@ public:
         std::size_t n = 0;
         const Vertex* const block = f.scene.VertexBlock(n);
         f.scene.PrepareSides();
-        DrawPanoramaFaces(f.scene, f.dc, f.plan.type, f.transform, f.plan.depthList, block, n,
-                          f.caches.Curves(), *f.caches.panorama);
+        PanoramaFacesFrame(f.scene, f.transform, block, n, f.caches.Curves(), *f.caches.panorama)
+            .Draw(f.dc, f.plan.type, f.plan.depthList);
     }
     const char* Name() const override { return "panorama, sides shared"; }
 };

@@ -122,6 +122,8 @@ private:
     bool FinishMesh(ModelData& data, LoadError& err, AscContentInfo& info);
     bool VertexLine(LineCursor& c, ModelData& data, float& max, LoadError& err);
     bool FaceLine(LineCursor& c, ModelData& data, LoadError& err);
+    // A "Tri-mesh" line: the mesh before it ends, a new one begins.
+    bool MeshHeader(std::string_view line, ModelData& data, LoadError& err, AscContentInfo& info);
 
     std::string_view m_text;
     std::size_t m_pos = 0;
@@ -234,6 +236,41 @@ bool ContentParser::FaceLine(LineCursor& c, ModelData& data, LoadError& err) {
     return true;
 }
 
+bool ContentParser::MeshHeader(std::string_view line, ModelData& data, LoadError& err,
+                               AscContentInfo& info) {
+    m_lastMeshLine = m_line - 1;
+    if (!FinishMesh(data, err, info))
+        return false;
+    info.sawTriMesh = true;
+    // "Tri-mesh, Vertices: N  Faces: M", perhaps with further fields after M.
+    std::string lower(line);
+    for (char& ch : lower)
+        ch = Lower(ch);
+    const auto countAfter = [&](std::string_view label) {
+        const std::size_t at = lower.find(label);
+        std::int32_t n = -1;
+        if (at == std::string::npos)
+            return n;
+        LineCursor after(line.substr(at + label.size()));
+        after.SkipColon();
+        if (after.Int(n) != ScanResult::Ok)
+            n = -1;
+        return n;
+    };
+    const std::int32_t v = countAfter("vertices"), m = countAfter("faces");
+    if (v < 0 || m < 0)
+        return Fail(err, "hlavička siete nemá tvar „Tri-mesh, Vertices: 8 Faces: 12“");
+    m_inMesh = true;
+    m_pointSet = m == 0;
+    m_meshLine = m_lastMeshLine = m_line;
+    m_vertices = v;
+    m_faces = m;
+    m_readVertices = m_readFaces = 0;
+    if (!m_pointSet && v == 0)
+        return Fail(err, "sieť so stenami nemá žiadne vrcholy");
+    return true;
+}
+
 bool ContentParser::Parse(ModelData& data, LoadError& err, AscContentInfo& info) {
     data.surface = 1;
     data.cornersPerRecord = 4;
@@ -254,39 +291,8 @@ bool ContentParser::Parse(ModelData& data, LoadError& err, AscContentInfo& info)
             continue;
         }
         if (c.Words("tri-mesh")) {
-            m_lastMeshLine = m_line - 1;
-            if (!FinishMesh(data, err, info))
+            if (!MeshHeader(line, data, err, info))
                 return false;
-            info.sawTriMesh = true;
-            // "Tri-mesh, Vertices: N  Faces: M", perhaps with further fields after M.
-            std::int32_t v = -1, m = -1;
-            std::string lower(line);
-            for (char& ch : lower)
-                ch = Lower(ch);
-            const std::size_t vAt = lower.find("vertices");
-            const std::size_t fAt = lower.find("faces");
-            if (vAt != std::string::npos) {
-                LineCursor n(line.substr(vAt + 8));
-                n.SkipColon();
-                if (n.Int(v) != ScanResult::Ok)
-                    v = -1;
-            }
-            if (fAt != std::string::npos) {
-                LineCursor n(line.substr(fAt + 5));
-                n.SkipColon();
-                if (n.Int(m) != ScanResult::Ok)
-                    m = -1;
-            }
-            if (v < 0 || m < 0)
-                return Fail(err, "hlavička siete nemá tvar „Tri-mesh, Vertices: 8 Faces: 12“");
-            m_inMesh = true;
-            m_pointSet = m == 0;
-            m_meshLine = m_lastMeshLine = m_line;
-            m_vertices = v;
-            m_faces = m;
-            m_readVertices = m_readFaces = 0;
-            if (!m_pointSet && v == 0)
-                return Fail(err, "sieť so stenami nemá žiadne vrcholy");
             continue;
         }
         if (c.Words("vertex list") || c.Words("face list"))

@@ -16,6 +16,11 @@ public:
     std::size_t Pos() const { return m_pos; }
 
 private:
+    bool Counts(std::int32_t& nVertices, std::int32_t& nFaces, LoadError& err);
+    bool Vertices(std::int32_t nVertices, PreparedBlocks* prepared, ModelData& data, float& max,
+                  LoadError& err);
+    bool Faces(std::int32_t nFaces, std::int32_t nVertices, PreparedBlocks* prepared,
+               ModelData& data, LoadError& err);
     // Next line without its line end, as a 200-character line buffer reads it.
     // `parsed` lines are read for their fields, so a NUL byte (which would end the text the
     // fields are read from) is an error there; skipped lines may hold anything.
@@ -63,50 +68,35 @@ bool AscParser::NextLine(std::string_view& line, LoadError& err, const What& exp
     return true;
 }
 
-bool AscParser::Parse(ModelData& data, LoadError& err) {
+bool AscParser::Counts(std::int32_t& nVertices, std::int32_t& nFaces, LoadError& err) {
     std::string_view line, w;
     for (int i = 0; i < 3; ++i)
         if (!NextLine(line, err, {"hlavička"}))
             return false;
     if (!NextLine(line, err, {"riadok s počtami vrcholov a stien"}, true, true))
         return false;
-    std::int32_t nVertices, nFaces;
-    {
-        TextCursor cur(line);
-        const char* const expected =
-            "hlavička v tvare „Tri-mesh, Vertices: 8 Faces: 12“ (slovo, slovo, počet vrcholov, "
-            "slovo, počet stien)";
-        if (!Word(cur, w, 99, err, expected) || !Word(cur, w, 99, err, expected))
-            return false;
-        if (cur.ReadInt(nVertices) != ScanResult::Ok)
-            return Fail(err, std::string("očakáva sa ") + expected);
-        if (!Word(cur, w, 99, err, expected))
-            return false;
-        if (cur.ReadInt(nFaces) != ScanResult::Ok)
-            return Fail(err, std::string("očakáva sa ") + expected);
-    }
+    TextCursor cur(line);
+    const char* const expected =
+        "hlavička v tvare „Tri-mesh, Vertices: 8 Faces: 12“ (slovo, slovo, počet vrcholov, "
+        "slovo, počet stien)";
+    if (!Word(cur, w, 99, err, expected) || !Word(cur, w, 99, err, expected))
+        return false;
+    if (cur.ReadInt(nVertices) != ScanResult::Ok)
+        return Fail(err, std::string("očakáva sa ") + expected);
+    if (!Word(cur, w, 99, err, expected))
+        return false;
+    if (cur.ReadInt(nFaces) != ScanResult::Ok)
+        return Fail(err, std::string("očakáva sa ") + expected);
     if (nVertices < 1)
         return Fail(err, "počet vrcholov musí byť aspoň 1, je " + std::to_string(nVertices));
     if (nFaces < 1)
         return Fail(err, "počet stien musí byť aspoň 1, je " + std::to_string(nFaces));
-    if (!NextLine(line, err, {"riadok pred zoznamom vrcholov"}))
-        return false;
+    return true;
+}
 
-    // As many vertex lines (at least 16 characters each) and faces (at least 12) as the file
-    // can hold, never what an untrusted count claims.
-    const std::size_t mostVertices =
-        std::min<std::size_t>(static_cast<std::size_t>(nVertices), m_text.size() / 16);
-    const std::size_t mostFaces =
-        std::min<std::size_t>(static_cast<std::size_t>(nFaces), m_text.size() / 12);
-    ReserveHuge(data.coords, 3 * mostVertices);
-    ReserveHuge(data.corners, 4 * mostFaces);
-    PreparedBlocks* prepared = nullptr;
-    if (mostVertices + mostFaces >= kPrepareBlocksFrom) {
-        data.prepared = std::make_unique<PreparedBlocks>(mostVertices, mostFaces);
-        prepared = data.prepared.get();
-    }
-
-    float max = 0.0f;
+bool AscParser::Vertices(std::int32_t nVertices, PreparedBlocks* prepared, ModelData& data,
+                         float& max, LoadError& err) {
+    std::string_view line, w;
     const char* const vertexShape = "riadok vrcholu v tvare „Vertex 0: X: 1.5 Y: -2 Z: 0.25“";
     for (std::int32_t i = 0; i < nVertices; ++i) {
         if ((i & 4095) == 0) {
@@ -133,13 +123,12 @@ bool AscParser::Parse(ModelData& data, LoadError& err) {
             TrackMax(max, v);
         }
     }
-    if (!ComputeScale(max, data.scale, err))
-        return false;
-    if (!NextLine(line, err, {"riadok pred zoznamom stien"}))
-        return false;
+    return true;
+}
 
-    data.surface = 1;
-    data.cornersPerRecord = 4;
+bool AscParser::Faces(std::int32_t nFaces, std::int32_t nVertices, PreparedBlocks* prepared,
+                      ModelData& data, LoadError& err) {
+    std::string_view line;
     const char* const faceShape = "riadok steny v tvare „Face 0: A:0 B:1 C:2“";
     for (std::int32_t f = 0; f < nFaces; ++f) {
         if ((f & 4095) == 0) {
@@ -177,6 +166,40 @@ bool AscParser::Parse(ModelData& data, LoadError& err) {
             return false;
     }
     return true;
+}
+
+bool AscParser::Parse(ModelData& data, LoadError& err) {
+    std::int32_t nVertices, nFaces;
+    if (!Counts(nVertices, nFaces, err))
+        return false;
+    std::string_view line;
+    if (!NextLine(line, err, {"riadok pred zoznamom vrcholov"}))
+        return false;
+
+    // As many vertex lines (at least 16 characters each) and faces (at least 12) as the file
+    // can hold, never what an untrusted count claims.
+    const std::size_t mostVertices =
+        std::min<std::size_t>(static_cast<std::size_t>(nVertices), m_text.size() / 16);
+    const std::size_t mostFaces =
+        std::min<std::size_t>(static_cast<std::size_t>(nFaces), m_text.size() / 12);
+    ReserveHuge(data.coords, 3 * mostVertices);
+    ReserveHuge(data.corners, 4 * mostFaces);
+    PreparedBlocks* prepared = nullptr;
+    if (mostVertices + mostFaces >= kPrepareBlocksFrom) {
+        data.prepared = std::make_unique<PreparedBlocks>(mostVertices, mostFaces);
+        prepared = data.prepared.get();
+    }
+
+    float max = 0.0f;
+    if (!Vertices(nVertices, prepared, data, max, err))
+        return false;
+    if (!ComputeScale(max, data.scale, err))
+        return false;
+    if (!NextLine(line, err, {"riadok pred zoznamom stien"}))
+        return false;
+    data.surface = 1;
+    data.cornersPerRecord = 4;
+    return Faces(nFaces, nVertices, prepared, data, err);
 }
 
 } // namespace

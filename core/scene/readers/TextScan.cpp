@@ -35,6 +35,66 @@ locale_t CLocale() {
     return loc;
 }
 
+// Where "inf", "infinity", "nan" or "nan(chars)" at `p` ends.
+std::size_t SpecialEnd(std::string_view t, std::size_t p, bool isNan) {
+    const std::size_t n = t.size();
+    p += 3;
+    if (!isNan && MatchNoCase(t, p, "inity"))
+        p += 5;
+    if (isNan && p < n && t[p] == '(') {
+        std::size_t q = p + 1;
+        while (q < n &&
+               (IsDigit(t[q]) || ((t[q] | 0x20) >= 'a' && (t[q] | 0x20) <= 'z') || t[q] == '_'))
+            ++q;
+        if (q < n && t[q] == ')')
+            p = q + 1;
+    }
+    return p;
+}
+
+// Where the digits, point and exponent of a real from `p` end (its "0x" included), or npos
+// when it has no digits.
+std::size_t MantissaEnd(std::string_view t, std::size_t p, bool& hex) {
+    const std::size_t n = t.size();
+    hex = false;
+    if (p + 1 < n && t[p] == '0' && (t[p + 1] | 0x20) == 'x') {
+        const std::size_t q = p + 2;
+        if ((q < n && IsHexDigit(t[q])) || (q + 1 < n && t[q] == '.' && IsHexDigit(t[q + 1]))) {
+            hex = true;
+            p = q;
+        }
+    }
+    const auto isMantissaDigit = [&](char c) { return hex ? IsHexDigit(c) : IsDigit(c); };
+    std::size_t digits = 0;
+    while (p < n && isMantissaDigit(t[p])) {
+        ++p;
+        ++digits;
+    }
+    if (p < n && t[p] == '.') {
+        std::size_t q = p + 1;
+        while (q < n && isMantissaDigit(t[q])) {
+            ++q;
+            ++digits;
+        }
+        if (digits > 0)
+            p = q;
+    }
+    if (digits == 0)
+        return std::string_view::npos;
+    const char expChar = hex ? 'p' : 'e';
+    if (p < n && (t[p] | 0x20) == expChar) {
+        std::size_t q = p + 1;
+        if (q < n && (t[q] == '+' || t[q] == '-'))
+            ++q;
+        if (q < n && IsDigit(t[q])) {
+            while (q < n && IsDigit(t[q]))
+                ++q;
+            p = q;
+        }
+    }
+    return p;
+}
+
 } // namespace
 
 void TextCursor::SkipSpace() {
@@ -100,61 +160,16 @@ ScanResult TextCursor::ReadFloat(float& value) {
 
     if (MatchNoCase(m_text, p, "inf") || MatchNoCase(m_text, p, "nan")) {
         const bool isNan = (m_text[p] | 0x20) == 'n';
-        p += 3;
-        if (!isNan && MatchNoCase(m_text, p, "inity"))
-            p += 5;
-        if (isNan && p < n && m_text[p] == '(') {
-            std::size_t q = p + 1;
-            while (q < n &&
-                   (IsDigit(m_text[q]) ||
-                    ((m_text[q] | 0x20) >= 'a' && (m_text[q] | 0x20) <= 'z') || m_text[q] == '_'))
-                ++q;
-            if (q < n && m_text[q] == ')')
-                p = q + 1;
-        }
         const bool negative = m_text[start] == '-';
         value = isNan ? std::nanf("") : (negative ? -HUGE_VALF : HUGE_VALF);
-        m_pos = p;
+        m_pos = SpecialEnd(m_text, p, isNan);
         return ScanResult::Ok;
     }
 
     bool hex = false;
-    if (p + 1 < n && m_text[p] == '0' && (m_text[p + 1] | 0x20) == 'x') {
-        const std::size_t q = p + 2;
-        if ((q < n && IsHexDigit(m_text[q])) ||
-            (q + 1 < n && m_text[q] == '.' && IsHexDigit(m_text[q + 1]))) {
-            hex = true;
-            p = q;
-        }
-    }
-    auto isMantissaDigit = [&](char c) { return hex ? IsHexDigit(c) : IsDigit(c); };
-    std::size_t digits = 0;
-    while (p < n && isMantissaDigit(m_text[p])) {
-        ++p;
-        ++digits;
-    }
-    if (p < n && m_text[p] == '.') {
-        std::size_t q = p + 1;
-        while (q < n && isMantissaDigit(m_text[q])) {
-            ++q;
-            ++digits;
-        }
-        if (digits > 0)
-            p = q;
-    }
-    if (digits == 0)
+    p = MantissaEnd(m_text, p, hex);
+    if (p == std::string_view::npos)
         return ScanResult::NoNumber;
-    const char expChar = hex ? 'p' : 'e';
-    if (p < n && (m_text[p] | 0x20) == expChar) {
-        std::size_t q = p + 1;
-        if (q < n && (m_text[q] == '+' || m_text[q] == '-'))
-            ++q;
-        if (q < n && IsDigit(m_text[q])) {
-            while (q < n && IsDigit(m_text[q]))
-                ++q;
-            p = q;
-        }
-    }
     m_pos = p;
 
     if (!hex) {
