@@ -1,8 +1,8 @@
 #!/bin/bash
-# Sets up, builds and runs every test: checks the formatting of the C++ files, runs the tests
-# in random order once in a normal build and once under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then a short run of each fuzz target (VIDORAMA_FUZZ_SECONDS, 60 by
-# default; 0 skips it).
+# Sets up, builds and runs every test: checks the formatting of the C++ files and the size of
+# their functions, runs the tests in random order once in a normal build and once under
+# AddressSanitizer and UndefinedBehaviorSanitizer, then a short run of each fuzz target
+# (VIDORAMA_FUZZ_SECONDS, 60 by default; 0 skips it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -20,6 +20,9 @@ python3 scripts/check-layout.py
 
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIDORAMA_STRICT=ON >/dev/null
 cmake --build build/test -j "$jobs"
+# Function size and complexity (.clang-tidy) over the program's own sources.
+git ls-files -z '*.cpp' ':!:tests/' ':!:fuzz/' ':!:bench/' |
+    xargs -0 -P "$jobs" -n 4 clang-tidy -p build/test --quiet 2>/dev/null
 (cd build/test && ctest --output-on-failure --schedule-random -j "$jobs")
 
 cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVIDORAMA_SANITIZE=ON \
