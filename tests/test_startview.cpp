@@ -224,7 +224,7 @@ TEST(StartView, FramingFitsEveryKindFromEveryDirection) {
     EXPECT_NE(error.find("--frame"), std::string::npos);
 }
 
-// Every explicit option keeps its meaning for imported models, and the Parts' scenes keep
+// Every explicit option keeps its meaning for imported models, and native scenes keep
 // their start view: the default distance, the mean of the vertices as the aim.
 TEST(StartView, ExplicitOptionsAndNativeScenesAreKept) {
     CScena imported;

@@ -40,8 +40,8 @@ struct LoadReport {
 // `report` what there is to say.
 LoadOutcome LoadSceneFile(CScena& scene, const std::string& path, const LoadOptions& options,
                           SceneInfo* info, LoadReport& report);
-// The same, its report handed to the message handler (ShowLoadReport) as a load of the Parts'
-// readers does it.
+// The same, its report handed to the message handler (ShowLoadReport), as the native scene
+// readers always reported.
 LoadOutcome LoadSceneFile(CScena& scene, const std::string& path, const LoadOptions& options = {},
                           SceneInfo* info = nullptr);
 // Each message of `report` to the message handler (AfxMessageBox).

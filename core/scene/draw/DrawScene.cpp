@@ -1,4 +1,4 @@
-// Drawing a frame (Part 3.4's DrawScene): its plan checked against the transform, the object
+// Drawing a frame: its plan checked against the transform, the object
 // colour's pen selected, and the plan's route drawing it. The routes are in Route*.cpp, the
 // table that picks one in Routes.cpp, the plan in FramePlan.cpp.
 #include "scene/draw/FaceRules.h"
