@@ -262,6 +262,94 @@ BENCHMARK(BM_CurvedOverLinear)
     ->Iterations(15)
     ->Unit(benchmark::kMillisecond);
 
+// A surface that takes every operation and draws none, with the raster's way of drawing
+// outlines: what a frame costs before its pixels.
+class NoPixels : public DrawingSurface {
+    void DoLineTo(int, int, int, int) override {}
+    void DoPolygon(const CPoint*, int) override {}
+    void DoPolygons(const PolygonRun&) override {}
+    void DoLines(const LineRun&) override {}
+    bool DoOutlinesAreLines() const override { return true; }
+    void DoEllipse(int, int, int, int) override {}
+    void DoRectangle(int, int, int, int) override {}
+    void DoTextOut(int, int, const std::string&) override {}
+};
+
+// Where a 1M frame's time goes, stage by stage, as DrawFrame takes them: the vertices'
+// projection, the depth list (with a curved frame's side list and subdivision beside its
+// ordering), and the drawing, once without pixels and once on the raster. The counters are
+// the medians in ms; "raster_ms" is the drawing's difference.
+void BM_FrameStages(benchmark::State& state) {
+    CScena* scene = TorusScene(state, 1000000);
+    if (!scene)
+        return;
+    CameraState camera =
+        TorusCamera(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    FrameBrushes brushes;
+    QImage image(801, 601, QImage::Format_RGB32);
+    DrawOnce(image, camera, *scene); // the side table, built once per model
+    const int type = camera.m_nModel == 1 ? DT_OUTLINES : DT_FILLED;
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> times[4];
+    const auto ms = [](Clock::time_point a, Clock::time_point b) {
+        return std::chrono::duration<double, std::milli>(b - a).count();
+    };
+    const auto prepare = [&](CViewTransform& t) {
+        BuildFrameTransform(t, camera, scene->m_aim, 801, 601);
+        scene->ProjectAll(t);
+        if (type == DT_FILLED) {
+            int eyeX, eyeY, eyeZ;
+            EyePosition(camera, scene->m_aim, eyeX, eyeY, eyeZ);
+            scene->BuildDepthList(eyeX, eyeY, eyeZ, &t);
+        }
+    };
+    for (auto _ : state) {
+        CViewTransform& t = g_viewTransform;
+        BuildFrameTransform(t, camera, scene->m_aim, 801, 601);
+        const auto start = Clock::now();
+        scene->ProjectAll(t);
+        const auto projected = Clock::now();
+        if (type == DT_FILLED) {
+            int eyeX, eyeY, eyeZ;
+            EyePosition(camera, scene->m_aim, eyeX, eyeY, eyeZ);
+            scene->BuildDepthList(eyeX, eyeY, eyeZ, &t);
+        }
+        const auto listed = Clock::now();
+        {
+            NoPixels none;
+            scene->DrawScene(&none, type, t);
+        }
+        const auto assembled = Clock::now();
+        prepare(t);
+        const auto drawStart = Clock::now();
+        {
+            RasterSurface surface(image);
+            scene->DrawScene(&surface, type, t);
+        }
+        const auto drawn = Clock::now();
+        times[0].push_back(ms(start, projected));
+        times[1].push_back(ms(projected, listed));
+        times[2].push_back(ms(listed, assembled));
+        times[3].push_back(ms(drawStart, drawn));
+    }
+    double median[4];
+    for (int k = 0; k < 4; ++k) {
+        std::vector<double>& v = times[k];
+        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+        median[k] = v.empty() ? 0.0 : v[v.size() / 2];
+    }
+    state.counters["project_ms"] = median[0];
+    state.counters["depth_ms"] = median[1];
+    state.counters["assemble_ms"] = median[2];
+    state.counters["draw_ms"] = median[3];
+    state.counters["raster_ms"] = median[3] - median[2];
+}
+BENCHMARK(BM_FrameStages)
+    ->ArgsProduct({{PK_LINEAR, PK_CYL_VERTICAL, PK_SPH_EQUIDISTANT, PK_EQUIRECTANGULAR}, {1, 2}})
+    ->ArgNames({"projection", "model"})
+    ->Iterations(15)
+    ->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();
