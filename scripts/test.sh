@@ -17,6 +17,8 @@ if git rev-parse --is-inside-work-tree >/dev/null 2>&1 &&
 fi
 # The folders follow the architecture: no include cycle between them, the core alone.
 python3 scripts/check-layout.py
+# The architecture page names only files, functions and tests that exist.
+python3 scripts/check-docs.py
 
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIDORAMA_STRICT=ON >/dev/null
 cmake --build build/test -j "$jobs"
