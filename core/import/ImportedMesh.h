@@ -10,6 +10,25 @@
 #include <string_view>
 #include <vector>
 
+// A texture a material names: the encoded image, embedded in the file or lying beside it.
+struct ImportedTexture {
+    std::string name;  // as the file names it (a path, a shortened data URI, "*0" for embedded)
+    std::string path;  // the file to read, resolved against the model's folder; empty if embedded
+    std::string bytes; // the encoded image (PNG, JPEG, ...) when embedded
+    // Texels already decoded (a library's uncompressed embedded texture): RGBA8, sRGB colour,
+    // rawWidth * rawHeight * 4 bytes in `bytes`; 0 when `bytes` is encoded.
+    std::uint32_t rawWidth = 0, rawHeight = 0;
+    std::uint8_t wrapS = 0, wrapT = 0; // 0 repeat, 1 clamp to edge, 2 mirrored repeat
+};
+
+struct ImportedMaterial {
+    std::string name;
+    float base[4] = {1.0f, 1.0f, 1.0f, 1.0f}; // linear RGBA factor
+    std::int32_t texture = -1;                // into ImportedMesh::textures; -1 none
+    std::uint8_t alphaMode = 0;               // 0 opaque, 1 mask, 2 blend (drawn opaque)
+    float alphaCutoff = 0.5f;
+};
+
 struct ImportedMesh {
     std::vector<float> positions;           // x, y, z per vertex, file units and axes
     std::vector<std::uint32_t> faceSizes;   // corners of each polygon, in file order
@@ -21,6 +40,18 @@ struct ImportedMesh {
     char declaredUp = 0;                    // 'x', 'y' or 'z' where the file says; else 0
     char conventionUp = 0; // the up axis the format's writers use where the file does not say
     double unit = 0.0;     // metres per file unit where the file says; else 0
+
+    // The model's look, each array empty where the file gives none. Per vertex: texture
+    // coordinates with (0, 0) the image's top left corner and v growing downward (readers of
+    // formats with v up turn it over), colours as sRGB-encoded RGBA8, normals in the file's
+    // axes (node transforms applied, not necessarily unit length).
+    std::vector<float> uvs;             // 2 per vertex
+    std::vector<std::uint8_t> colours;  // 4 per vertex
+    std::vector<float> normals;         // 3 per vertex
+    std::vector<std::int32_t> faceMaterials; // per polygon, into materials; -1 none
+    std::vector<std::uint8_t> faceColours;   // 4 per polygon, sRGB-encoded RGBA8
+    std::vector<ImportedMaterial> materials;
+    std::vector<ImportedTexture> textures;
 };
 
 // What a load read, as `vidorama-render --info` reports it.
