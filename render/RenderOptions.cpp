@@ -112,8 +112,21 @@ const OptionRow kOptions[] = {
          o.zoomGiven = true;
          return ParseInt(v, o.camera.m_nZoom);
      }},
-    {"--model", "N", "1 drôtový model, 2 plochy (predvolené 2)", "celé číslo",
-     [](RenderOptions& o, const std::string& v) { return ParseInt(v, o.camera.m_nModel); }},
+    {"--model", "N",
+     "1 drôtový model, 2 plochy, 3 farebný (farby a textúry\n"
+     "modelu; predvolené pre importované modely do PNG a JPEG,\n"
+     "inak 2)",
+     "celé číslo",
+     [](RenderOptions& o, const std::string& v) {
+         o.modelGiven = true;
+         return ParseInt(v, o.camera.m_nModel);
+     }},
+    {"--samples", "N", "vzorky na pixel pri --model 3, 1 až 64 (predvolené 4)",
+     "celé číslo od 1 do 64",
+     [](RenderOptions& o, const std::string& v) {
+         return ParseInt(v, o.camera.m_nLookSamples) && o.camera.m_nLookSamples >= 1 &&
+                o.camera.m_nLookSamples <= 64;
+     }},
     {"--light", "N", "osvetlenie 0 až 6 (predvolené 0, od kamery)", "celé číslo",
      [](RenderOptions& o, const std::string& v) { return ParseInt(v, o.light); }},
     {"--colour", "N", "farba 0 šedá, 1 zelená, 2 červená, 3 modrá (predvolené 1)", "celé číslo",

@@ -16,6 +16,7 @@ struct RenderOptions {
     bool zoomGiven = false; // --zoom; without it kind 6 shows the whole sphere across the width
     // --distance; without it a model from another program is framed (see --frame)
     bool distanceGiven = false;
+    bool modelGiven = false; // --model; without it an imported model is drawn in its own look
     bool frame = false; // --frame: aim at the middle of the model and fit it, from any direction
     int light = 0;      // the scene's start display settings
     int colour = 1;

@@ -238,6 +238,11 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    if (o.camera.m_nModel == 3 && !png && !jpeg) {
+        Fail("farebný model (--model 3) sa do SVG nedá zapísať: obraz s hĺbkou a textúrami "
+             "nemá presný vektorový tvar; zvoľte výstup .png alebo .jpg");
+        return 2;
+    }
     CScena scene;
     LoadReport report;
     const LoadOutcome outcome =
@@ -246,6 +251,8 @@ int main(int argc, char** argv) {
         Fail(text);
     if (outcome != LoadOutcome::Loaded)
         return 1;
+    if (!o.modelGiven && scene.m_bImported && scene.m_bSurface && (png || jpeg))
+        o.camera.m_nModel = 3;
     ApplyRenderOptions(scene, o);
     scene.m_bDrawnOnce = true;
 

@@ -1,6 +1,7 @@
 // From an imported mesh to the scene's model: turned, mirrored, centred, joined, scaled.
 #include "import/ImportedMesh.h"
 
+#include "look/SceneLook.h"
 #include "scene/LoadLimits.h"
 #include "scene/LoadProgress.h"
 #include "transform/Numeric.h"
@@ -252,9 +253,21 @@ bool UsedBounds(const ImportedMesh& mesh, const std::vector<char>& used, BuildPr
 
 // The mirror turns every polygon's corner order around; reversing it keeps the normals
 // pointing out of the model.
+// `look`, when given, receives each face's file corners (in the face's corner order) and
+// the polygon it came from.
 template <class Place>
 void AddFaces(const ImportedMesh& mesh, const std::uint32_t* joined, const Place& place,
-              BuildProgress& progress, ModelData& data, SceneInfo& s) {
+              BuildProgress& progress, ModelData& data, SceneInfo& s, SceneLook* look,
+              std::vector<std::uint32_t>* polygonOf) {
+    constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+    const auto record = [&](std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d,
+                            std::size_t polygon) {
+        if (!look)
+            return;
+        look->cornerVertex.insert(look->cornerVertex.end(), {a, b, c, d});
+        polygonOf->push_back(static_cast<std::uint32_t>(polygon));
+    };
+    std::size_t polygonIndex = 0;
     data.surface = 1;
     data.cornersPerRecord = 4;
     data.corners.reserve(4 * mesh.faceSizes.size());
@@ -266,9 +279,11 @@ void AddFaces(const ImportedMesh& mesh, const std::uint32_t* joined, const Place
         progress.Step(n);
         if (n == 3) {
             data.corners.insert(data.corners.end(), {at(f[0]), at(f[2]), at(f[1]), -1});
+            record(f[0], f[2], f[1], kNone, polygonIndex);
             ++s.triangles;
         } else if (n == 4) {
             data.corners.insert(data.corners.end(), {at(f[0]), at(f[3]), at(f[2]), at(f[1])});
+            record(f[0], f[3], f[2], f[1], polygonIndex);
             ++s.quads;
         } else {
             tris.clear();
@@ -276,13 +291,83 @@ void AddFaces(const ImportedMesh& mesh, const std::uint32_t* joined, const Place
             for (std::uint32_t k = 0; k < n; ++k)
                 place(f[k], &polygon[3 * k]);
             Triangulate(f, n, polygon, tris);
-            for (std::size_t t = 0; t < tris.size(); t += 3)
+            for (std::size_t t = 0; t < tris.size(); t += 3) {
                 data.corners.insert(data.corners.end(),
                                     {at(tris[t]), at(tris[t + 2]), at(tris[t + 1]), -1});
+                record(tris[t], tris[t + 2], tris[t + 1], kNone, polygonIndex);
+            }
             s.triangles += tris.size() / 3;
             ++s.polygons;
         }
         f += n;
+        ++polygonIndex;
+    }
+}
+
+bool HasLook(const ImportedMesh& m) {
+    return !m.uvs.empty() || !m.colours.empty() || !m.normals.empty() || !m.faceMaterials.empty() ||
+           !m.faceColours.empty() || !m.materials.empty();
+}
+
+std::uint32_t PackRgba(const std::uint8_t* c) {
+    return std::uint32_t{c[0]} | std::uint32_t{c[1]} << 8 | std::uint32_t{c[2]} << 16 |
+           std::uint32_t{c[3]} << 24;
+}
+
+// The rest of the look, once the faces have their file corners: per-face materials and
+// colours, the attribute arrays (normals turned as the positions were), and the textures,
+// decoded here so that a model is complete when it is installed.
+void FinishLook(const ImportedMesh& mesh, char up, const std::vector<std::uint32_t>& polygonOf,
+                SceneLook& look) {
+    const std::size_t nv = mesh.positions.size() / 3;
+    const std::size_t polygons = mesh.faceSizes.size();
+    if (mesh.faceMaterials.size() == polygons) {
+        look.faceMaterial.reserve(polygonOf.size());
+        for (const std::uint32_t p : polygonOf) {
+            const std::int32_t m = mesh.faceMaterials[p];
+            look.faceMaterial.push_back(
+                m >= 0 && static_cast<std::size_t>(m) < mesh.materials.size() ? m : -1);
+        }
+    }
+    if (mesh.faceColours.size() == 4 * polygons) {
+        look.faceColour.reserve(polygonOf.size());
+        for (const std::uint32_t p : polygonOf)
+            look.faceColour.push_back(PackRgba(&mesh.faceColours[4 * std::size_t{p}]));
+    }
+    if (mesh.uvs.size() == 2 * nv)
+        look.uvs = mesh.uvs;
+    if (mesh.colours.size() == 4 * nv) {
+        look.colours.resize(nv);
+        for (std::size_t i = 0; i < nv; ++i)
+            look.colours[i] = PackRgba(&mesh.colours[4 * i]);
+    }
+    if (mesh.normals.size() == 3 * nv) {
+        look.normals.resize(3 * nv);
+        for (std::size_t i = 0; i < nv; ++i) {
+            const double in[3] = {mesh.normals[3 * i], mesh.normals[3 * i + 1],
+                                  mesh.normals[3 * i + 2]};
+            double o[3];
+            Orient(up, in, o);
+            const double len = std::sqrt(o[0] * o[0] + o[1] * o[1] + o[2] * o[2]);
+            for (int k = 0; k < 3; ++k)
+                look.normals[3 * i + k] =
+                    len > 0 && std::isfinite(len) ? static_cast<float>(o[k] / len) : 0.0f;
+        }
+    }
+    look.textures.resize(mesh.textures.size());
+    for (std::size_t i = 0; i < mesh.textures.size(); ++i)
+        DecodeTexture(mesh.textures[i], look.textures[i]);
+    look.materials.reserve(mesh.materials.size());
+    for (const ImportedMaterial& m : mesh.materials) {
+        LookMaterial l;
+        l.name = m.name;
+        std::copy_n(m.base, 4, l.base);
+        l.texture = m.texture >= 0 && static_cast<std::size_t>(m.texture) < mesh.textures.size()
+                        ? m.texture
+                        : -1;
+        l.alphaMode = m.alphaMode;
+        l.alphaCutoff = m.alphaCutoff;
+        look.materials.push_back(std::move(l));
     }
 }
 
@@ -364,7 +449,15 @@ bool BuildImportedModel(const ImportedMesh& mesh, char overrideUp, ModelData& da
         return false;
 
     if (surface) {
-        AddFaces(mesh, joined.get(), place, progress, data, s);
+        std::shared_ptr<SceneLook> look;
+        std::vector<std::uint32_t> polygonOf;
+        if (HasLook(mesh))
+            look = std::make_shared<SceneLook>();
+        AddFaces(mesh, joined.get(), place, progress, data, s, look.get(), &polygonOf);
+        if (look) {
+            FinishLook(mesh, s.usedUp, polygonOf, *look);
+            data.look = std::move(look);
+        }
     } else {
         data.surface = 0;
         data.cornersPerRecord = 2;

@@ -3,6 +3,7 @@
 // the contiguous vertex block, which gives the same vertices as walking the list from its head.
 #include "load/SceneFile.h"
 #include "load/SceneKind.h"
+#include "look/SceneLook.h"
 #include "scene/LoadLimits.h"
 #include "scene/Scena.h"
 #include "scene/SceneData.h"
@@ -224,7 +225,13 @@ LoadOutcome Finish(CScena& scene, const std::string& path, ImportedMesh& mesh,
         return LoadOutcome::Failed;
     }
     mesh = {}; // its memory is not needed while the scene is built
+    const std::shared_ptr<const SceneLook> look = data.look;
     Install(scene, data);
+    // The model loads without a texture it cannot read; the user hears which and why.
+    if (look)
+        for (const LookTexture& t : look->textures)
+            if (t.width == 0)
+                report.Add("Súbor „" + path + "“: " + t.problem);
     // A model from another program is framed by its box, where the mean of its vertices
     // lies wherever its detail is densest.
     scene.m_bImported = true;

@@ -42,12 +42,12 @@ bool DecodeTexture(const ImportedTexture& in, LookTexture& out);
 struct SceneLook {
     std::vector<LookMaterial> materials;
     std::vector<LookTexture> textures;
-    std::vector<std::int32_t> faceMaterial;    // per face; -1: the scene's object colour
-    std::vector<std::uint32_t> faceColour;     // per face, sRGB RGBA8 packed as texels
-    std::vector<std::uint32_t> cornerVertex;   // 4 per face, into the arrays below
-    std::vector<float> uvs;                    // 2 per file vertex
-    std::vector<std::uint32_t> colours;        // per file vertex, sRGB RGBA8 packed as texels
-    std::vector<float> normals;                // 3 per file vertex, scene axes, unit length
+    std::vector<std::int32_t> faceMaterial;  // per face; -1: the scene's object colour
+    std::vector<std::uint32_t> faceColour;   // per face, sRGB RGBA8 packed as texels
+    std::vector<std::uint32_t> cornerVertex; // 4 per face, into the arrays below
+    std::vector<float> uvs;                  // 2 per file vertex
+    std::vector<std::uint32_t> colours;      // per file vertex, sRGB RGBA8 packed as texels
+    std::vector<float> normals;              // 3 per file vertex, scene axes, unit length
     bool HasAny() const {
         return !materials.empty() || !faceColour.empty() || !uvs.empty() || !colours.empty() ||
                !normals.empty();

@@ -29,6 +29,7 @@ void CScena::Clear() {
     m_pDepthList = nullptr;
     m_nVertices = m_nEdges = m_nFaces = 0;
     m_storage = Storage{};
+    m_look.reset();
     m_frames.reset(); // everything drawn of the old model points into it
 }
 
@@ -50,6 +51,7 @@ void CScena::TakeModelFrom(CScena& other) {
               faces = other.m_nFaces;
     const Vertex centre = other.m_center, aim = other.m_aim;
     const bool imported = other.m_bImported;
+    auto look = std::move(other.m_look);
     Storage storage = std::move(other.m_storage);
     // The side table points into the record blocks, which move without moving their records.
     auto frames = std::move(other.m_frames);
@@ -59,6 +61,7 @@ void CScena::TakeModelFrom(CScena& other) {
     m_center = centre;
     m_aim = aim;
     m_bImported = imported;
+    m_look = std::move(look);
 }
 
 Vertex* CScena::VertexBlock(std::size_t& count) const {

@@ -69,6 +69,7 @@ enum ObjectColour : int { OC_GREY = 0, OC_GREEN = 1, OC_RED = 2, OC_BLUE = 3 };
 
 enum DrawingType : int { DT_EDGES = 0, DT_OUTLINES = 1, DT_FILLED = 2 };
 
+struct SceneLook;   // the model's own colours (look/SceneLook.h)
 struct FrameCaches; // a drawing's storage kept between frames (scene/draw/FrameCaches.h)
 struct FramePlan;   // how a frame is drawn (scene/draw/FramePlan.h)
 // Deletes the drawing's storage where its type is whole, so the model needs none of it.
@@ -164,6 +165,10 @@ public:
     // The model came from another program (not a .dat or .asc scene): it opens at the start
     // view framed to its box, and its centre is the middle of that box.
     bool m_bImported = false;
+
+    // The model's materials, textures and attributes where its file gave any; null otherwise.
+    // Goes with the model.
+    std::shared_ptr<const SceneLook> m_look;
 
 private:
     Storage m_storage;

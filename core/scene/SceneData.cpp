@@ -234,6 +234,7 @@ void Install(CScena& scene, ModelData& data) {
     scene.Adopt(std::move(storage), surface, static_cast<int>(nVertices),
                 surface == 0 ? static_cast<int>(nRecords) : 0,
                 surface == 0 ? 0 : static_cast<int>(nRecords));
+    scene.m_look = std::move(data.look);
     scene.ComputeCenter();
     scene.m_aim = scene.m_center;
 }

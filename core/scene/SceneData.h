@@ -53,6 +53,7 @@ struct ModelData {
     int cornersPerRecord = 4;
     float scale = 0.0f;
     std::unique_ptr<PreparedBlocks> prepared; // for a large model, where the reader made them
+    std::shared_ptr<const SceneLook> look;    // the model's own colours, where the file has any
 };
 
 // Records from which a reader prepares the blocks while it reads.

@@ -95,6 +95,8 @@ public:
 /// A device to draw on. Backends implement the primitive operations; selection of pens and
 /// brushes, the current position, text colour and background mode are kept here so every
 /// backend sees the same state.
+class QImage;
+
 class DrawingSurface {
 public:
     DrawingSurface();
@@ -123,6 +125,10 @@ public:
     COLORREF SetTextColor(COLORREF colour);
     int SetBkMode(int mode);
 
+    // The image of a surface of pixels, everything drawn so far carried out, for a frame
+    // that decides every pixel itself; null where the surface is not one (a vector document).
+    QImage* Pixels() { return DoPixels(); }
+
     const CPen& CurrentPen() const { return *m_pPen; }
     const CBrush& CurrentBrush() const { return *m_pBrush; }
     COLORREF TextColour() const { return m_textColour; }
@@ -149,6 +155,7 @@ protected:
     virtual void DoTextOut(int x, int y, const std::string& utf8Text) = 0;
     /// Called just before another pen is selected, while the old one is still current.
     virtual void DoBeforePenChange() {}
+    virtual QImage* DoPixels() { return nullptr; }
 
 private:
     CPen m_defaultPen{PS_SOLID, 1, RGB(0, 0, 0)};

@@ -59,6 +59,10 @@ private:
     void DoEllipse(int left, int top, int right, int bottom) override;
     void DoRectangle(int left, int top, int right, int bottom) override;
     void DoTextOut(int x, int y, const std::string& utf8Text) override;
+    QImage* DoPixels() override {
+        Flush();
+        return &m_image;
+    }
 
     Style CurrentStyle() const;
     int BalancedSplit() const;

@@ -10,7 +10,8 @@ struct CameraState {
     int m_nDistance = 1000;        // model units
     int m_nProjection = PK_LINEAR; // a ProjectionKind
     int m_nZoom = 200;
-    int m_nModel = 2; // 1 wire, anything else filled surfaces
+    int m_nModel = 2;       // 1 wire, 3 the model's own look, anything else filled surfaces
+    int m_nLookSamples = 4; // samples per pixel of the model's own look
     // When positive, the zoom of kinds 6 and 7 instead of m_nZoom (see CViewTransform).
     double m_dPanoramaZoom = 0.0;
 };

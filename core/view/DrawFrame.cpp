@@ -2,8 +2,10 @@
 // outline.
 #include "view/DrawFrame.h"
 
+#include "look/ModelLook.h"
 #include "scene/draw/Panorama.h"
 #include "transform/Numeric.h"
+#include "transform/ReferenceFrames.h"
 
 #include <charconv>
 #include <cmath>
@@ -202,8 +204,16 @@ void DrawFrame(CDC* pDC, CameraState& camera, CScena& scene, bool bAimOverlay, b
     pDC->SelectObject(previousBrush);
 
     scene.ProjectAll(t);
+    QImage* pixels = nullptr;
     if (scene.m_bSurface == 0) {
         scene.DrawScene(pDC, DT_EDGES, t);
+    } else if (camera.m_nModel == 3 && (pixels = pDC->Pixels())) {
+        LookFrameOptions look;
+        look.samples = camera.m_nLookSamples;
+        look.reference = ReferenceFrames();
+        look.width = g_nScreenWidth;
+        look.height = g_nScreenHeight;
+        DrawModelLook(*pixels, scene, t, look);
     } else if (camera.m_nModel == 1) {
         scene.DrawScene(pDC, DT_OUTLINES, t);
     } else {

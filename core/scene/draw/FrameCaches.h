@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+struct LookCaches; // the model's own look (look/ModelLook.cpp)
+
 struct FrameCaches {
     // Reused by every BuildDepthList; only the entries written are ever touched.
     PlainBuffer<DepthEntry> depthPool;
@@ -42,4 +44,5 @@ struct FrameCaches {
     std::vector<COLORREF> gatheredColours;     // fill colours of the faces a frame draws, in order
     std::vector<const Face*> listedFaces;      // the faces in list order, for outline frames
     PlainBuffer<std::uint8_t> gatheredInFront; // whether each gathered face is drawn
+    std::shared_ptr<LookCaches> look;          // rays, depth buffer and corner normals
 };
