@@ -48,6 +48,8 @@ bool DecodeTexture(const ImportedTexture& in, LookTexture& out) {
 
     if (in.rawWidth > 0 || in.rawHeight > 0) {
         const std::uint64_t w = in.rawWidth, h = in.rawHeight;
+        if (w == 0 || h == 0)
+            return Fail(out, "je prázdna " + Dimensions(w, h));
         if (!Fits(w, h))
             return Fail(out, "je priveľká " + Dimensions(w, h));
         if (in.bytes.size() != w * h * 4)
