@@ -583,3 +583,36 @@ TEST(Texture, CutAndGarbledImagesNeverCrash) {
     }
     qInstallMessageHandler(previous);
 }
+
+// Image files are looked for beside the model: a relative name under its folder, percent
+// escapes decoded; a path or address from another machine by its last part, never elsewhere.
+TEST(GltfLook, ImageFilesAreLookedForBesideTheModel) {
+    const struct {
+        const char* uri;
+        const char* name;
+        const char* path;
+    } cases[] = {
+        {"wood.png", "wood.png", "/nonexistent-vidorama/wood.png"},
+        {"maps/dark%20oak.png", "maps/dark oak.png", "/nonexistent-vidorama/maps/dark oak.png"},
+        {"/etc/passwd", "/etc/passwd", "/nonexistent-vidorama/passwd"},
+        {"C:\\Users\\me\\wood.png", "C:\\Users\\me\\wood.png", "/nonexistent-vidorama/wood.png"},
+        {"file:///home/me/wood.png", "file:///home/me/wood.png", "/nonexistent-vidorama/wood.png"},
+        {"https://example.com/t/wood.png", "https://example.com/t/wood.png",
+         "/nonexistent-vidorama/wood.png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.uri);
+        ImportedMesh mesh;
+        LoadError err;
+        ASSERT_EQ(Read(Set(Triangle(), "images/0", QJsonObject{{"uri", c.uri}}), mesh, err),
+                  ReadResult::Read)
+            << err.detail;
+        ASSERT_EQ(mesh.textures.size(), 1u);
+        EXPECT_EQ(mesh.textures[0].name, c.name);
+        EXPECT_EQ(mesh.textures[0].path, c.path);
+        EXPECT_TRUE(mesh.textures[0].bytes.empty());
+        LookTexture look;
+        EXPECT_FALSE(DecodeTexture(mesh.textures[0], look));
+        EXPECT_EQ(look.problem, std::string("textúra „") + c.name + "“ chýba");
+    }
+}
