@@ -1,7 +1,10 @@
 // glTF 2.0 and GLB: the scene's node tree with its transforms, and of each mesh the positions
 // and the primitives' indices, read straight from the buffers. Files that need more than that
 // (compressed or sparse data, quantized positions, extensions) go to the library, which is
-// told so by `Unsupported`.
+// told so by `Unsupported`. The look comes along where it is plain: base colour factors and
+// textures, texture coordinates, vertex colours and normals. What of it we do not read (other
+// material models, texture transforms, sparse attributes) is left out quietly, as the geometry
+// is still right without it.
 #include "import/OwnReaders.h"
 #include "scene/LoadLimits.h"
 #include "scene/SceneData.h"
@@ -19,7 +22,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -32,6 +38,24 @@ std::string Amount(double v) {
     char text[32];
     std::snprintf(text, sizeof text, "%.15g", v);
     return text;
+}
+
+// A linear colour channel as an 8-bit sRGB value, by the sRGB transfer function.
+std::uint8_t SrgbByte(double c) {
+    if (!(c > 0))
+        return 0; // NaN too
+    if (c >= 1)
+        return 255;
+    const double s = c <= 0.0031308 ? 12.92 * c : 1.055 * std::pow(c, 1 / 2.4) - 0.055;
+    return static_cast<std::uint8_t>(std::lround(s * 255));
+}
+
+std::uint8_t LinearByte(double c) {
+    return !(c > 0) ? 0 : c >= 1 ? 255 : static_cast<std::uint8_t>(std::lround(c * 255));
+}
+
+std::uint8_t WrapMode(int gl) {
+    return gl == 33071 ? 1 : gl == 33648 ? 2 : 0; // 10497 and anything else: repeat
 }
 
 struct Matrix {
@@ -183,6 +207,7 @@ private:
                                              static_cast<std::size_t>(held.data.size()));
             }
             held.loaded = true;
+            m_bufferBytes += held.view.size();
         }
         if (!(length >= 0) || length > static_cast<double>(held.view.size()))
             return Fail("buffer " + std::to_string(i) + " hlási " + Amount(length) +
@@ -197,12 +222,13 @@ private:
         std::size_t stride = 0, count = 0;
         int type = 0; // componentType
     };
-    bool Accessor(int i, const char* wantType, int components, Access& a) {
+    bool Accessor(int i, const char* wantType, int components, Access& a,
+                  bool mayNormalize = false) {
         const QJsonArray accessors = m_root.value("accessors").toArray();
         if (i < 0 || i >= accessors.size())
             return Fail("glTF nemá accessor " + std::to_string(i));
         const QJsonObject o = accessors[i].toObject();
-        if (o.contains("sparse") || o.value("normalized").toBool())
+        if (o.contains("sparse") || (o.value("normalized").toBool() && !mayNormalize))
             throw Unsupported{};
         if (o.value("type").toString() != QLatin1String(wantType))
             return Fail("accessor " + std::to_string(i) + " nie je " + wantType);
@@ -292,6 +318,7 @@ private:
         if (m_mesh.positions.size() / 3 + p.count > 0xFFFFFFF0u)
             return Fail("model má priveľa vrcholov");
         const auto base = static_cast<std::uint32_t>(m_mesh.positions.size() / 3);
+        const std::size_t facesBefore = m_mesh.faceSizes.size();
         for (std::size_t k = 0; k < p.count; ++k) {
             float c[3];
             std::memcpy(c, p.data + k * p.stride, 12);
@@ -340,11 +367,297 @@ private:
         default:
             return Fail("neznámy druh primitívu " + std::to_string(mode));
         }
+        if (!Look(prim, world, base, p.count, facesBefore))
+            return false;
         ++m_mesh.objects;
         // The reading's progress, in the file's bytes as far as they go: a primitive placed
         // many times is read many times.
         m_read += 12 * p.count + (indexed ? 4 * idx.count : 0);
         ReportLoadProgress(std::min<std::size_t>(m_read, m_bytes.size()));
+        return true;
+    }
+
+    enum class Got { Read, Absent, Broken };
+    Got Broke(std::string detail) {
+        Fail(std::move(detail));
+        return Got::Broken;
+    }
+    // Attribute `name` of a primitive of `vertices` vertices, in the component types the core
+    // of glTF allows it: float, and the normalized unsigned integers where `normalizedToo`.
+    // `got` is the number of components of the accessor's type among `components`.
+    Got Attribute(const QJsonObject& attributes, const QString& name, std::size_t vertices,
+                  bool normalizedToo, std::initializer_list<int> components, Access& a, int& got) {
+        if (!attributes.contains(name))
+            return Got::Absent;
+        const int i = attributes.value(name).toInt(-1);
+        const QJsonArray accessors = m_root.value("accessors").toArray();
+        if (i < 0 || i >= accessors.size())
+            return Broke("glTF nemá accessor " + std::to_string(i));
+        const QJsonObject o = accessors[i].toObject();
+        const int type = o.value("componentType").toInt();
+        const bool normalized = o.value("normalized").toBool();
+        // Sparse values, values all zero (no bufferView) and quantized ones are the look's
+        // finer points; the model shows without them.
+        if (o.contains("sparse") || !o.contains("bufferView") ||
+            !(type == 5126 || (normalizedToo && normalized && (type == 5121 || type == 5123))))
+            return Got::Absent;
+        const QString t = o.value("type").toString();
+        got = 0;
+        for (const int c : components)
+            if (t == QLatin1String(c == 2 ? "VEC2" : c == 3 ? "VEC3" : "VEC4"))
+                got = c;
+        if (got == 0)
+            return Broke("accessor " + std::to_string(i) + " (" + name.toStdString() + ") nie je " +
+                         (*components.begin() == 2 ? "VEC2" : "VEC3") +
+                         (components.size() > 1 ? " ani VEC4" : ""));
+        if (!Accessor(i, got == 2 ? "VEC2" : got == 3 ? "VEC3" : "VEC4", got, a, true))
+            return Got::Broken;
+        if (a.count != vertices)
+            return Broke("accessor " + std::to_string(i) + " (" + name.toStdString() + ") má " +
+                         std::to_string(a.count) + " prvkov, POSITION primitívu má " +
+                         std::to_string(vertices));
+        return Got::Read;
+    }
+
+    // Component `c` of element `k`, normalized integers as 0 to 1.
+    static double Component(const Access& a, std::size_t k, int c) {
+        const char* p = a.data + k * a.stride;
+        if (a.type == 5126) {
+            float v;
+            std::memcpy(&v, p + 4 * c, 4);
+            return v;
+        }
+        if (a.type == 5123) {
+            std::uint16_t v;
+            std::memcpy(&v, p + 2 * c, 2);
+            return v / 65535.0;
+        }
+        return static_cast<unsigned char>(p[c]) / 255.0;
+    }
+
+    // The primitive's material, texture coordinates, colours and normals for the vertices from
+    // `base` and the faces from `facesBefore` it has just added. Each per-vertex array covers
+    // the whole mesh once any primitive has its attribute, vertices without it taking the
+    // default: texture coordinate (0, 0), colour opaque white, normal (0, 0, 0), which says
+    // the vertex has none.
+    bool Look(const QJsonObject& prim, const Matrix& world, std::size_t base, std::size_t count,
+              std::size_t facesBefore) {
+        const std::size_t vertices = base + count;
+        int material = -1, texCoord = 0;
+        if (prim.contains("material") &&
+            !Material(prim.value("material").toInt(-1), material, texCoord))
+            return false;
+        if (material >= 0)
+            m_mesh.faceMaterials.resize(facesBefore, -1);
+        if (material >= 0 || !m_mesh.faceMaterials.empty())
+            m_mesh.faceMaterials.resize(m_mesh.faceSizes.size(), material);
+
+        const QJsonObject attributes = prim.value("attributes").toObject();
+        const std::size_t n = count;
+        Access a;
+        int got = 0;
+
+        Got r = Attribute(attributes, QStringLiteral("TEXCOORD_%1").arg(texCoord), n, true, {2}, a,
+                          got);
+        if (r == Got::Broken)
+            return false;
+        if (r == Got::Read) {
+            m_mesh.uvs.resize(2 * base, 0.0f);
+            for (std::size_t k = 0; k < count; ++k)
+                for (int c = 0; c < 2; ++c) {
+                    const double v = Component(a, k, c);
+                    m_mesh.uvs.push_back(std::isfinite(v) ? static_cast<float>(v) : 0.0f);
+                }
+        }
+        if (!m_mesh.uvs.empty())
+            m_mesh.uvs.resize(2 * vertices, 0.0f);
+
+        r = Attribute(attributes, QStringLiteral("COLOR_0"), n, true, {3, 4}, a, got);
+        if (r == Got::Broken)
+            return false;
+        if (r == Got::Read) {
+            m_mesh.colours.resize(4 * base, 255);
+            for (std::size_t k = 0; k < count; ++k) {
+                for (int c = 0; c < 3; ++c)
+                    m_mesh.colours.push_back(SrgbByte(Component(a, k, c)));
+                m_mesh.colours.push_back(got == 4 ? LinearByte(Component(a, k, 3)) : 255);
+            }
+        }
+        if (!m_mesh.colours.empty())
+            m_mesh.colours.resize(4 * vertices, 255);
+
+        r = Attribute(attributes, QStringLiteral("NORMAL"), n, false, {3}, a, got);
+        if (r == Got::Broken)
+            return false;
+        if (r == Got::Read) {
+            // Normals go by the inverse transpose of the node's 3x3, which keeps them
+            // perpendicular to surfaces a non-uniform scale has sheared: the cofactors, with
+            // the determinant's sign so that a mirroring node keeps them outward.
+            const auto at = [&](int row, int col) { return world.m[col * 4 + row]; };
+            double cof[3][3];
+            for (int row = 0; row < 3; ++row)
+                for (int col = 0; col < 3; ++col) {
+                    const int r0 = (row + 1) % 3, r1 = (row + 2) % 3;
+                    const int c0 = (col + 1) % 3, c1 = (col + 2) % 3;
+                    cof[row][col] = at(r0, c0) * at(r1, c1) - at(r0, c1) * at(r1, c0);
+                }
+            const double det = at(0, 0) * cof[0][0] + at(0, 1) * cof[0][1] + at(0, 2) * cof[0][2];
+            const double sign = det < 0 ? -1 : 1;
+            m_mesh.normals.resize(3 * base, 0.0f);
+            for (std::size_t k = 0; k < count; ++k) {
+                double in[3], out[3];
+                for (int c = 0; c < 3; ++c)
+                    in[c] = Component(a, k, c);
+                for (int row = 0; row < 3; ++row)
+                    out[row] =
+                        sign * (cof[row][0] * in[0] + cof[row][1] * in[1] + cof[row][2] * in[2]);
+                const double length =
+                    std::sqrt(out[0] * out[0] + out[1] * out[1] + out[2] * out[2]);
+                const bool usable = std::isfinite(length) && length > 0;
+                for (int c = 0; c < 3; ++c)
+                    m_mesh.normals.push_back(usable ? static_cast<float>(out[c] / length) : 0.0f);
+            }
+        }
+        if (!m_mesh.normals.empty())
+            m_mesh.normals.resize(3 * vertices, 0.0f);
+        return true;
+    }
+
+    // glTF's material `i` as the mesh's, read the first time a primitive names it; `texCoord`
+    // is the texture coordinate set its base colour texture takes.
+    bool Material(int i, int& out, int& texCoord) {
+        const QJsonArray materials = m_root.value("materials").toArray();
+        if (i < 0 || i >= materials.size())
+            return Fail("glTF nemá materiál " + std::to_string(i));
+        m_materialAt.resize(static_cast<std::size_t>(materials.size()), {-1, 0});
+        auto& held = m_materialAt[static_cast<std::size_t>(i)];
+        if (held.first < 0) {
+            const QJsonObject o = materials[i].toObject();
+            const QJsonObject pbr = o.value("pbrMetallicRoughness").toObject();
+            ImportedMaterial m;
+            m.name = o.value("name").toString().toStdString();
+            const QJsonArray factor = pbr.value("baseColorFactor").toArray();
+            if (factor.size() == 4)
+                for (int c = 0; c < 4; ++c) {
+                    const double v = factor[c].toDouble(1);
+                    m.base[c] =
+                        std::isfinite(v) ? static_cast<float>(std::clamp(v, 0.0, 1.0)) : 1.0f;
+                }
+            const QString mode = o.value("alphaMode").toString();
+            m.alphaMode = mode == QLatin1String("MASK")    ? 1
+                          : mode == QLatin1String("BLEND") ? 2
+                                                           : 0;
+            const double cutoff = o.value("alphaCutoff").toDouble(0.5);
+            m.alphaCutoff = std::isfinite(cutoff) ? static_cast<float>(cutoff) : 0.5f;
+            int set = 0;
+            if (pbr.contains("baseColorTexture")) {
+                const QJsonObject info = pbr.value("baseColorTexture").toObject();
+                set = std::clamp(info.value("texCoord").toInt(0), 0, 1000);
+                if (!Texture(info.value("index").toInt(-1), m.texture))
+                    return false;
+            }
+            held = {static_cast<int>(m_mesh.materials.size()), set};
+            m_mesh.materials.push_back(std::move(m));
+        }
+        out = held.first;
+        texCoord = held.second;
+        return true;
+    }
+
+    // glTF's texture `i` as an index into the mesh's textures; -1 where its image is in a
+    // form only an extension names. One image with one way of wrapping is held once, however
+    // many textures name it.
+    bool Texture(int i, std::int32_t& out) {
+        const QJsonArray textures = m_root.value("textures").toArray();
+        if (i < 0 || i >= textures.size())
+            return Fail("glTF nemá textúru " + std::to_string(i));
+        const QJsonObject t = textures[i].toObject();
+        out = -1;
+        if (!t.contains("source"))
+            return true; // a WebP, KTX2 or other image an extension adds
+        const QJsonArray images = m_root.value("images").toArray();
+        const int image = t.value("source").toInt(-1);
+        if (image < 0 || image >= images.size())
+            return Fail("glTF nemá obrázok " + std::to_string(image));
+        std::uint8_t wrapS = 0, wrapT = 0;
+        if (t.contains("sampler")) {
+            const QJsonArray samplers = m_root.value("samplers").toArray();
+            const int s = t.value("sampler").toInt(-1);
+            if (s < 0 || s >= samplers.size())
+                return Fail("glTF nemá sampler " + std::to_string(s));
+            const QJsonObject sampler = samplers[s].toObject();
+            wrapS = WrapMode(sampler.value("wrapS").toInt(10497));
+            wrapT = WrapMode(sampler.value("wrapT").toInt(10497));
+        }
+        const long long key = (static_cast<long long>(image) << 4) | wrapS << 2 | wrapT;
+        if (const auto held = m_textureAt.find(key); held != m_textureAt.end()) {
+            out = held->second;
+            return true;
+        }
+        ImportedTexture tex;
+        tex.wrapS = wrapS;
+        tex.wrapT = wrapT;
+        if (!Image(image, images[image].toObject(), tex))
+            return false;
+        out = static_cast<std::int32_t>(m_mesh.textures.size());
+        m_textureAt.emplace(key, out);
+        m_mesh.textures.push_back(std::move(tex));
+        return true;
+    }
+
+    // Where image `i`'s bytes are: a buffer view, a data URI, or a file beside the model. The
+    // file is only named here; whether it is there and an image is the decoder's to say.
+    bool Image(int i, const QJsonObject& image, ImportedTexture& tex) {
+        if (image.contains("bufferView")) {
+            tex.name = "*" + std::to_string(i);
+            const QJsonArray views = m_root.value("bufferViews").toArray();
+            const int v = image.value("bufferView").toInt(-1);
+            if (v < 0 || v >= views.size())
+                return Fail("glTF nemá bufferView " + std::to_string(v));
+            const QJsonObject view = views[v].toObject();
+            std::string_view buffer;
+            if (!Buffer(view.value("buffer").toInt(-1), buffer))
+                return false;
+            const double offset = view.value("byteOffset").toDouble(0);
+            const double length = view.value("byteLength").toDouble(-1);
+            if (!(offset >= 0) || !(length >= 0) || offset + length > double(buffer.size()))
+                return Fail("obrázok " + std::to_string(i) + " leží mimo buffera");
+            // Views may overlap: many images over one large view would copy it many times.
+            m_imageBytes += length;
+            if (m_imageBytes > 2.0 * double(m_bytes.size() + m_bufferBytes))
+                return Fail("obrázky textúr by spolu zabrali viac ako dvakrát toľko, čo súbor");
+            tex.bytes.assign(
+                buffer.substr(static_cast<std::size_t>(offset), static_cast<std::size_t>(length)));
+            return true;
+        }
+        const QString uri = image.value("uri").toString();
+        if (uri.startsWith(QLatin1String("data:"))) {
+            const qsizetype comma = uri.indexOf(',');
+            const qsizetype semicolon = uri.indexOf(';');
+            const qsizetype cut = semicolon >= 0 && (comma < 0 || semicolon < comma) ? semicolon
+                                  : comma >= 0                                       ? comma
+                                                                                     : uri.size();
+            tex.name = uri.left(std::min<qsizetype>(cut, 40)).toStdString() + ";…";
+            if (comma >= 0) {
+                const QByteArray payload = uri.mid(comma + 1).toLatin1();
+                const QByteArray bytes = uri.left(comma).endsWith(QLatin1String(";base64"))
+                                             ? QByteArray::fromBase64(payload)
+                                             : QByteArray::fromPercentEncoding(payload);
+                tex.bytes.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+            }
+            return true;
+        }
+        if (uri.isEmpty()) {
+            tex.name = "*" + std::to_string(i);
+            return true; // nothing to read: the decoder says it is missing
+        }
+        // Files a model names lie beside it. A path from the machine it was made on (C:\...,
+        // /home/...) or a web address names none here; its last part may well be beside it.
+        QString name = QUrl::fromPercentEncoding(uri.toUtf8());
+        tex.name = name.toStdString();
+        if (QDir::isAbsolutePath(name) || name.contains(QLatin1Char(':')))
+            name = name.mid(std::max(name.lastIndexOf('/'), name.lastIndexOf('\\')) + 1);
+        tex.path = QFileInfo(QString::fromStdString(m_path)).dir().filePath(name).toStdString();
         return true;
     }
 
@@ -424,7 +737,11 @@ private:
     std::vector<HeldBuffer> m_buffers;
     std::vector<char> m_visiting; // nodes met so far
     int m_depth = 0;
-    std::size_t m_read = 0; // bytes of the buffers read, for the progress
+    std::size_t m_read = 0;                        // bytes of the buffers read, for the progress
+    std::size_t m_bufferBytes = 0;                 // of the buffers loaded, the GLB's apart
+    double m_imageBytes = 0;                       // copied from buffer views into textures
+    std::vector<std::pair<int, int>> m_materialAt; // glTF material: the mesh's, texCoord set
+    std::map<long long, std::int32_t> m_textureAt; // image and wrap: texture
 };
 
 } // namespace
