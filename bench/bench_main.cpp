@@ -163,6 +163,7 @@ CameraState TorusCamera(int projection, int model) {
     camera.m_nModel = model;
     camera.m_fPitch = 1.1f;
     camera.m_fYaw = 0.4f;
+    camera.m_nLookSamples = 1; // the model's own look as the window draws it while moving
     g_nScreenWidth = 801;
     g_nScreenHeight = 601;
     return camera;
@@ -213,10 +214,53 @@ BENCHMARK(BM_FrameScaling)
                     PK_SPH_EQUAL_AREA, PK_SPH_ORTHOGRAPHIC, PK_EQUIRECTANGULAR, PK_STEREOGRAPHIC},
                    {1000000},
                    {1, 2}})
+    // The model's own look, one sample a pixel, in every kind.
+    ->ArgsProduct({{PK_LINEAR, PK_CYL_HORIZONTAL, PK_CYL_VERTICAL, PK_SPH_EQUIDISTANT,
+                    PK_SPH_EQUAL_AREA, PK_SPH_ORTHOGRAPHIC, PK_EQUIRECTANGULAR, PK_STEREOGRAPHIC},
+                   {100000, 1000000},
+                   {3}})
     // Ten million, for the plot's far end (a 320 MB file, generated on first use).
     ->ArgsProduct({{PK_LINEAR, PK_SPH_EQUIDISTANT}, {10000000}, {2}})
     ->ArgsProduct({{PK_SPH_EQUIDISTANT}, {10000000}, {1}})
     ->ArgNames({"projection", "triangles", "model"})
+    ->Unit(benchmark::kMillisecond);
+
+// The model's own look at 1M triangles with one and with four samples a pixel, drawn in turn
+// so that both meet the same state of the machine: the counters are their medians and ratio.
+void BM_LookSamples(benchmark::State& state) {
+    CScena* scene = TorusScene(state, 1000000);
+    if (!scene)
+        return;
+    CameraState cameras[2] = {TorusCamera(static_cast<int>(state.range(0)), 3),
+                              TorusCamera(static_cast<int>(state.range(0)), 3)};
+    cameras[1].m_nLookSamples = 4;
+    FrameBrushes brushes;
+    QImage image(801, 601, QImage::Format_RGB32);
+    std::vector<double> times[2];
+    for (auto _ : state) {
+        for (int k = 0; k < 2; ++k) {
+            DrawOnce(image, cameras[k], *scene); // the rays of this sample count
+            const auto start = std::chrono::steady_clock::now();
+            DrawOnce(image, cameras[k], *scene);
+            times[k].push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count());
+        }
+    }
+    double median[2];
+    for (int k = 0; k < 2; ++k) {
+        std::vector<double>& t = times[k];
+        std::nth_element(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(t.size() / 2), t.end());
+        median[k] = t.empty() ? 0.0 : t[t.size() / 2];
+    }
+    state.counters["one_ms"] = median[0];
+    state.counters["four_ms"] = median[1];
+    state.counters["ratio"] = median[0] > 0.0 ? median[1] / median[0] : 0.0;
+}
+BENCHMARK(BM_LookSamples)
+    ->ArgsProduct({{PK_LINEAR, PK_SPH_EQUIDISTANT, PK_EQUIRECTANGULAR}})
+    ->ArgNames({"projection"})
+    ->Iterations(7)
     ->Unit(benchmark::kMillisecond);
 
 // A curved frame of the 1M torus against a linear one, drawn in turn, so that both meet the

@@ -350,9 +350,9 @@ private:
             const double elm = std::fabs(el) + kNear;
             angleOut = scale * az;
             const double c = std::cos(elm);
-            if (elm < 1.45 && std::fabs(az) + kNear / c < kPi) {
-                lip = scale * std::sqrt(1.0 / (c * c) + 1.0 / (c * c * c * c));
-            }
+            // Across, the angle grows by 1 / cos(el) per radian; up, the tangent by 1 / cos^2.
+            if (elm < 1.45 && std::fabs(az) + kNear / c < kPi)
+                lip = scale / (c * c);
             heightOut = el;
             return c;
         };
@@ -374,7 +374,7 @@ private:
             const double c = cylinder(x, y, z, zp, u, el);
             v = zp * el;
             if (lip > 0.0)
-                lip = zp * std::sqrt(1.0 + 1.0 / (c * c));
+                lip = zp / c; // the azimuth's 1 / cos(el), the elevation's 1
             break;
         }
         default: {
@@ -420,21 +420,33 @@ private:
         if (m_kind == PK_LINEAR)
             return BoundLinear(a, b, c, out);
         const Vec3 &da = m_c.dir[a], &db = m_c.dir[b], &dc = m_c.dir[c];
-        const double lip = m_c.lip[a];
-        if (lip > 0.0) {
-            const auto chord = [&](const Vec3& d) {
-                const double x = d.x - da.x, y = d.y - da.y, z = d.z - da.z;
-                return std::sqrt(x * x + y * y + z * z);
-            };
-            const double m = std::max(chord(db), chord(dc));
-            if (m < kNear && (db.x != 0 || db.y != 0 || db.z != 0) &&
-                (dc.x != 0 || dc.y != 0 || dc.z != 0)) {
-                // The angle is at most 0.1 % more than the chord this close.
-                const double r = lip * m * 1.001 + 0.02;
-                const double u = m_c.f[2 * a], v = m_c.f[2 * a + 1];
-                out[0] = {u - r, u + r, v - r, v + r};
-                return 1;
-            }
+        // Every point of the triangle lies within the picture's reach of each corner; the
+        // three boxes of reach overlap in little more than the triangle.
+        const std::uint32_t v[3] = {a, b, c};
+        const Vec3* d[3] = {&da, &db, &dc};
+        const auto chord = [](const Vec3& p, const Vec3& q) {
+            const double x = double(p.x) - q.x, y = double(p.y) - q.y, z = double(p.z) - q.z;
+            return std::sqrt(x * x + y * y + z * z);
+        };
+        const double ab = chord(da, db), bc = chord(db, dc), ca = chord(dc, da);
+        const double far[3] = {std::max(ab, ca), std::max(ab, bc), std::max(bc, ca)};
+        Box box = kEverywhere;
+        bool any = false;
+        for (int k = 0; k < 3; ++k) {
+            const double lip = m_c.lip[v[k]];
+            const Vec3& dk = *d[k];
+            if (!(lip > 0.0) || !(far[k] < kNear) || (dk.x == 0 && dk.y == 0 && dk.z == 0))
+                continue;
+            // The angle is at most 0.1 % more than the chord this close.
+            const double r = lip * far[k] * 1.001 + 0.02;
+            const double u = m_c.f[2 * v[k]], w = m_c.f[2 * v[k] + 1];
+            box = {std::max(box.u0, u - r), std::min(box.u1, u + r), std::max(box.v0, w - r),
+                   std::min(box.v1, w + r)};
+            any = true;
+        }
+        if (any) {
+            out[0] = box;
+            return box.u0 <= box.u1 && box.v0 <= box.v1;
         }
         return BoundCap(da, db, dc, out);
     }

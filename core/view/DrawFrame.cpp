@@ -203,11 +203,15 @@ void DrawFrame(CDC* pDC, CameraState& camera, CScena& scene, bool bAimOverlay, b
     pDC->Rectangle(0, 0, g_nScreenWidth, g_nScreenHeight);
     pDC->SelectObject(previousBrush);
 
-    scene.ProjectAll(t);
-    QImage* pixels = nullptr;
+    QImage* pixels = camera.m_nModel == 3 && scene.m_bSurface ? pDC->Pixels() : nullptr;
+    // The model's own look projects what it needs itself; the overlay needs the aim point.
+    if (pixels)
+        t.Project(scene.m_aim.x, scene.m_aim.y, scene.m_aim.z, scene.m_aim.sx, scene.m_aim.sy);
+    else
+        scene.ProjectAll(t);
     if (scene.m_bSurface == 0) {
         scene.DrawScene(pDC, DT_EDGES, t);
-    } else if (camera.m_nModel == 3 && (pixels = pDC->Pixels())) {
+    } else if (pixels) {
         LookFrameOptions look;
         look.samples = camera.m_nLookSamples;
         look.reference = ReferenceFrames();
