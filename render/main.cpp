@@ -1,8 +1,10 @@
 // vidorama-render: draws one frame of a scene, as the window would, into a PNG or SVG file.
 #include "Version.h"
 #include "load/SceneFile.h"
+#include "look/SceneLook.h"
 #include "render/PanoramaMetadata.h"
 #include "render/RenderJob.h"
+#include "scene/SceneData.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
@@ -190,6 +192,45 @@ void PrintInfo(const std::string& path, const SceneInfo& i) {
                                                : "žiadne");
 }
 
+// What the model's own look has: materials, textures and the attributes read.
+void PrintLook(const CScena& scene) {
+    const SceneLook* look = scene.m_look.get();
+    if (!scene.m_bImported || !scene.m_bSurface)
+        return;
+    const auto yesNo = [](bool b) { return b ? "áno" : "nie"; };
+    std::printf("materiály: %zu\n", look ? look->materials.size() : std::size_t{0});
+    if (look)
+        for (std::size_t i = 0; i < look->materials.size(); ++i) {
+            const LookMaterial& m = look->materials[i];
+            std::printf("  %zu: %s, farba %s %s %s %s", i + 1,
+                        m.name.empty() ? "(bez mena)" : Escaped(m.name, 60).c_str(),
+                        Number(m.base[0]).c_str(), Number(m.base[1]).c_str(),
+                        Number(m.base[2]).c_str(), Number(m.base[3]).c_str());
+            if (m.texture >= 0)
+                std::printf(", textúra %d", m.texture + 1);
+            if (m.alphaMode == 1)
+                std::printf(", maska priehľadnosti pod %s", Number(m.alphaCutoff).c_str());
+            else if (m.alphaMode == 2)
+                std::printf(", priehľadnosť kreslená ako nepriehľadná");
+            std::printf("\n");
+        }
+    std::printf("textúry: %zu\n", look ? look->textures.size() : std::size_t{0});
+    if (look)
+        for (std::size_t i = 0; i < look->textures.size(); ++i) {
+            const LookTexture& t = look->textures[i];
+            if (t.width > 0)
+                std::printf("  %zu: %s, %u x %u\n", i + 1, Escaped(t.name, 80).c_str(), t.width,
+                            t.height);
+            else
+                std::printf("  %zu: %s, neprečítaná: %s\n", i + 1, Escaped(t.name, 80).c_str(),
+                            t.problem.c_str());
+        }
+    std::printf("normály zo súboru: %s\n", yesNo(look && !look->normals.empty()));
+    std::printf("textúrové súradnice: %s\n", yesNo(look && !look->uvs.empty()));
+    std::printf("farby vrcholov: %s\n", yesNo(look && !look->colours.empty()));
+    std::printf("farby stien: %s\n", yesNo(look && !look->faceColour.empty()));
+}
+
 void QuietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& msg) {
     if (type == QtFatalMsg || type == QtCriticalMsg)
         std::fprintf(stderr, "vidorama-render: %s\n", msg.toLocal8Bit().constData());
@@ -224,6 +265,7 @@ int main(int argc, char** argv) {
         if (outcome != LoadOutcome::Loaded)
             return 1;
         PrintInfo(o.scenePath, info);
+        PrintLook(scene);
         return 0;
     }
     const bool png = EndsWithNoCase(o.outPath, ".png");

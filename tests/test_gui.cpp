@@ -378,8 +378,11 @@ TEST_F(Window, SceneDialog) {
     EXPECT_TRUE(d->isVisible());
     EXPECT_EQ(View()->m_nFramesDrawn, frames); // no overlay, no redraw
     CScena& s = *View()->m_pScena;
+    Click(d, IDC_MODEL_LOOK);
+    EXPECT_EQ(View()->m_camera.m_nModel, 3);
     Click(d, IDC_1009);
     EXPECT_EQ(View()->m_camera.m_nModel, 1);
+    EXPECT_FALSE(Checked(d, IDC_MODEL_LOOK));
     const int lights[7] = {IDC_1003, IDC_1004, IDC_1005, IDC_1006, IDC_1010, IDC_1011, IDC_1012};
     for (int light = 6; light >= 0; --light) {
         Click(d, lights[light]);
@@ -609,6 +612,17 @@ TEST_F(Window, ModelsOpenByNameAndByDropAndImportsCanBeCancelled) {
     EXPECT_EQ(Frame()->windowTitle(),
               QStringLiteral("quads.obj (Wavefront OBJ, steny: 6, vrcholy: 8) - VIDORAMA"));
     EXPECT_EQ(View()->m_pScena->m_nFaces, 6);
+    // A model from another program opens in its own look, and Reset returns to it; the
+    // program's own scenes open in surfaces.
+    EXPECT_EQ(View()->m_camera.m_nModel, 3);
+    View()->m_camera.m_nModel = 1;
+    Send(ID_SCENA);
+    Click(g_pDlgScena, IDC_RESET);
+    EXPECT_EQ(View()->m_camera.m_nModel, 3);
+    Click(g_pDlgScena, IDC_ZAVRIET);
+    ASSERT_NE(theApp.OpenDocumentFile(SourcePath("tests/asc/crlf_tabs.asc").c_str()), nullptr);
+    EXPECT_EQ(View()->m_camera.m_nModel, 2);
+    ASSERT_NE(theApp.OpenDocumentFile(SourcePath("tests/import/quads.obj").c_str()), nullptr);
 
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(QString::fromStdString(SourcePath("tests/import/off.off")))});

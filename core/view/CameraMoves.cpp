@@ -236,3 +236,7 @@ void PanAim(const CameraState& c, const Vertex& startAim, int dx, int dy, Vertex
     aim.y = moved(startAim.y, move[1]);
     aim.z = moved(startAim.z, move[2]);
 }
+
+int StartModel(const CScena& scene) {
+    return scene.m_bImported && scene.m_bSurface ? 3 : 2;
+}

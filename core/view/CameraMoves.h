@@ -7,6 +7,10 @@
 struct Vertex;
 class CScena;
 
+// The drawing a scene starts in: a model from another program in its own look, a scene of
+// the program's own (and anything without faces) in surfaces.
+int StartModel(const CScena& scene);
+
 // The pitch the camera starts with and returns to: level with the aim point.
 inline constexpr float kStartPitch = PROJ_HALF_PI;
 

@@ -185,7 +185,6 @@ bool CVIDORDoc::OnOpenDocument(const QString& path) {
         return false;
     m_bModelInfo = m_pScena->m_bImported;
     m_modelInfo = info;
-    if (m_pScena->m_bImported)
-        UpdateAllViews(HINT_MODEL_OPENED);
+    UpdateAllViews(m_pScena->m_bImported ? HINT_MODEL_OPENED : HINT_SCENE_OPENED);
     return true;
 }

@@ -33,6 +33,7 @@ enum : unsigned {
 // What the document tells the view when it changes (CView::OnUpdate).
 enum : long {
     HINT_MODEL_OPENED = 1, // a model from another program was opened: show it at its start view
+    HINT_SCENE_OPENED = 2, // a scene of the program's own (.dat, .asc) was opened
 };
 
 // Control numbers.
@@ -58,6 +59,7 @@ enum : int {
     IDC_1020,
     IDC_1021,
     IDC_SLIDER_ZOOM = 1022,
+    IDC_MODEL_LOOK = 1023, // the scene dialog's choice of the model's own look
 };
 
 extern const DlgTemplate kDlgObjektiv;

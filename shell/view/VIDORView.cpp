@@ -21,6 +21,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSaveFile>
+#include <QTimer>
 #include <QWheelEvent>
 
 int g_bLeftDrag = 0;
@@ -104,6 +105,10 @@ CVIDORView::~CVIDORView() {
 
 bool CVIDORView::Create(QWidget* parent) {
     const bool result = CView::Create(parent);
+    m_rest = new QTimer(this);
+    m_rest->setSingleShot(true);
+    m_rest->setInterval(250);
+    QObject::connect(m_rest, &QTimer::timeout, this, [this] { update(); });
     // The document must reach the scene before any file is opened, which happens before the
     // first paint when a file is named on the command line.
     HandSceneToDocument(m_pDocument, m_pScena);
@@ -126,6 +131,8 @@ void CVIDORView::OnUpdate(long hint) {
     // The size the model is framed for is the one the next paint has.
     if (hint == HINT_MODEL_OPENED)
         m_bStartViewPending = true;
+    if (hint == HINT_MODEL_OPENED || hint == HINT_SCENE_OPENED)
+        m_camera.m_nModel = StartModel(*m_pScena);
     update();
 }
 
@@ -203,8 +210,17 @@ void CVIDORView::Redraw() {
     if (m_frame.width() != g_nScreenWidth || m_frame.height() != g_nScreenHeight)
         m_frame = QImage(g_nScreenWidth, g_nScreenHeight, QImage::Format_RGB32);
     {
+        // A frame drawn at once follows the camera as it moves: in the model's own look it
+        // takes one sample a pixel, and the picture is drawn whole when the camera rests.
+        const bool quick = m_camera.m_nModel == 3 && m_rest;
+        const int samples = m_camera.m_nLookSamples;
+        if (quick)
+            m_camera.m_nLookSamples = 1;
         RasterSurface surface(m_frame);
         DrawFrame(&surface, m_camera, *m_pScena, AimOverlay(), Readout(), LensOutline());
+        m_camera.m_nLookSamples = samples;
+        if (quick)
+            m_rest->start();
     }
     ++m_nFramesDrawn;
     m_frameFromRedraw = true;

@@ -11,6 +11,7 @@
 #include <QImage>
 
 class CVIDORDoc;
+class QTimer;
 class CDlgScena;
 class CDlgObjektiv;
 class CDlgKamPol;
@@ -86,4 +87,7 @@ private:
     QPoint m_panFrom;
     Vertex m_panAim{};
     int m_wheelEighths = 0; // wheel movement not yet a whole notch
+    // The model's own look draws one sample a pixel while the camera moves, and every sample
+    // once it has rested this long.
+    QTimer* m_rest = nullptr;
 };
