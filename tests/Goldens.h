@@ -75,4 +75,15 @@ const Golden kGoldens[] = {
     {"letter_f_front", "--size 240x240", "tests/import/letter_f_yup.obj"},
 };
 
+// Frames of models in their own look, as PNG: textures, vertex colours and materials in the
+// linear, fisheye and whole-sphere kinds.
+const Golden kLookGoldens[] = {
+    {"look_checker_cube_linear", "--yaw 0.6 --pitch 1.1 --size 240x180", "tests/import/checker_cube.glb"},
+    {"look_checker_cube_fisheye", "--projection 3 --yaw 0.6 --pitch 1.1 --size 240x180 --light 1",
+     "tests/import/checker_cube.glb"},
+    {"look_checker_cube_equirect",
+     "--projection 6 --size 360x180 --aim 0,0,0 --distance 10 --light 3 --samples 9",
+     "tests/import/checker_cube.glb"},
+};
+
 } // namespace

@@ -35,5 +35,31 @@ TEST_P(GoldenFrame, MatchesItsGoldenSvg) {
     std::remove(out.c_str());
 }
 
+// The model's own look has no vector form: its frames are kept as PNG and compared pixel by
+// pixel (the bytes of an encoder may change with the library, the pixels may not).
+class LookFrame : public ::testing::TestWithParam<Golden> {};
+
+TEST_P(LookFrame, MatchesItsGoldenPng) {
+    const Golden& g = GetParam();
+    RenderOptions options;
+    CScena scene;
+    ASSERT_EQ(PrepareFrame(SourcePath(g.scene), std::string("--model 3 ") + g.args, "frame.png",
+                           scene, options),
+              "");
+    const QImage frame = RenderRaster(scene, options);
+    const std::string golden = std::string(VIDORAMA_TEST_DIR) + "/golden/" + g.name + ".png";
+    const std::string out = std::string(VIDORAMA_TEST_DIR) + "/golden/" + g.name + ".out.png";
+    const QImage expected(QString::fromStdString(golden));
+    if (expected.isNull() || expected.convertToFormat(QImage::Format_RGB32) != frame) {
+        frame.save(QString::fromStdString(out));
+        FAIL() << "frame differs from " << golden << "; written to " << out
+               << " (tests/accept-golden.sh accepts it)";
+    }
+    std::remove(out.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, LookFrame, ::testing::ValuesIn(kLookGoldens),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 INSTANTIATE_TEST_SUITE_P(Scenes, GoldenFrame, ::testing::ValuesIn(kGoldens),
                          [](const auto& info) { return std::string(info.param.name); });
