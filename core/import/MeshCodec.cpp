@@ -156,10 +156,11 @@ std::string LookProblem(const ImportedMesh& m) {
     }
     for (std::size_t i = 0; i < m.textures.size(); ++i) {
         const ImportedTexture& t = m.textures[i];
-        // Both sides are below 2^32, so their product and four times it fit 64 bits.
-        const std::uint64_t raw = std::uint64_t{t.rawWidth} * t.rawHeight * 4;
+        // Both sides are below 2^32, so their product fits 64 bits; four times it may not,
+        // and is compared as a quarter of the bytes instead.
+        const std::uint64_t texels = std::uint64_t{t.rawWidth} * t.rawHeight;
         const bool decoded = t.rawWidth != 0 || t.rawHeight != 0;
-        if ((decoded && (t.rawWidth == 0 || t.rawHeight == 0 || raw != t.bytes.size())) ||
+        if ((decoded && (texels == 0 || t.bytes.size() % 4 != 0 || t.bytes.size() / 4 != texels)) ||
             t.wrapS > 2 || t.wrapT > 2)
             return "textúra " + std::to_string(i + 1) + " má " + std::to_string(t.bytes.size()) +
                    " bajtov pre " + std::to_string(t.rawWidth) + " × " +
