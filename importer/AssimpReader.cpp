@@ -330,12 +330,29 @@ std::int32_t MaterialTexture(const aiScene& scene, const aiMaterial& mat, const 
     return -1;
 }
 
+// Whether `name` is the library's default material, which it gives meshes of files with none
+// and its exporters write into files as "DefaultMaterial_0".
+bool LibraryDefault(const std::string& name) {
+    const std::string_view d = AI_DEFAULT_MATERIAL_NAME;
+    if (name.compare(0, d.size(), d) != 0)
+        return false;
+    if (name.size() == d.size())
+        return true;
+    return name.size() > d.size() + 1 && name[d.size()] == '_' &&
+           name.find_first_not_of("0123456789", d.size() + 1) == std::string::npos;
+}
+
 // The scene's materials into `out.materials`; `map` gets, for each material of the scene, its
-// index there or -1. The library's own default material, which it gives meshes of files with
-// none, stands for none: such meshes take the scene's colour.
-void AddMaterials(const aiScene& scene, const std::string& path, bool linearBase, ImportedMesh& out,
-                  std::vector<std::int32_t>& map) {
+// index there or -1. The library's default material stands for none, and so does whatever
+// it gives files of formats that have no materials: such meshes take the scene's colour.
+void AddMaterials(const aiScene& scene, const std::string& path, const std::string& ext,
+                  ImportedMesh& out, std::vector<std::int32_t>& map) {
     map.assign(scene.mMaterials ? scene.mNumMaterials : 0, -1);
+    if (ext == "off" || ext == "stl" || ext == "ply")
+        return;
+    // glTF defines its base colour as linear; every other format writes colours as they look,
+    // sRGB-encoded.
+    const bool linearBase = ext == "gltf" || ext == "glb";
     std::map<std::string, std::int32_t> textures;
     for (unsigned i = 0; i < map.size(); ++i) {
         if (!scene.mMaterials[i])
@@ -345,7 +362,7 @@ void AddMaterials(const aiScene& scene, const std::string& path, bool linearBase
         aiString name;
         if (mat.Get(AI_MATKEY_NAME, name) == AI_SUCCESS)
             m.name = Text(name);
-        if (m.name == AI_DEFAULT_MATERIAL_NAME)
+        if (LibraryDefault(m.name))
             continue;
         aiColor4D c(1, 1, 1, 1);
         const bool base = mat.Get(AI_MATKEY_BASE_COLOR, c) == AI_SUCCESS;
@@ -356,8 +373,6 @@ void AddMaterials(const aiScene& scene, const std::string& path, bool linearBase
             if (mat.Get(AI_MATKEY_OPACITY, opacity) == AI_SUCCESS)
                 c.a = opacity;
         }
-        // glTF defines its base colour as linear; every other format writes colours as
-        // they look, sRGB-encoded.
         const float rgb[3] = {c.r, c.g, c.b};
         for (int k = 0; k < 3; ++k)
             m.base[k] = linearBase ? (std::isfinite(rgb[k]) ? std::clamp(rgb[k], 0.0f, 1.0f) : 0.0f)
@@ -506,7 +521,7 @@ bool ReadWithAssimp(const std::string& path, ImportedMesh& mesh, std::string& re
             mesh.unit = unit / 100.0; // the file's unit is in centimetres
     }
     std::vector<std::int32_t> materialOf; // per material of the scene, into mesh.materials
-    AddMaterials(*scene, path, ext == "gltf" || ext == "glb", mesh, materialOf);
+    AddMaterials(*scene, path, ext, mesh, materialOf);
     AddNode(*scene, *scene->mRootNode, aiMatrix4x4(), materialOf, mesh);
     // The vertices and polygons after the last that had them take the defaults.
     const std::size_t vertices = mesh.positions.size() / 3;
