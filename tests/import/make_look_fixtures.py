@@ -12,6 +12,10 @@ is needed), and the output is deterministic:
   look_material.dae       two triangles with a diffuse colour and texture
                           coordinates, read by the library
 
+It also writes seeds for the import fuzz target in fuzz/corpus/import/: the
+OBJ and PLY above behind the byte that picks their reader, and a mesh with
+every part of the look as the import process encodes it.
+
 Usage:  python3 tests/import/make_look_fixtures.py      (from anywhere)
 """
 import os
@@ -19,6 +23,7 @@ import struct
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+CORPUS = os.path.join(HERE, "..", "..", "fuzz", "corpus", "import")
 
 
 def put(name, data):
@@ -212,8 +217,49 @@ def make_material_dae():
 """)
 
 
+def encoded_look_mesh():
+    """A quad and a triangle with every part of the look, as EncodeMesh writes
+    it (little-endian, counts as 64-bit)."""
+    def array(fmt, values):
+        return struct.pack("<Q", len(values)) + struct.pack("<%d%s" % (len(values), fmt), *values)
+
+    def text(t):
+        b = t.encode("utf-8")
+        return struct.pack("<Q", len(b)) + b
+    out = struct.pack("<I", 0x564D5348) + text("seed")
+    out += struct.pack("<IQccd", 1, 0, b"y", b"\0", 0.0)
+    out += array("f", [0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0])  # positions
+    out += array("I", [4, 3]) + array("I", [0, 1, 2, 3, 0, 2, 3]) + array("I", [0, 1])
+    out += array("f", [0, 0, 1, 0, 1, 1, 0, 1])  # uvs
+    out += array("B", list(range(16)))  # colours
+    out += array("f", [0, 0, 1] * 3 + [0, 0, 0])  # normals
+    out += array("i", [1, -1])  # faceMaterials
+    out += array("B", [255, 0, 0, 255, 0, 255, 0, 128])  # faceColours
+    out += struct.pack("<Q", 2)
+    out += text("plain") + struct.pack("<4fiBf", 1, 1, 1, 1, -1, 0, 0.5)
+    out += text("painted") + struct.pack("<4fiBf", 0.5, 0.25, 0.125, 0.75, 1, 2, 0.3)
+    out += struct.pack("<Q", 2)
+    out += text("wood.png") + text("wood.png") + text("") + struct.pack("<IIBB", 0, 0, 2, 0)
+    out += text("*0") + text("") + text("\x01\x02\x03\x04\x05\x06\x07\x08")
+    out += struct.pack("<IIBB", 2, 1, 0, 1)
+    out += struct.pack("<Q", 1) + text("knižnica materiálov „x.mtl“ chýba")
+    return out
+
+
+def make_fuzz_seeds():
+    def seed(name, picker, data):
+        with open(os.path.join(CORPUS, name), "wb") as f:
+            f.write(bytes([picker]) + data)
+    with open(os.path.join(HERE, "look_materials.obj"), "rb") as f:
+        seed("obj-look_materials.obj", 0, f.read())
+    with open(os.path.join(HERE, "look_pyramid.ply"), "rb") as f:
+        seed("ply-look_pyramid.ply", 2, f.read())
+    seed("mesh-look", 4, encoded_look_mesh())
+
+
 if __name__ == "__main__":
     make_pyramid_ply()
     make_checker_png()
     make_materials_obj()
     make_material_dae()
+    make_fuzz_seeds()
