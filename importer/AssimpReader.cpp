@@ -216,6 +216,12 @@ std::string Text(const aiString& s) {
     return std::string(s.data, std::min<std::size_t>(s.length, MAXLEN - 1));
 }
 
+// A note about the look for the user; past a few, more say nothing new.
+void Note(ImportedMesh& mesh, std::string text) {
+    if (mesh.lookProblems.size() < 8)
+        Note(mesh, std::move(text));
+}
+
 // A name from the file as it stands in a note, cut short.
 std::string InQuotes(const std::string& name) {
     return "„" + name.substr(0, 80) + "“";
@@ -263,13 +269,13 @@ const aiTexture* EmbeddedTexture(const aiScene& scene, const std::string& name) 
 // (with a note) when its sizes are past what any texture of ours may be.
 bool Embedded(const aiTexture& t, ImportedTexture& out, ImportedMesh& mesh) {
     if (!t.pcData) {
-        mesh.lookProblems.push_back("vložená textúra " + InQuotes(out.name) + " nemá obsah");
+        Note(mesh, "vložená textúra " + InQuotes(out.name) + " nemá obsah");
         return false;
     }
     if (t.mHeight == 0) {
         if (t.mWidth == 0 || t.mWidth > kMaxTextureBytes) {
-            mesh.lookProblems.push_back("vložená textúra " + InQuotes(out.name) + " hlási " +
-                                        std::to_string(t.mWidth) + " bajtov");
+            Note(mesh, "vložená textúra " + InQuotes(out.name) + " hlási " +
+                           std::to_string(t.mWidth) + " bajtov");
             return false;
         }
         out.bytes.assign(reinterpret_cast<const char*>(t.pcData), t.mWidth);
@@ -277,8 +283,8 @@ bool Embedded(const aiTexture& t, ImportedTexture& out, ImportedMesh& mesh) {
     }
     if (t.mWidth == 0 || t.mWidth > kMaxTextureSide || t.mHeight > kMaxTextureSide ||
         std::uint64_t{t.mWidth} * t.mHeight * 4 > kMaxTextureBytes) {
-        mesh.lookProblems.push_back("vložená textúra " + InQuotes(out.name) + " má rozmery " +
-                                    std::to_string(t.mWidth) + " × " + std::to_string(t.mHeight));
+        Note(mesh, "vložená textúra " + InQuotes(out.name) + " má rozmery " +
+                       std::to_string(t.mWidth) + " × " + std::to_string(t.mHeight));
         return false;
     }
     const std::size_t texels = std::size_t{t.mWidth} * t.mHeight;
@@ -313,12 +319,13 @@ std::int32_t MaterialTexture(const aiScene& scene, const aiMaterial& mat, const 
         const std::string key = t.name + '\n' + char('0' + t.wrapS) + char('0' + t.wrapT);
         if (const auto it = known.find(key); it != known.end())
             return it->second;
+        // A texture that cannot be had is noted once, however many materials name it.
         if (const aiTexture* embedded = EmbeddedTexture(scene, t.name)) {
             if (!Embedded(*embedded, t, out))
-                return -1;
+                return known.emplace(key, -1).first->second;
         } else if (t.name[0] == '*') {
-            out.lookProblems.push_back("vložená textúra " + InQuotes(t.name) + " v súbore nie je");
-            return -1;
+            Note(out, "vložená textúra " + InQuotes(t.name) + " v súbore nie je");
+            return known.emplace(key, -1).first->second;
         } else {
             t.path = BesideModel(path, t.name);
         }
