@@ -9,6 +9,8 @@
 #include "importer/AssimpReader.h"
 #include "load/SceneKind.h"
 
+#include <QByteArray>
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -460,6 +462,64 @@ TEST(LibraryLook, ColladaMaterialsAndUvsThroughTheImportProcess) {
         EXPECT_EQ(Uv(m, v), (std::array<float, 2>{Position(m, v)[0], 1 - Position(m, v)[1]}));
     EXPECT_TRUE(m.colours.empty());
     EXPECT_TRUE(m.lookProblems.empty()) << Problems(m);
+}
+
+// A glTF the library reads (ours reads it too, but this one goes to the library on purpose):
+// an embedded PNG with its sampler's wrap modes, a base colour that is linear already, texture
+// coordinates that are v down in the file and must stay so, and normals under a node that
+// stretches x, which turn with the inverse transpose, not with the node.
+TEST(LibraryLook, GltfEmbeddedTextureLinearColourAndTurnedNormals) {
+    const float h = std::sqrt(0.5f);
+    const float data[24] = {0, 0, 0, 1,     0,    0, 0, 1, 0, // positions
+                            h, h, 0, h,     h,    0, h, h, 0, // normals
+                            0, 0, 1, 0.25f, 0.5f, 1};         // texture coordinates
+    const QByteArray buffer(reinterpret_cast<const char*>(data), sizeof data);
+    const std::string png = ReadFile(Fixture("look checker.png"));
+    const std::string gltf =
+        R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],)"
+        R"("nodes":[{"mesh":0,"scale":[2,1,1]}],)"
+        R"("meshes":[{"primitives":[{"attributes":{"POSITION":0,"NORMAL":1,"TEXCOORD_0":2},)"
+        R"("material":0}]}],)"
+        R"("materials":[{"name":"tinted","pbrMetallicRoughness":{)"
+        R"("baseColorFactor":[0.5,0.25,1,0.5],"baseColorTexture":{"index":0}}}],)"
+        R"("textures":[{"source":0,"sampler":0}],)"
+        R"("samplers":[{"wrapS":33071,"wrapT":33648}],)"
+        R"("images":[{"uri":"data:image/png;base64,)" +
+        QByteArray::fromStdString(png).toBase64().toStdString() +
+        R"("}],"buffers":[{"byteLength":96,"uri":"data:application/octet-stream;base64,)" +
+        buffer.toBase64().toStdString() +
+        R"("}],"bufferViews":[{"buffer":0,"byteOffset":0,"byteLength":36},)"
+        R"({"buffer":0,"byteOffset":36,"byteLength":36},{"buffer":0,"byteOffset":72,"byteLength":24}],)"
+        R"("accessors":[{"bufferView":0,"componentType":5126,"count":3,"type":"VEC3",)"
+        R"("min":[0,0,0],"max":[1,1,0]},{"bufferView":1,"componentType":5126,"count":3,"type":"VEC3"},)"
+        R"({"bufferView":2,"componentType":5126,"count":3,"type":"VEC2"}]})";
+    TempFile file("t.gltf", gltf);
+    ImportedMesh m;
+    std::string reason;
+    ASSERT_TRUE(ReadWithAssimp(file.Path(), m, reason, [](float) {})) << reason;
+    const std::int32_t tinted = MaterialNamed(m, "tinted");
+    ASSERT_GE(tinted, 0);
+    EXPECT_EQ(m.faceMaterials, std::vector<std::int32_t>{tinted});
+    const ImportedMaterial& mat = m.materials[tinted];
+    EXPECT_EQ(std::vector<float>(mat.base, mat.base + 4),
+              (std::vector<float>{0.5f, 0.25f, 1, 0.5f}));
+    EXPECT_EQ(mat.alphaMode, 2);
+    ASSERT_GE(mat.texture, 0);
+    const ImportedTexture& t = m.textures[mat.texture];
+    EXPECT_EQ(t.bytes, png);
+    EXPECT_TRUE(t.path.empty());
+    EXPECT_EQ(t.rawWidth, 0u);
+    EXPECT_EQ(t.wrapS, 1);
+    EXPECT_EQ(t.wrapT, 2);
+    EXPECT_EQ(m.uvs, (std::vector<float>{0, 0, 1, 0.25f, 0.5f, 1}));
+    ASSERT_EQ(m.normals.size(), 9u);
+    for (std::uint32_t v = 0; v < 3; ++v) {
+        const auto n = Normal(m, v);
+        // (1, 1, 0) under x * 2: the surface leans toward y, so does the normal: (1, 2, 0).
+        EXPECT_NEAR(n[1], 2 * n[0], 1e-6f) << v;
+        EXPECT_GT(n[0], 0.0f);
+        EXPECT_EQ(n[2], 0.0f);
+    }
 }
 
 // Files without materials get the library's default material (or its exporters wrote it into
