@@ -240,9 +240,9 @@ TEST(ObjLook, MissingLibrariesAndBadReferencesLeaveTheGeometryAndANote) {
         {"unknown material", "mtllib here.mtl\nusemtl blue\n" + tri + "f 1 2 3\n", "here.mtl",
          "newmtl red\nKd 1 0 0\n", "materiál „blue“ nie je v žiadnej knižnici materiálov"},
         {"texture coordinates past the end", tri + "vt 0 0\nf 1/1 2/2 3/1\n", nullptr, "",
-         "odkaz na súradnice textúry „2“, ale súbor má 1 súradníc textúry"},
+         "riadok 5: odkaz na súradnice textúry „2“, ale súbor má 1 súradníc textúry"},
         {"relative normal before any", tri + "f 1//-1 2//-1 3//-1\n", nullptr, "",
-         "odkaz na normálu „-1“, ale súbor má 0 normál"},
+         "riadok 4: odkaz na normálu „-1“, ale doteraz je 0 normál"},
         {"references where the file has none", tri + "f 1/1/1 2/2/2 3/3/3\n", nullptr, "",
          "odkaz na súradnice textúry „3“"},
     };

@@ -215,7 +215,7 @@ private:
         const long long i = v < 0 ? count + v : v - 1;
         if (r.ec != std::errc() || r.ptr != tok.data() + tok.size() || v == 0 || i < 0 ||
             (v < 0 && i >= count) || i >= 0xFFFFFFFFll) {
-            BadReference(ref, line, Quoted(tok), count);
+            BadReference(ref, line, Quoted(tok), count, true);
             return kNone;
         }
         if (i >= count && i > ref.largest) {
@@ -225,14 +225,18 @@ private:
         return static_cast<std::uint32_t>(i);
     }
 
-    void BadReference(Reference& ref, int line, const std::string& what, long long count) {
+    // `soFar`: `count` is what the file gave up to the reference (a relative one, or one
+    // that is no number), not in all.
+    void BadReference(Reference& ref, int line, const std::string& what, long long count,
+                      bool soFar) {
         if (ref.bad)
             return;
         ref.bad = true;
         const bool tex = &ref == &m_texRef;
         Note("riadok " + std::to_string(line) + ": odkaz na " +
-             (tex ? "súradnice textúry " : "normálu ") + what + ", ale súbor má " +
-             std::to_string(count) + (tex ? " súradníc textúry" : " normál"));
+             (tex ? "súradnice textúry " : "normálu ") + what +
+             (soFar ? ", ale doteraz je " : ", ale súbor má ") + std::to_string(count) +
+             (tex ? " súradníc textúry" : " normál"));
     }
 
     void Note(std::string text) {
@@ -527,7 +531,7 @@ private:
         const auto check = [&](Reference& ref, std::size_t count, std::vector<std::uint32_t>& of) {
             if (ref.largest < static_cast<long long>(count))
                 return;
-            BadReference(ref, ref.line, Quoted(std::to_string(ref.largest + 1)), count);
+            BadReference(ref, ref.line, Quoted(std::to_string(ref.largest + 1)), count, false);
             for (std::uint32_t& i : of)
                 if (i != kNone && i >= count)
                     i = kNone;
