@@ -311,34 +311,32 @@ private:
         roles.strips = e.name == "tristrips";
         roles.edge = e.name == "edge";
         // Some writers name the colour's channels after the material's diffuse colour.
-        static const char* const kSingles[16] = {"x",
-                                                 "y",
-                                                 "z",
-                                                 "vertex1",
-                                                 "vertex2",
-                                                 "red",
-                                                 "green",
-                                                 "blue",
-                                                 "alpha",
-                                                 "diffuse_red",
-                                                 "diffuse_green",
-                                                 "diffuse_blue",
-                                                 "diffuse_alpha",
-                                                 "nx",
-                                                 "ny",
-                                                 "nz"};
-        int* const singles[16] = {
-            &roles.xyz[0],  &roles.xyz[1],    &roles.xyz[2],    &roles.ends[0],
-            &roles.ends[1], &roles.rgba[0],   &roles.rgba[1],   &roles.rgba[2],
-            &roles.rgba[3], &roles.rgba[0],   &roles.rgba[1],   &roles.rgba[2],
-            &roles.rgba[3], &roles.normal[0], &roles.normal[1], &roles.normal[2]};
+        const struct {
+            const char* name;
+            int* role;
+        } kSingles[] = {{"x", &roles.xyz[0]},
+                        {"y", &roles.xyz[1]},
+                        {"z", &roles.xyz[2]},
+                        {"vertex1", &roles.ends[0]},
+                        {"vertex2", &roles.ends[1]},
+                        {"red", &roles.rgba[0]},
+                        {"green", &roles.rgba[1]},
+                        {"blue", &roles.rgba[2]},
+                        {"alpha", &roles.rgba[3]},
+                        {"diffuse_red", &roles.rgba[0]},
+                        {"diffuse_green", &roles.rgba[1]},
+                        {"diffuse_blue", &roles.rgba[2]},
+                        {"diffuse_alpha", &roles.rgba[3]},
+                        {"nx", &roles.normal[0]},
+                        {"ny", &roles.normal[1]},
+                        {"nz", &roles.normal[2]}};
         for (std::size_t k = 0; k < e.properties.size(); ++k) {
             const Property& p = e.properties[k];
             const int ki = static_cast<int>(k);
             if (p.count == Type::None) {
-                for (int a = 0; a < 16; ++a)
-                    if (p.name == kSingles[a])
-                        *singles[a] = ki;
+                for (const auto& single : kSingles)
+                    if (p.name == single.name)
+                        *single.role = ki;
             } else if (roles.list < 0 && (p.name == "vertex_indices" || p.name == "vertex_index")) {
                 roles.list = ki;
             }
