@@ -381,21 +381,21 @@ private:
     void Libraries(std::string_view names) {
         if (m_path.empty() || names.empty() || Library(names))
             return;
-        std::vector<std::string_view> parts, missing;
+        std::vector<std::string_view> words, missing;
         for (std::size_t at = 0; at < names.size();) {
             std::size_t e = at;
             while (e < names.size() && !IsBlank(names[e]))
                 ++e;
             if (e > at)
-                parts.push_back(names.substr(at, e - at));
+                words.push_back(names.substr(at, e - at));
             at = e + 1;
         }
-        if (parts.size() > 1)
-            for (const std::string_view p : parts)
+        if (words.size() > 1)
+            for (const std::string_view p : words)
                 if (!Library(p))
                     missing.push_back(p);
-        // When none of the parts is there either, the name is most likely one with spaces.
-        if (parts.size() <= 1 || missing.size() == parts.size())
+        // When none of the words names a file either, the name is most likely one with spaces.
+        if (words.size() <= 1 || missing.size() == words.size())
             missing = {names};
         m_libraryMissing = true;
         for (const std::string_view p : missing)
