@@ -1,18 +1,25 @@
 #include "importer/AssimpReader.h"
 
+#include "import/LookValues.h"
 #include "load/SceneKind.h"
+#include "look/SceneLook.h"
 
 #include <assimp/BaseImporter.h>
 #include <assimp/Importer.hpp>
 #include <assimp/ProgressHandler.hpp>
 #include <assimp/config.h>
 #include <assimp/importerdesc.h>
+#include <assimp/material.h>
 #include <assimp/scene.h>
 
+#include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace {
@@ -204,19 +211,234 @@ double ColladaUnit(const std::string& path) {
     return v > 0 && v < 1e9 ? v : 1.0;
 }
 
+// A library string, never read past its buffer whatever its length says.
+std::string Text(const aiString& s) {
+    return std::string(s.data, std::min<std::size_t>(s.length, MAXLEN - 1));
+}
+
+// A note about the look for the user; past a few, more say nothing new.
+void Note(ImportedMesh& mesh, std::string text) {
+    if (mesh.lookProblems.size() < 8)
+        Note(mesh, std::move(text));
+}
+
+// A name from the file as it stands in a note, cut short.
+std::string InQuotes(const std::string& name) {
+    return "„" + name.substr(0, 80) + "“";
+}
+
+std::uint8_t WrapOf(int mode) {
+    switch (mode) {
+    case aiTextureMapMode_Clamp:
+    case aiTextureMapMode_Decal:
+        return 1;
+    case aiTextureMapMode_Mirror:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+// The embedded texture a material names: "*N" by its index, else by its file name as the
+// library matches them (its own lookup trusts every texture to be there).
+const aiTexture* EmbeddedTexture(const aiScene& scene, const std::string& name) {
+    if (!scene.mTextures || scene.mNumTextures == 0)
+        return nullptr;
+    if (name.size() > 1 && name[0] == '*') {
+        unsigned index = 0;
+        const auto r = std::from_chars(name.data() + 1, name.data() + name.size(), index);
+        if (r.ec != std::errc() || r.ptr != name.data() + name.size() ||
+            index >= scene.mNumTextures)
+            return nullptr;
+        return scene.mTextures[index];
+    }
+    const auto shortName = [](std::string_view n) {
+        const std::size_t slash = n.find_last_of("/\\");
+        return slash == std::string_view::npos ? n : n.substr(slash + 1);
+    };
+    const std::string_view wanted = shortName(name);
+    for (unsigned i = 0; i < scene.mNumTextures; ++i) {
+        const aiTexture* t = scene.mTextures[i];
+        if (t && t->mFilename.length > 0 && shortName(Text(t->mFilename)) == wanted)
+            return t;
+    }
+    return nullptr;
+}
+
+// An embedded texture as the program takes it: the encoded file, or texels as RGBA8. False
+// (with a note) when its sizes are past what any texture of ours may be.
+bool Embedded(const aiTexture& t, ImportedTexture& out, ImportedMesh& mesh) {
+    if (!t.pcData) {
+        Note(mesh, "vložená textúra " + InQuotes(out.name) + " nemá obsah");
+        return false;
+    }
+    if (t.mHeight == 0) {
+        if (t.mWidth == 0 || t.mWidth > kMaxTextureBytes) {
+            Note(mesh, "vložená textúra " + InQuotes(out.name) + " hlási " +
+                           std::to_string(t.mWidth) + " bajtov");
+            return false;
+        }
+        out.bytes.assign(reinterpret_cast<const char*>(t.pcData), t.mWidth);
+        return true;
+    }
+    if (t.mWidth == 0 || t.mWidth > kMaxTextureSide || t.mHeight > kMaxTextureSide ||
+        std::uint64_t{t.mWidth} * t.mHeight * 4 > kMaxTextureBytes) {
+        Note(mesh, "vložená textúra " + InQuotes(out.name) + " má rozmery " +
+                       std::to_string(t.mWidth) + " × " + std::to_string(t.mHeight));
+        return false;
+    }
+    const std::size_t texels = std::size_t{t.mWidth} * t.mHeight;
+    out.rawWidth = t.mWidth;
+    out.rawHeight = t.mHeight;
+    out.bytes.resize(4 * texels);
+    for (std::size_t i = 0; i < texels; ++i) { // the library keeps them as b, g, r, a
+        const aiTexel& x = t.pcData[i];
+        out.bytes[4 * i] = static_cast<char>(x.r);
+        out.bytes[4 * i + 1] = static_cast<char>(x.g);
+        out.bytes[4 * i + 2] = static_cast<char>(x.b);
+        out.bytes[4 * i + 3] = static_cast<char>(x.a);
+    }
+    return true;
+}
+
+// The diffuse texture of `mat` as an index into `out.textures`, added there when new; -1 for
+// none. Files beside the model are only named here: the program reads them.
+std::int32_t MaterialTexture(const aiScene& scene, const aiMaterial& mat, const std::string& path,
+                             std::map<std::string, std::int32_t>& known, ImportedMesh& out) {
+    for (const aiTextureType type : {aiTextureType_BASE_COLOR, aiTextureType_DIFFUSE}) {
+        aiString name;
+        if (mat.GetTexture(type, 0, &name) != AI_SUCCESS || name.length == 0)
+            continue;
+        int wrap[2] = {aiTextureMapMode_Wrap, aiTextureMapMode_Wrap};
+        mat.Get(AI_MATKEY_MAPPINGMODE_U(type, 0), wrap[0]);
+        mat.Get(AI_MATKEY_MAPPINGMODE_V(type, 0), wrap[1]);
+        ImportedTexture t;
+        t.name = Text(name);
+        t.wrapS = WrapOf(wrap[0]);
+        t.wrapT = WrapOf(wrap[1]);
+        const std::string key = t.name + '\n' + char('0' + t.wrapS) + char('0' + t.wrapT);
+        if (const auto it = known.find(key); it != known.end())
+            return it->second;
+        // A texture that cannot be had is noted once, however many materials name it.
+        if (const aiTexture* embedded = EmbeddedTexture(scene, t.name)) {
+            if (!Embedded(*embedded, t, out))
+                return known.emplace(key, -1).first->second;
+        } else if (t.name[0] == '*') {
+            Note(out, "vložená textúra " + InQuotes(t.name) + " v súbore nie je");
+            return known.emplace(key, -1).first->second;
+        } else {
+            t.path = BesideModel(path, t.name);
+        }
+        const auto index = static_cast<std::int32_t>(out.textures.size());
+        out.textures.push_back(std::move(t));
+        known.emplace(key, index);
+        return index;
+    }
+    return -1;
+}
+
+// Whether `name` is the library's default material, which it gives meshes of files with none
+// and its exporters write into files as "DefaultMaterial_0".
+bool LibraryDefault(const std::string& name) {
+    const std::string_view d = AI_DEFAULT_MATERIAL_NAME;
+    if (name.compare(0, d.size(), d) != 0)
+        return false;
+    if (name.size() == d.size())
+        return true;
+    return name.size() > d.size() + 1 && name[d.size()] == '_' &&
+           name.find_first_not_of("0123456789", d.size() + 1) == std::string::npos;
+}
+
+// The scene's materials into `out.materials`; `map` gets, for each material of the scene, its
+// index there or -1. The library's default material stands for none, and so does whatever
+// it gives files of formats that have no materials: such meshes take the scene's colour.
+void AddMaterials(const aiScene& scene, const std::string& path, const std::string& ext,
+                  ImportedMesh& out, std::vector<std::int32_t>& map) {
+    map.assign(scene.mMaterials ? scene.mNumMaterials : 0, -1);
+    if (ext == "off" || ext == "stl" || ext == "ply")
+        return;
+    // glTF defines its base colour as linear; every other format writes colours as they look,
+    // sRGB-encoded.
+    const bool linearBase = ext == "gltf" || ext == "glb";
+    std::map<std::string, std::int32_t> textures;
+    for (unsigned i = 0; i < map.size(); ++i) {
+        if (!scene.mMaterials[i])
+            continue;
+        const aiMaterial& mat = *scene.mMaterials[i];
+        ImportedMaterial m;
+        aiString name;
+        if (mat.Get(AI_MATKEY_NAME, name) == AI_SUCCESS)
+            m.name = Text(name);
+        if (LibraryDefault(m.name))
+            continue;
+        aiColor4D c(1, 1, 1, 1);
+        const bool base = mat.Get(AI_MATKEY_BASE_COLOR, c) == AI_SUCCESS;
+        if (!base) {
+            c = aiColor4D(1, 1, 1, 1);
+            mat.Get(AI_MATKEY_COLOR_DIFFUSE, c);
+            float opacity = 1;
+            if (mat.Get(AI_MATKEY_OPACITY, opacity) == AI_SUCCESS)
+                c.a = opacity;
+        }
+        const float rgb[3] = {c.r, c.g, c.b};
+        for (int k = 0; k < 3; ++k)
+            m.base[k] = linearBase ? (std::isfinite(rgb[k]) ? std::clamp(rgb[k], 0.0f, 1.0f) : 0.0f)
+                                   : SrgbToLinear(rgb[k]);
+        m.base[3] = std::isfinite(c.a) ? std::clamp(c.a, 0.0f, 1.0f) : 1.0f;
+        if (m.base[3] < 1.0f)
+            m.alphaMode = 2;
+        m.texture = MaterialTexture(scene, mat, path, textures, out);
+        map[i] = static_cast<std::int32_t>(out.materials.size());
+        out.materials.push_back(std::move(m));
+    }
+}
+
 void AddNode(const aiScene& scene, const aiNode& node, const aiMatrix4x4& parent,
-             ImportedMesh& out) {
+             const std::vector<std::int32_t>& materialOf, ImportedMesh& out) {
     const aiMatrix4x4 world = parent * node.mTransformation;
+    // Normals turn with the inverse transpose, which keeps them at right angles to the
+    // surface under any scaling; a node that flattens its meshes leaves them none.
+    aiMatrix3x3 normalTurn(world);
+    const float det = normalTurn.Determinant();
+    const bool turnable = std::isfinite(det) && std::fabs(det) > 1e-30f;
+    if (turnable)
+        normalTurn.Inverse().Transpose();
     for (unsigned m = 0; m < node.mNumMeshes; ++m) {
         if (node.mMeshes[m] >= scene.mNumMeshes || !scene.mMeshes[node.mMeshes[m]])
             continue;
         const aiMesh& mesh = *scene.mMeshes[node.mMeshes[m]];
         const auto base = static_cast<std::uint32_t>(out.positions.size() / 3);
-        if (mesh.mVertices)
+        if (mesh.mVertices) {
             for (unsigned v = 0; v < mesh.mNumVertices; ++v) {
                 const aiVector3D p = world * mesh.mVertices[v];
                 out.positions.insert(out.positions.end(), {p.x, p.y, p.z});
             }
+            // Each array takes the defaults for the vertices before, which had none.
+            if (const aiVector3D* uv = mesh.mTextureCoords[0]) {
+                out.uvs.resize(2 * std::size_t{base}, 0.0f);
+                for (unsigned v = 0; v < mesh.mNumVertices; ++v) // the library's v is up
+                    out.uvs.insert(out.uvs.end(), {std::isfinite(uv[v].x) ? uv[v].x : 0.0f,
+                                                   std::isfinite(uv[v].y) ? 1.0f - uv[v].y : 0.0f});
+            }
+            if (const aiColor4D* c = mesh.mColors[0]) {
+                out.colours.resize(4 * std::size_t{base}, 255);
+                for (unsigned v = 0; v < mesh.mNumVertices; ++v)
+                    out.colours.insert(out.colours.end(),
+                                       {ChannelByte(c[v].r), ChannelByte(c[v].g),
+                                        ChannelByte(c[v].b), ChannelByte(c[v].a)});
+            }
+            if (mesh.mNormals && turnable) {
+                out.normals.resize(3 * std::size_t{base}, 0.0f);
+                for (unsigned v = 0; v < mesh.mNumVertices; ++v) {
+                    aiVector3D n = normalTurn * mesh.mNormals[v];
+                    if (!std::isfinite(n.x) || !std::isfinite(n.y) || !std::isfinite(n.z))
+                        n = aiVector3D(0, 0, 0);
+                    out.normals.insert(out.normals.end(), {n.x, n.y, n.z});
+                }
+            }
+        }
+        const std::int32_t material =
+            mesh.mMaterialIndex < materialOf.size() ? materialOf[mesh.mMaterialIndex] : -1;
         for (unsigned f = 0; f < mesh.mNumFaces && mesh.mFaces; ++f) {
             const aiFace& face = mesh.mFaces[f];
             // The library lets some faces through with corners past the mesh's vertices; the
@@ -232,13 +454,17 @@ void AddNode(const aiScene& scene, const aiNode& node, const aiMatrix4x4& parent
                     out.faceCorners.push_back(face.mIndices[k] < mesh.mNumVertices
                                                   ? base + face.mIndices[k]
                                                   : 0xFFFFFFFFu);
+                if (material >= 0) {
+                    out.faceMaterials.resize(out.faceSizes.size() - 1, -1);
+                    out.faceMaterials.push_back(material);
+                }
             }
         }
         ++out.objects;
     }
     for (unsigned c = 0; c < node.mNumChildren; ++c)
         if (node.mChildren[c])
-            AddNode(scene, *node.mChildren[c], world, out);
+            AddNode(scene, *node.mChildren[c], world, materialOf, out);
 }
 
 template <typename T> bool MetaNumber(const aiScene& scene, const char* key, T& value) {
@@ -301,6 +527,18 @@ bool ReadWithAssimp(const std::string& path, ImportedMesh& mesh, std::string& re
         if (MetaNumber(*scene, "UnitScaleFactor", unit) && unit > 0)
             mesh.unit = unit / 100.0; // the file's unit is in centimetres
     }
-    AddNode(*scene, *scene->mRootNode, aiMatrix4x4(), mesh);
+    std::vector<std::int32_t> materialOf; // per material of the scene, into mesh.materials
+    AddMaterials(*scene, path, ext, mesh, materialOf);
+    AddNode(*scene, *scene->mRootNode, aiMatrix4x4(), materialOf, mesh);
+    // The vertices and polygons after the last that had them take the defaults.
+    const std::size_t vertices = mesh.positions.size() / 3;
+    if (!mesh.uvs.empty())
+        mesh.uvs.resize(2 * vertices, 0.0f);
+    if (!mesh.colours.empty())
+        mesh.colours.resize(4 * vertices, 255);
+    if (!mesh.normals.empty())
+        mesh.normals.resize(3 * vertices, 0.0f);
+    if (!mesh.faceMaterials.empty())
+        mesh.faceMaterials.resize(mesh.faceSizes.size(), -1);
     return true;
 }

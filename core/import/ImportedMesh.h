@@ -45,13 +45,16 @@ struct ImportedMesh {
     // coordinates with (0, 0) the image's top left corner and v growing downward (readers of
     // formats with v up turn it over), colours as sRGB-encoded RGBA8, normals in the file's
     // axes (node transforms applied, not necessarily unit length).
-    std::vector<float> uvs;             // 2 per vertex
-    std::vector<std::uint8_t> colours;  // 4 per vertex
-    std::vector<float> normals;         // 3 per vertex
+    std::vector<float> uvs;                  // 2 per vertex
+    std::vector<std::uint8_t> colours;       // 4 per vertex
+    std::vector<float> normals;              // 3 per vertex
     std::vector<std::int32_t> faceMaterials; // per polygon, into materials; -1 none
     std::vector<std::uint8_t> faceColours;   // 4 per polygon, sRGB-encoded RGBA8
     std::vector<ImportedMaterial> materials;
     std::vector<ImportedTexture> textures;
+    // What kept part of the look from being read while the geometry was (a material library
+    // that is missing, a material no library defines), in words for the user, one a line.
+    std::vector<std::string> lookProblems;
 };
 
 // What a load read, as `vidorama-render --info` reports it.

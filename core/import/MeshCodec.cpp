@@ -3,6 +3,7 @@
 #include "import/ImportProcess.h"
 #include "import/ImportedMesh.h"
 
+#include <cmath>
 #include <cstring>
 #include <optional>
 
@@ -56,12 +57,117 @@ public:
         return true;
     }
     bool AtEnd() const { return m_at == m_n; }
+    // Whether `count` records of at least `least` bytes each can still be in the bytes.
+    bool Holds(std::uint64_t count, std::size_t least) const {
+        return count <= (m_n - m_at) / least;
+    }
 
 private:
     const char* m_p;
     std::size_t m_n;
     std::size_t m_at = 0;
 };
+
+void PutString(std::string& out, const std::string& s) {
+    Put(out, static_cast<std::uint64_t>(s.size()));
+    out += s;
+}
+
+// The least a material, a texture and a problem take in the bytes: what comes with no text.
+constexpr std::size_t kMaterialBytes = 8 + 4 * 4 + 4 + 1 + 4;
+constexpr std::size_t kTextureBytes = 3 * 8 + 2 * 4 + 2;
+constexpr std::size_t kProblemBytes = 8;
+
+bool GetMaterials(Reader& r, std::vector<ImportedMaterial>& out) {
+    std::uint64_t count;
+    if (!r.Get(count) || !r.Holds(count, kMaterialBytes))
+        return false;
+    out.resize(count); // bounded by the bytes there
+    for (ImportedMaterial& m : out)
+        if (!r.GetString(m.name) || !r.Get(m.base) || !r.Get(m.texture) || !r.Get(m.alphaMode) ||
+            !r.Get(m.alphaCutoff))
+            return false;
+    return true;
+}
+
+bool GetTextures(Reader& r, std::vector<ImportedTexture>& out) {
+    std::uint64_t count;
+    if (!r.Get(count) || !r.Holds(count, kTextureBytes))
+        return false;
+    out.resize(count);
+    for (ImportedTexture& t : out)
+        if (!r.GetString(t.name) || !r.GetString(t.path) || !r.GetString(t.bytes) ||
+            !r.Get(t.rawWidth) || !r.Get(t.rawHeight) || !r.Get(t.wrapS) || !r.Get(t.wrapT))
+            return false;
+    return true;
+}
+
+bool GetStrings(Reader& r, std::vector<std::string>& out) {
+    std::uint64_t count;
+    if (!r.Get(count) || !r.Holds(count, kProblemBytes))
+        return false;
+    out.resize(count);
+    for (std::string& s : out)
+        if (!r.GetString(s))
+            return false;
+    return true;
+}
+
+// What is wrong with the look's arrays and references, empty when nothing is: each array
+// holds one record per vertex or polygon or none at all, and every reference names a
+// material or texture that is there.
+std::string LookProblem(const ImportedMesh& m) {
+    const std::uint64_t vertices = m.positions.size() / 3, polygons = m.faceSizes.size();
+    const auto sized = [](std::size_t size, std::uint64_t records, std::uint64_t each) {
+        return size == 0 || size == records * each;
+    };
+    const auto count = [](const char* what, std::size_t size, std::uint64_t records,
+                          const char* of) {
+        return std::string(what) + ": " + std::to_string(size) + " čísel pre " +
+               std::to_string(records) + " " + of;
+    };
+    if (!sized(m.uvs.size(), vertices, 2))
+        return count("súradnice textúry", m.uvs.size(), vertices, "vrcholov");
+    if (!sized(m.colours.size(), vertices, 4))
+        return count("farby vrcholov", m.colours.size(), vertices, "vrcholov");
+    if (!sized(m.normals.size(), vertices, 3))
+        return count("normály", m.normals.size(), vertices, "vrcholov");
+    if (!sized(m.faceMaterials.size(), polygons, 1))
+        return count("materiály stien", m.faceMaterials.size(), polygons, "stien");
+    if (!sized(m.faceColours.size(), polygons, 4))
+        return count("farby stien", m.faceColours.size(), polygons, "stien");
+    const auto materials = static_cast<std::int64_t>(m.materials.size());
+    for (std::size_t f = 0; f < m.faceMaterials.size(); ++f)
+        if (m.faceMaterials[f] < -1 || m.faceMaterials[f] >= materials)
+            return "stena " + std::to_string(f + 1) + " má materiál " +
+                   std::to_string(m.faceMaterials[f]) + ", materiálov je " +
+                   std::to_string(materials);
+    const auto textures = static_cast<std::int64_t>(m.textures.size());
+    for (std::size_t i = 0; i < m.materials.size(); ++i) {
+        const ImportedMaterial& mat = m.materials[i];
+        if (mat.texture < -1 || mat.texture >= textures)
+            return "materiál " + std::to_string(i + 1) + " má textúru " +
+                   std::to_string(mat.texture) + ", textúr je " + std::to_string(textures);
+        for (const float c : mat.base)
+            if (!std::isfinite(c))
+                return "materiál " + std::to_string(i + 1) + " má farbu, ktorá nie je číslo";
+        if (mat.alphaMode > 2 || !std::isfinite(mat.alphaCutoff))
+            return "materiál " + std::to_string(i + 1) + " má neznámy spôsob priehľadnosti";
+    }
+    for (std::size_t i = 0; i < m.textures.size(); ++i) {
+        const ImportedTexture& t = m.textures[i];
+        // Both sides are below 2^32, so their product fits 64 bits; four times it may not,
+        // and is compared as a quarter of the bytes instead.
+        const std::uint64_t texels = std::uint64_t{t.rawWidth} * t.rawHeight;
+        const bool decoded = t.rawWidth != 0 || t.rawHeight != 0;
+        if ((decoded && (texels == 0 || t.bytes.size() % 4 != 0 || t.bytes.size() / 4 != texels)) ||
+            t.wrapS > 2 || t.wrapT > 2)
+            return "textúra " + std::to_string(i + 1) + " má " + std::to_string(t.bytes.size()) +
+                   " bajtov pre " + std::to_string(t.rawWidth) + " × " +
+                   std::to_string(t.rawHeight) + " bodov";
+    }
+    return {};
+}
 
 } // namespace
 
@@ -78,6 +184,32 @@ void EncodeMesh(const ImportedMesh& m, std::string& out) {
     PutArray(out, m.faceSizes);
     PutArray(out, m.faceCorners);
     PutArray(out, m.lines);
+    PutArray(out, m.uvs);
+    PutArray(out, m.colours);
+    PutArray(out, m.normals);
+    PutArray(out, m.faceMaterials);
+    PutArray(out, m.faceColours);
+    Put(out, static_cast<std::uint64_t>(m.materials.size()));
+    for (const ImportedMaterial& mat : m.materials) {
+        PutString(out, mat.name);
+        Put(out, mat.base);
+        Put(out, mat.texture);
+        Put(out, mat.alphaMode);
+        Put(out, mat.alphaCutoff);
+    }
+    Put(out, static_cast<std::uint64_t>(m.textures.size()));
+    for (const ImportedTexture& t : m.textures) {
+        PutString(out, t.name);
+        PutString(out, t.path);
+        PutString(out, t.bytes);
+        Put(out, t.rawWidth);
+        Put(out, t.rawHeight);
+        Put(out, t.wrapS);
+        Put(out, t.wrapT);
+    }
+    Put(out, static_cast<std::uint64_t>(m.lookProblems.size()));
+    for (const std::string& p : m.lookProblems)
+        PutString(out, p);
 }
 
 bool DecodeMesh(const char* bytes, std::size_t size, ImportedMesh& m, std::string* problem) {
@@ -87,10 +219,14 @@ bool DecodeMesh(const char* bytes, std::size_t size, ImportedMesh& m, std::strin
         r.Get(magic) && magic == kMeshMagic && r.GetString(m.format) && r.Get(m.objects) &&
         r.Get(m.points) && r.Get(m.declaredUp) && r.Get(m.conventionUp) && r.Get(m.unit) &&
         r.GetArray(m.positions) && m.positions.size() % 3 == 0 && r.GetArray(m.faceSizes) &&
-        r.GetArray(m.faceCorners) && r.GetArray(m.lines) && m.lines.size() % 2 == 0 && r.AtEnd();
+        r.GetArray(m.faceCorners) && r.GetArray(m.lines) && m.lines.size() % 2 == 0 &&
+        r.GetArray(m.uvs) && r.GetArray(m.colours) && r.GetArray(m.normals) &&
+        r.GetArray(m.faceMaterials) && r.GetArray(m.faceColours) && GetMaterials(r, m.materials) &&
+        GetTextures(r, m.textures) && GetStrings(r, m.lookProblems) && r.AtEnd();
     if (!whole) {
         if (problem)
             *problem = "čítačka modelov odovzdala poškodený model";
+        m = {};
         return false;
     }
     // Whatever the library did with the file's numbers, no corner names a vertex that is not
@@ -113,6 +249,12 @@ bool DecodeMesh(const char* bytes, std::size_t size, ImportedMesh& m, std::strin
             *problem = bad ? "model odkazuje na vrchol " + std::to_string(*bad + 1ull) +
                                  ", ale má len " + std::to_string(vertices) + " vrcholov"
                            : "čítačka modelov odovzdala poškodený model";
+        m = {};
+        return false;
+    }
+    if (const std::string look = LookProblem(m); !look.empty()) {
+        if (problem)
+            *problem = "čítačka modelov odovzdala poškodený model (" + look + ")";
         m = {};
         return false;
     }

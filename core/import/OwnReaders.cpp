@@ -9,11 +9,16 @@ ReadResult FromBytes(std::string_view bytes, const std::string&, ImportedMesh& m
     return Read(bytes, mesh, err) ? ReadResult::Read : ReadResult::Broken;
 }
 
+ReadResult Obj(std::string_view bytes, const std::string& path, ImportedMesh& mesh,
+               LoadError& err) {
+    return ReadObj(bytes, path, mesh, err) ? ReadResult::Read : ReadResult::Broken;
+}
+
 } // namespace
 
 OwnReader OwnReaderFor(std::string_view extension) {
     if (extension == "obj")
-        return FromBytes<ReadObj>;
+        return Obj;
     if (extension == "stl")
         return FromBytes<ReadStl>;
     if (extension == "ply")

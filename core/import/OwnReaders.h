@@ -10,6 +10,9 @@
 #include <string>
 #include <string_view>
 
+// `path` is where the OBJ file lies: its material libraries are read beside it. Without it, none
+// are read, and no polygon has a material.
+bool ReadObj(std::string_view text, const std::string& path, ImportedMesh& mesh, LoadError& err);
 bool ReadObj(std::string_view text, ImportedMesh& mesh, LoadError& err);
 bool ReadStl(std::string_view bytes, ImportedMesh& mesh, LoadError& err);
 bool ReadPly(std::string_view bytes, ImportedMesh& mesh, LoadError& err);

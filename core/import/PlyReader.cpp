@@ -1,7 +1,9 @@
 // PLY (Stanford), text and binary of either byte order. Vertices take x, y and z from among any
-// properties; polygons come from "face" (vertex_indices or vertex_index), triangle strips
-// from "tristrips" (a -1 starts a new strip), lines from "edge" (vertex1, vertex2). Every
-// other element is read past.
+// properties, and their colour (red, green, blue, alpha) and normal (nx, ny, nz) where given;
+// polygons come from "face" (vertex_indices or vertex_index), with a colour where given,
+// triangle strips from "tristrips" (a -1 starts a new strip), lines from "edge" (vertex1,
+// vertex2). Every other element is read past.
+#include "import/LookValues.h"
 #include "import/OwnReaders.h"
 
 #include "scene/readers/TextScan.h"
@@ -76,6 +78,11 @@ public:
         for (const Element& e : m_elements)
             if (!Body(e))
                 return false;
+        // Vertices and polygons after the last one with a colour have none.
+        if (!m_mesh.colours.empty())
+            m_mesh.colours.resize(4 * (m_mesh.positions.size() / 3), 255);
+        if (!m_mesh.faceColours.empty())
+            m_mesh.faceColours.resize(4 * m_mesh.faceSizes.size(), 255);
         m_mesh.objects = 1;
         return true;
     }
@@ -283,8 +290,19 @@ private:
     struct Roles {
         bool vertex = false, face = false, strips = false, edge = false;
         int xyz[3] = {-1, -1, -1}, ends[2] = {-1, -1};
-        int list = -1; // the polygon's corners
+        int list = -1;                  // the polygon's corners
+        int rgba[4] = {-1, -1, -1, -1}; // a vertex's or polygon's colour
+        int normal[3] = {-1, -1, -1};   // a vertex's
+        bool Coloured() const { return rgba[0] >= 0 && rgba[1] >= 0 && rgba[2] >= 0; }
+        bool Normals() const { return normal[0] >= 0 && normal[1] >= 0 && normal[2] >= 0; }
     };
+
+    // A colour channel: bytes as they are, numbers with a point as 0..1.
+    static std::uint8_t Channel(Type t, double v) {
+        if (t == Type::F32 || t == Type::F64)
+            return ChannelByte(v);
+        return ChannelByte(v / 255.0);
+    }
 
     static Roles RolesOf(const Element& e) {
         Roles roles;
@@ -292,16 +310,33 @@ private:
         roles.face = e.name == "face" || e.name == "tristrips";
         roles.strips = e.name == "tristrips";
         roles.edge = e.name == "edge";
-        static const char* const kSingles[5] = {"x", "y", "z", "vertex1", "vertex2"};
-        int* const singles[5] = {&roles.xyz[0], &roles.xyz[1], &roles.xyz[2], &roles.ends[0],
-                                 &roles.ends[1]};
+        // Some writers name the colour's channels after the material's diffuse colour.
+        const struct {
+            const char* name;
+            int* role;
+        } kSingles[] = {{"x", &roles.xyz[0]},
+                        {"y", &roles.xyz[1]},
+                        {"z", &roles.xyz[2]},
+                        {"vertex1", &roles.ends[0]},
+                        {"vertex2", &roles.ends[1]},
+                        {"red", &roles.rgba[0]},
+                        {"green", &roles.rgba[1]},
+                        {"blue", &roles.rgba[2]},
+                        {"alpha", &roles.rgba[3]},
+                        {"diffuse_red", &roles.rgba[0]},
+                        {"diffuse_green", &roles.rgba[1]},
+                        {"diffuse_blue", &roles.rgba[2]},
+                        {"diffuse_alpha", &roles.rgba[3]},
+                        {"nx", &roles.normal[0]},
+                        {"ny", &roles.normal[1]},
+                        {"nz", &roles.normal[2]}};
         for (std::size_t k = 0; k < e.properties.size(); ++k) {
             const Property& p = e.properties[k];
             const int ki = static_cast<int>(k);
             if (p.count == Type::None) {
-                for (int a = 0; a < 5; ++a)
-                    if (p.name == kSingles[a])
-                        *singles[a] = ki;
+                for (const auto& single : kSingles)
+                    if (p.name == single.name)
+                        *single.role = ki;
             } else if (roles.list < 0 && (p.name == "vertex_indices" || p.name == "vertex_index")) {
                 roles.list = ki;
             }
@@ -320,7 +355,7 @@ private:
             return Fail("súbor má viac prvkov „vertex“");
         if (roles.vertex)
             m_mesh.positions.reserve(3 * e.count);
-        if (roles.vertex && m_format != Format::Text && FixedVertices(e, roles.xyz))
+        if (roles.vertex && m_format != Format::Text && FixedVertices(e, roles))
             return true;
         std::vector<std::uint32_t> corners;
         for (std::uint64_t r = 0; r < e.count; ++r) {
@@ -335,8 +370,10 @@ private:
     // Record `r` of element `e`.
     bool Record(const Element& e, const Roles& roles, std::uint64_t r,
                 std::vector<std::uint32_t>& corners) {
-        float c[3] = {0, 0, 0};
+        float c[3] = {0, 0, 0}, normal[3] = {0, 0, 0};
+        std::uint8_t rgba[4] = {255, 255, 255, 255};
         std::int64_t end[2] = {0, 0};
+        const std::size_t polygons = m_mesh.faceSizes.size();
         for (std::size_t k = 0; k < e.properties.size(); ++k) {
             const Property& p = e.properties[k];
             const int ki = static_cast<int>(k);
@@ -354,9 +391,23 @@ private:
             for (int a = 0; a < 2; ++a)
                 if (roles.ends[a] == ki)
                     end[a] = v >= 0 && v < 4294967295.0 ? static_cast<std::int64_t>(v) : -1;
+            for (int a = 0; a < 4; ++a)
+                if (roles.rgba[a] == ki)
+                    rgba[a] = Channel(p.type, v);
+            for (int a = 0; a < 3; ++a)
+                if (roles.normal[a] == ki)
+                    normal[a] = std::isfinite(v) ? static_cast<float>(v) : 0.0f;
         }
-        if (roles.vertex)
+        if (roles.vertex) {
             m_mesh.positions.insert(m_mesh.positions.end(), c, c + 3);
+            VertexLook(roles, rgba, normal);
+        }
+        if (roles.face && roles.Coloured() && m_mesh.faceSizes.size() > polygons) {
+            // Every polygon of the record (a strip makes many) takes its colour.
+            m_mesh.faceColours.resize(4 * polygons, 255);
+            for (std::size_t f = polygons; f < m_mesh.faceSizes.size(); ++f)
+                m_mesh.faceColours.insert(m_mesh.faceColours.end(), rgba, rgba + 4);
+        }
         if (roles.edge && roles.ends[0] >= 0 && roles.ends[1] >= 0)
             m_mesh.lines.insert(m_mesh.lines.end(), {Index(end[0]), Index(end[1])});
         return true;
@@ -415,10 +466,30 @@ private:
         return true;
     }
 
-    // Binary vertices with no lists have a fixed size: x, y and z are read at their offsets.
-    bool FixedVertices(const Element& e, const int xyz[3]) {
+    // The colour and normal of the vertex just read, where the file gives them.
+    void VertexLook(const Roles& roles, const std::uint8_t rgba[4], const float normal[3]) {
+        const std::size_t before = m_mesh.positions.size() / 3 - 1;
+        if (roles.Coloured()) {
+            m_mesh.colours.resize(4 * before, 255);
+            m_mesh.colours.insert(m_mesh.colours.end(), rgba, rgba + 4);
+        }
+        if (roles.Normals()) {
+            m_mesh.normals.resize(3 * before, 0.0f);
+            m_mesh.normals.insert(m_mesh.normals.end(), normal, normal + 3);
+        }
+    }
+
+    // Binary vertices with no lists have a fixed size: x, y and z are read at their offsets,
+    // and so are the colour and normal.
+    bool FixedVertices(const Element& e, const Roles& roles) {
+        const int* const xyz = roles.xyz;
         std::size_t stride = 0, offset[3] = {0, 0, 0};
         Type type[3] = {Type::None, Type::None, Type::None};
+        std::size_t lookOffset[7] = {0, 0, 0, 0, 0, 0, 0};
+        Type lookType[7] = {Type::None, Type::None, Type::None, Type::None,
+                            Type::None, Type::None, Type::None};
+        const int look[7] = {roles.rgba[0],   roles.rgba[1],   roles.rgba[2],  roles.rgba[3],
+                             roles.normal[0], roles.normal[1], roles.normal[2]};
         for (std::size_t k = 0; k < e.properties.size(); ++k) {
             const Property& p = e.properties[k];
             if (p.count != Type::None)
@@ -428,8 +499,14 @@ private:
                     offset[a] = stride;
                     type[a] = p.type;
                 }
+            for (int a = 0; a < 7; ++a)
+                if (look[a] == static_cast<int>(k)) {
+                    lookOffset[a] = stride;
+                    lookType[a] = p.type;
+                }
             stride += SizeOf(p.type);
         }
+        const bool anyLook = roles.Coloured() || roles.Normals();
         const Format saved = m_format;
         const char* base = m_b.data() + m_at;
         for (std::uint64_t r = 0; r < e.count; ++r) {
@@ -447,6 +524,22 @@ private:
                 }
                 m_mesh.positions.push_back(c);
             }
+            if (!anyLook)
+                continue;
+            std::uint8_t rgba[4] = {255, 255, 255, 255};
+            float normal[3] = {0, 0, 0};
+            for (int a = 0; a < 7; ++a) {
+                if (lookType[a] == Type::None)
+                    continue;
+                double v;
+                m_at = static_cast<std::size_t>(base - m_b.data()) + r * stride + lookOffset[a];
+                Value(lookType[a], v);
+                if (a < 4)
+                    rgba[a] = Channel(lookType[a], v);
+                else
+                    normal[a - 4] = std::isfinite(v) ? static_cast<float>(v) : 0.0f;
+            }
+            VertexLook(roles, rgba, normal);
         }
         m_at = static_cast<std::size_t>(base - m_b.data()) + e.count * stride;
         return true;
