@@ -78,12 +78,27 @@ const Golden kGoldens[] = {
 // Frames of models in their own look, as PNG: textures, vertex colours and materials in the
 // linear, fisheye and whole-sphere kinds.
 const Golden kLookGoldens[] = {
-    {"look_checker_cube_linear", "--yaw 0.6 --pitch 1.1 --size 240x180", "tests/import/checker_cube.glb"},
+    {"look_checker_cube_linear", "--yaw 0.6 --pitch 1.1 --size 240x180",
+     "tests/import/checker_cube.glb"},
     {"look_checker_cube_fisheye", "--projection 3 --yaw 0.6 --pitch 1.1 --size 240x180 --light 1",
      "tests/import/checker_cube.glb"},
     {"look_checker_cube_equirect",
      "--projection 6 --size 360x180 --aim 0,0,0 --distance 10 --light 3 --samples 9",
      "tests/import/checker_cube.glb"},
+    {"look_pyramid_ply_linear", "--yaw 0.7 --pitch 1.1 --size 200x150",
+     "tests/import/look_pyramid.ply"},
+    {"look_pyramid_ply_fisheye", "--projection 3 --yaw 0.7 --pitch 1.1 --size 200x150 --light 5",
+     "tests/import/look_pyramid.ply"},
+    {"look_pyramid_ply_equirect",
+     "--projection 6 --size 300x150 --aim 0,0,0 --distance 10 --background 1",
+     "tests/import/look_pyramid.ply"},
+    {"look_materials_obj_linear", "--yaw 0.7 --pitch 1.1 --size 200x150 --samples 16",
+     "tests/import/look_materials.obj"},
+    {"look_materials_obj_fisheye", "--projection 3 --yaw -0.7 --pitch 1.9 --size 200x150",
+     "tests/import/look_materials.obj"},
+    {"look_materials_obj_equirect",
+     "--projection 6 --size 300x150 --aim 0,0,0 --distance 10 --light 2",
+     "tests/import/look_materials.obj"},
 };
 
 } // namespace

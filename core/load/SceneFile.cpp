@@ -224,6 +224,9 @@ LoadOutcome Finish(CScena& scene, const std::string& path, ImportedMesh& mesh,
         report.Add(Describe(path.c_str(), err));
         return LoadOutcome::Failed;
     }
+    // What of the look could not be read is said; the model loads without it.
+    for (const std::string& note : mesh.lookProblems)
+        report.Add("Súbor „" + path + "“: " + note);
     mesh = {}; // its memory is not needed while the scene is built
     const std::shared_ptr<const SceneLook> look = data.look;
     Install(scene, data);

@@ -871,7 +871,14 @@ private:
         const SrgbTables& s = Srgb();
         const int material = MaterialOf(face);
         if (material < 0) {
-            std::copy_n(m_object, 3, rgba);
+            // A face coloured by its file's vertex or face colours shows them as they are;
+            // only a face with no colour of its own takes the object colour.
+            const bool ownColour =
+                m_look && (!m_look->colours.empty() || m_look->faceColour.size() > face);
+            if (ownColour)
+                std::fill_n(rgba, 3, 1.0f);
+            else
+                std::copy_n(m_object, 3, rgba);
             rgba[3] = 1.0f;
         } else {
             const LookMaterial& m = m_look->materials[std::size_t(material)];
