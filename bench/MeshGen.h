@@ -150,3 +150,80 @@ inline void WriteTorusModels(int nu, int nv, const std::string& prefix) {
     put(glb, positions.data(), posBytes);
     put(glb, corners.data(), idxBytes);
 }
+
+// The torus as GLB with texture coordinates and an embedded PNG texture of `side` pixels a
+// side (prefix-textured.glb): the model an end-to-end frame of the model's own look reads.
+// `png` is the encoded image.
+inline void WriteTexturedTorusGlb(int nu, int nv, const std::string& prefix,
+                                  const std::string& png) {
+    std::vector<float> data; // positions, then texture coordinates
+    std::vector<float> uvs;
+    float lo[3] = {1e30f, 1e30f, 1e30f}, hi[3] = {-1e30f, -1e30f, -1e30f};
+    // One more row and column of vertices than the torus has, so that the texture's seam
+    // gets its own coordinates.
+    for (int i = 0; i <= nu; ++i)
+        for (int j = 0; j <= nv; ++j) {
+            const double u = 2 * M_PI * i / nu, v = 2 * M_PI * j / nv;
+            const float p[3] = {float((3 + std::cos(v)) * std::cos(u)),
+                                float((3 + std::cos(v)) * std::sin(u)), float(std::sin(v))};
+            for (int k = 0; k < 3; ++k) {
+                data.push_back(p[k]);
+                lo[k] = std::min(lo[k], p[k]);
+                hi[k] = std::max(hi[k], p[k]);
+            }
+            uvs.insert(uvs.end(), {float(4.0 * i / nu), float(double(j) / nv)});
+        }
+    std::vector<std::uint32_t> corners;
+    const auto at = [nv](int i, int j) { return static_cast<std::uint32_t>(i * (nv + 1) + j); };
+    for (int i = 0; i < nu; ++i)
+        for (int j = 0; j < nv; ++j)
+            for (const std::uint32_t k : {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j),
+                                          at(i + 1, j + 1), at(i, j + 1)})
+                corners.push_back(k);
+    const std::size_t vertices = data.size() / 3;
+    const std::size_t posBytes = data.size() * 4, uvBytes = uvs.size() * 4,
+                      idxBytes = corners.size() * 4;
+    const std::size_t imageOffset = posBytes + uvBytes + idxBytes;
+    std::string image = png;
+    image.resize((image.size() + 3) / 4 * 4, '\0');
+    char json[4096];
+    std::snprintf(json, sizeof json,
+                  "{\"asset\":{\"version\":\"2.0\"},\"scene\":0,\"scenes\":[{\"nodes\":[0]}],"
+                  "\"nodes\":[{\"mesh\":0}],\"meshes\":[{\"primitives\":[{\"attributes\":"
+                  "{\"POSITION\":0,\"TEXCOORD_0\":1},\"indices\":2,\"material\":0}]}],"
+                  "\"materials\":[{\"pbrMetallicRoughness\":{\"baseColorTexture\":{\"index\":0}}}],"
+                  "\"textures\":[{\"source\":0,\"sampler\":0}],\"samplers\":[{}],"
+                  "\"images\":[{\"bufferView\":3,\"mimeType\":\"image/png\"}],"
+                  "\"buffers\":[{\"byteLength\":%zu}],"
+                  "\"bufferViews\":[{\"buffer\":0,\"byteLength\":%zu},"
+                  "{\"buffer\":0,\"byteOffset\":%zu,\"byteLength\":%zu},"
+                  "{\"buffer\":0,\"byteOffset\":%zu,\"byteLength\":%zu},"
+                  "{\"buffer\":0,\"byteOffset\":%zu,\"byteLength\":%zu}],"
+                  "\"accessors\":[{\"bufferView\":0,\"componentType\":5126,\"count\":%zu,"
+                  "\"type\":\"VEC3\",\"min\":[%g,%g,%g],\"max\":[%g,%g,%g]},"
+                  "{\"bufferView\":1,\"componentType\":5126,\"count\":%zu,\"type\":\"VEC2\"},"
+                  "{\"bufferView\":2,\"componentType\":5125,\"count\":%zu,\"type\":\"SCALAR\"}]}",
+                  imageOffset + image.size(), posBytes, posBytes, uvBytes, posBytes + uvBytes,
+                  idxBytes, imageOffset, png.size(), vertices, double(lo[0]), double(lo[1]),
+                  double(lo[2]), double(hi[0]), double(hi[1]), double(hi[2]), vertices,
+                  corners.size());
+    std::string text = json;
+    text.resize((text.size() + 3) / 4 * 4, ' ');
+    const std::size_t bin = imageOffset + image.size();
+    const std::uint32_t header[3] = {0x46546C67, 2,
+                                     static_cast<std::uint32_t>(12 + 8 + text.size() + 8 + bin)};
+    const std::uint32_t jsonChunk[2] = {static_cast<std::uint32_t>(text.size()), 0x4E4F534A};
+    const std::uint32_t binChunk[2] = {static_cast<std::uint32_t>(bin), 0x004E4942};
+    std::ofstream glb(prefix + "-textured.glb", std::ios::binary);
+    const auto put = [&glb](const void* p, std::size_t n) {
+        glb.write(static_cast<const char*>(p), static_cast<std::streamsize>(n));
+    };
+    put(header, 12);
+    put(jsonChunk, 8);
+    glb << text;
+    put(binChunk, 8);
+    put(data.data(), posBytes);
+    put(uvs.data(), uvBytes);
+    put(corners.data(), idxBytes);
+    glb << image;
+}

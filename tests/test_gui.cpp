@@ -637,6 +637,10 @@ TEST_F(Window, ModelsOpenByNameAndByDropAndImportsCanBeCancelled) {
     EXPECT_EQ(View()->m_pScena->m_nFaces, 2);
     EXPECT_EQ(theApp.RecentFiles().value(0).toStdString(), SourcePath("tests/import/off.off"));
 
+    // quads.obj names a material library that is missing: the user hears it each time.
+    ASSERT_EQ(m_messages.m_texts.size(), 2u);
+    EXPECT_NE(m_messages.m_texts[0].find("missing.mtl"), std::string::npos);
+    m_messages.m_texts.clear();
     // A broken model: the importer's reason with the file's name; scene and title stay.
     ASSERT_EQ(theApp.OpenDocumentFile(SourcePath("tests/import/bad/garbage.glb").c_str()), nullptr);
     ASSERT_EQ(m_messages.m_texts.size(), 1u);

@@ -112,7 +112,13 @@ TEST(ImportedModel, FixturesGiveTheirFacesLinesAndUpAxis) {
         SceneInfo info;
         CapturedMessages messages;
         ASSERT_EQ(LoadSceneFile(s, Fixture(c.file), {}, &info), LoadOutcome::Loaded);
-        EXPECT_TRUE(messages.m_texts.empty());
+        // The one fixture naming a material library that is not there loads, and says so.
+        if (std::string(c.file) == "quads.obj") {
+            ASSERT_EQ(messages.m_texts.size(), 1u);
+            EXPECT_NE(messages.m_texts[0].find("„missing.mtl“ chýba"), std::string::npos);
+        } else {
+            EXPECT_TRUE(messages.m_texts.empty()) << messages.m_texts[0];
+        }
         EXPECT_EQ(s.m_bSurface != 0, c.surface != 0);
         EXPECT_EQ(s.m_nFaces, c.triangles + c.quads);
         EXPECT_EQ(s.m_nEdges, c.lines);

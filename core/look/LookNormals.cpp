@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <thread>
 #include <unordered_map>
 
@@ -27,14 +28,35 @@ D3 Cross(const D3& a, const D3& b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
+// fn(begin, end) over [0, count), split evenly between the processor's threads.
+template <class Fn> void InParallel(std::size_t count, const Fn& fn) {
+    const std::size_t threads = std::clamp(std::thread::hardware_concurrency(), 1u, 16u);
+    const std::size_t chunk = (count + threads - 1) / threads;
+    std::vector<std::jthread> pool;
+    for (std::size_t t = 1; t < threads && t * chunk < count; ++t)
+        pool.emplace_back(
+            [&fn, t, chunk, count] { fn(t * chunk, std::min(count, (t + 1) * chunk)); });
+    fn(0, std::min(count, chunk));
+}
+
 } // namespace
 
-void ComputeCornerNormals(const CScena& scene, std::vector<float>& normals) {
-    std::vector<const Face*> faces;
-    for (const Face* f = scene.m_pFaces; f; f = f->pNext)
-        faces.push_back(f);
-    normals.assign(12 * faces.size(), 0.0f);
-    if (faces.empty())
+void ComputeCornerNormals(const CScena& scene, PlainBuffer<float>& normals) {
+    std::size_t nf = 0;
+    const Face* faceBlock = scene.FaceBlock(nf);
+    std::vector<const Face*> listed; // faces that lie in no block
+    if (!faceBlock) {
+        for (const Face* f = scene.m_pFaces; f; f = f->pNext)
+            listed.push_back(f);
+        nf = listed.size();
+    }
+    const auto faceAt = [&](std::size_t i) -> const Face& {
+        return faceBlock ? faceBlock[i] : *listed[i];
+    };
+    normals.Clear();
+    normals.Reserve(12 * nf);
+    normals.Resize(12 * nf);
+    if (nf == 0)
         return;
 
     std::size_t blockCount = 0;
@@ -51,44 +73,49 @@ void ComputeCornerNormals(const CScena& scene, std::vector<float>& normals) {
 
     // Each face's unit normal (Newell's, so that a bent quad gets its mean) and the angle at
     // each of its corners.
-    const std::size_t nf = faces.size();
-    std::vector<D3> faceNormal(nf);
-    std::vector<float> cornerAngle(4 * nf, 0.0f);
-    std::vector<std::uint32_t> cornerIndex(4 * nf, std::numeric_limits<std::uint32_t>::max());
-    for (std::size_t i = 0; i < nf; ++i) {
-        const Face& f = *faces[i];
-        const Vertex* c[4] = {f.pV0, f.pV1, f.pV2, f.pV3};
-        const int n = f.pV3 ? 4 : 3;
-        D3 sum{0, 0, 0};
-        for (int k = 0; k < n; ++k) {
-            const Vertex* a = c[k];
-            const Vertex* b = c[(k + 1) % n];
-            sum.x += (double(a->y) - b->y) * (double(a->z) + b->z);
-            sum.y += (double(a->z) - b->z) * (double(a->x) + b->x);
-            sum.z += (double(a->x) - b->x) * (double(a->y) + b->y);
+    // Written by the threads that first touch them: fresh pages are slow to clear.
+    const auto faceNormal = std::make_unique_for_overwrite<D3[]>(nf);
+    const auto cornerAngle = std::make_unique_for_overwrite<float[]>(4 * nf);
+    const auto cornerIndex = std::make_unique_for_overwrite<std::uint32_t[]>(4 * nf);
+    const auto faceSetUp = [&](std::size_t b, std::size_t e) {
+        for (std::size_t i = b; i < e; ++i) {
+            const Face& f = faceAt(i);
+            cornerAngle[4 * i + 3] = 0.0f;
+            cornerIndex[4 * i + 3] = std::numeric_limits<std::uint32_t>::max();
+            const Vertex* c[4] = {f.pV0, f.pV1, f.pV2, f.pV3};
+            const int n = f.pV3 ? 4 : 3;
+            D3 sum{0, 0, 0};
+            for (int k = 0; k < n; ++k) {
+                const Vertex* a = c[k];
+                const Vertex* b2 = c[(k + 1) % n];
+                sum.x += (double(a->y) - b2->y) * (double(a->z) + b2->z);
+                sum.y += (double(a->z) - b2->z) * (double(a->x) + b2->x);
+                sum.z += (double(a->x) - b2->x) * (double(a->y) + b2->y);
+            }
+            const double len = std::sqrt(Dot(sum, sum));
+            faceNormal[i] = len > 0 ? D3{sum.x / len, sum.y / len, sum.z / len} : D3{0, 0, 0};
+            for (int k = 0; k < n; ++k) {
+                const D3 e0 = Sub(c[(k + n - 1) % n], c[k]), e1 = Sub(c[(k + 1) % n], c[k]);
+                const D3 x = Cross(e0, e1);
+                cornerAngle[4 * i + k] =
+                    static_cast<float>(std::atan2(std::sqrt(Dot(x, x)), Dot(e0, e1)));
+                cornerIndex[4 * i + k] = indexOf(c[k]);
+            }
         }
-        const double len = std::sqrt(Dot(sum, sum));
-        faceNormal[i] = len > 0 ? D3{sum.x / len, sum.y / len, sum.z / len} : D3{0, 0, 0};
-        for (int k = 0; k < n; ++k) {
-            const D3 e0 = Sub(c[(k + n - 1) % n], c[k]), e1 = Sub(c[(k + 1) % n], c[k]);
-            const D3 x = Cross(e0, e1);
-            cornerAngle[4 * i + k] =
-                static_cast<float>(std::atan2(std::sqrt(Dot(x, x)), Dot(e0, e1)));
-            cornerIndex[4 * i + k] = indexOf(c[k]);
-        }
-    }
+    };
+    InParallel(nf, faceSetUp);
 
     // The faces around each vertex.
     std::vector<std::uint32_t> start(vertexCount + 1, 0);
-    for (const std::uint32_t v : cornerIndex)
-        if (v < vertexCount)
-            ++start[v + 1];
+    for (std::size_t c = 0; c < 4 * nf; ++c)
+        if (cornerIndex[c] < vertexCount)
+            ++start[cornerIndex[c] + 1];
     for (std::size_t v = 0; v < vertexCount; ++v)
         start[v + 1] += start[v];
     std::vector<std::uint32_t> around(start.back());
     {
         std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
-        for (std::size_t c = 0; c < cornerIndex.size(); ++c)
+        for (std::size_t c = 0; c < 4 * nf; ++c)
             if (cornerIndex[c] < vertexCount)
                 around[fill[cornerIndex[c]]++] = static_cast<std::uint32_t>(c);
     }
@@ -115,9 +142,10 @@ void ComputeCornerNormals(const CScena& scene, std::vector<float>& normals) {
             const D3& own = faceNormal[i];
             for (int k = 0; k < 4; ++k) {
                 const std::uint32_t v = cornerIndex[4 * i + k];
+                float* out = &normals[12 * i + 3 * k];
+                out[0] = out[1] = out[2] = 0.0f;
                 if (v >= vertexCount)
                     continue;
-                float* out = &normals[12 * i + 3 * k];
                 if (fileNormal(i, k, out))
                     continue;
                 D3 sum{0, 0, 0};
@@ -140,10 +168,5 @@ void ComputeCornerNormals(const CScena& scene, std::vector<float>& normals) {
             }
         }
     };
-    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 16u);
-    const std::size_t chunk = (nf + threads - 1) / threads;
-    std::vector<std::jthread> pool;
-    for (unsigned t = 1; t < threads && t * chunk < nf; ++t)
-        pool.emplace_back(work, t * chunk, std::min(nf, (t + 1) * chunk));
-    work(0, std::min(nf, chunk));
+    InParallel(nf, work);
 }

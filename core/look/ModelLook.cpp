@@ -8,6 +8,7 @@
 #include "look/SceneLook.h"
 #include "scene/draw/FaceRules.h"
 #include "scene/draw/FrameCaches.h"
+#include "surface/PlainBuffer.h"
 
 #include <algorithm>
 #include <array>
@@ -91,6 +92,13 @@ template <class Fn> void ParallelChunks(std::size_t count, std::size_t chunk, in
     for (int i = 1; i < used; ++i)
         pool.emplace_back(work);
     work();
+}
+
+// Room for exactly `n` records, not initialised.
+template <class T> void Room(PlainBuffer<T>& b, std::size_t n) {
+    b.Clear();
+    b.Reserve(n);
+    b.Resize(n);
 }
 
 // A box of the picture plane: u right of the centre, v up from it, in pixels.
@@ -196,15 +204,17 @@ struct LookCaches {
         double zp = 0.0;
         bool operator==(const RayKey&) const = default;
     } rayKey;
-    std::vector<float> rays; // 3 per sample; zero where the kind shows nothing
-    std::vector<std::uint64_t> keys;
-    std::vector<float> normals; // 12 per face
+    // Fresh memory is first touched by the threads that fill it, in parallel: on a virtual
+    // machine clearing a page costs as much as writing it.
+    PlainBuffer<float> rays; // 3 per sample; zero where the kind shows nothing
+    PlainBuffer<std::uint64_t> keys;
+    PlainBuffer<float> normals; // 12 per face
     bool normalsReady = false;
     // Per vertex, this frame.
-    std::vector<Vec3> p;    // from the centre of projection
-    std::vector<Vec3> dir;  // unit direction (curved kinds)
-    std::vector<float> f;   // picture point, u and v
-    std::vector<float> lip; // pixels per radian near the vertex; 0: no quick bound
+    PlainBuffer<Vec3> p;    // from the centre of projection
+    PlainBuffer<Vec3> dir;  // unit direction (curved kinds)
+    PlainBuffer<float> f;   // picture point, u and v
+    PlainBuffer<float> lip; // pixels per radian near the vertex; 0: no quick bound
 };
 
 namespace {
@@ -232,18 +242,17 @@ public:
         CollectModel();
         PrepareRays();
         const std::size_t samples = std::size_t(m_w) * m_h * m_n;
-        m_c.keys.resize(samples);
+        Room(m_c.keys, samples);
         ParallelChunks(samples, 1 << 16, m_threads, [&](std::size_t b, std::size_t e) {
-            std::fill(m_c.keys.begin() + static_cast<std::ptrdiff_t>(b),
-                      m_c.keys.begin() + static_cast<std::ptrdiff_t>(e), kNoHit);
+            std::fill(m_c.keys.Data() + b, m_c.keys.Data() + e, kNoHit);
         });
-        if (!m_faces.empty()) {
+        if (m_faceCount > 0) {
             ProjectVertices();
             if (!m_c.normalsReady) {
                 ComputeCornerNormals(m_scene, m_c.normals);
                 m_c.normalsReady = true;
             }
-            ParallelChunks(m_faces.size(), 2048, m_threads, [&](std::size_t b, std::size_t e) {
+            ParallelChunks(m_faceCount, 2048, m_threads, [&](std::size_t b, std::size_t e) {
                 for (std::size_t i = b; i < e; ++i)
                     VisibilityOfFace(i);
             });
@@ -268,9 +277,14 @@ private:
             for (Vertex* v = m_scene.m_pVertices; v; v = v->pNext)
                 m_index.emplace(v, m_vertexCount++);
         }
-        for (Face* f = m_scene.m_pFaces; f; f = f->pNext)
-            m_faces.push_back(f);
+        m_faceBlock = m_scene.FaceBlock(m_faceCount);
+        if (!m_faceBlock) {
+            for (Face* f = m_scene.m_pFaces; f; f = f->pNext)
+                m_faces.push_back(f);
+            m_faceCount = m_faces.size();
+        }
     }
+    const Face& FaceAt(std::size_t i) const { return m_faceBlock ? m_faceBlock[i] : *m_faces[i]; }
     std::uint32_t IndexOf(const Vertex* v) const {
         if (m_block)
             return static_cast<std::uint32_t>(v - m_block);
@@ -282,9 +296,9 @@ private:
 
     void PrepareRays() {
         const LookCaches::RayKey key{m_kind, m_zoom, m_w, m_h, m_n, m_cx, m_cy, m_t.PanoramaZoom()};
-        if (key == m_c.rayKey && !m_c.rays.empty())
+        if (key == m_c.rayKey && !m_c.rays.Empty())
             return;
-        m_c.rays.assign(std::size_t(m_w) * m_h * m_n * 3, 0.0f);
+        Room(m_c.rays, std::size_t(m_w) * m_h * m_n * 3);
         ParallelChunks(static_cast<std::size_t>(m_h), 8, m_threads,
                        [&](std::size_t b, std::size_t e) {
                            for (std::size_t y = b; y < e; ++y)
@@ -310,10 +324,10 @@ private:
             for (const auto& [v, i] : m_index)
                 list[i] = v;
         }
-        m_c.p.resize(m_vertexCount);
-        m_c.dir.resize(m_vertexCount);
-        m_c.f.resize(2 * m_vertexCount);
-        m_c.lip.resize(m_vertexCount);
+        Room(m_c.p, m_vertexCount);
+        Room(m_c.dir, m_vertexCount);
+        Room(m_c.f, 2 * m_vertexCount);
+        Room(m_c.lip, m_vertexCount);
         ParallelChunks(m_vertexCount, 8192, m_threads, [&](std::size_t b, std::size_t e) {
             for (std::size_t i = b; i < e; ++i)
                 ProjectVertex(i, VertexAt(i, list));
@@ -654,7 +668,7 @@ private:
     }
 
     void Corners(std::size_t face, int half, std::uint32_t v[3], int corner[3]) const {
-        const Face& f = *m_faces[face];
+        const Face& f = FaceAt(face);
         const Vertex* c[4] = {f.pV0, f.pV1, f.pV2, f.pV3};
         static constexpr int kHalves[2][3] = {{0, 1, 2}, {0, 2, 3}};
         for (int k = 0; k < 3; ++k) {
@@ -664,7 +678,7 @@ private:
     }
 
     void VisibilityOfFace(std::size_t face) {
-        const int halves = m_faces[face]->pV3 ? 2 : 1;
+        const int halves = FaceAt(face).pV3 ? 2 : 1;
         const int material = MaterialOf(face);
         const bool mask = material >= 0 && m_look->materials[std::size_t(material)].alphaMode == 1;
         for (int half = 0; half < halves; ++half) {
@@ -925,7 +939,7 @@ private:
         Albedo(face, corner, w, rgba);
         // Corner normals turned to the face's side, so that a mesh wound either way shades
         // smoothly; both sides are lit.
-        const Face& f = *m_faces[face];
+        const Face& f = FaceAt(face);
         const float* n = &m_c.normals[12 * face];
         float nx = 0, ny = 0, nz = 0;
         for (int k = 0; k < 3; ++k) {
@@ -956,7 +970,9 @@ private:
     const Vertex* m_block = nullptr;
     std::size_t m_vertexCount = 0;
     std::unordered_map<const Vertex*, std::size_t> m_index;
-    std::vector<const Face*> m_faces;
+    const Face* m_faceBlock = nullptr;
+    std::size_t m_faceCount = 0;
+    std::vector<const Face*> m_faces; // where the faces lie in no block
     float m_object[3] = {0, 0, 0}, m_background[3] = {0, 0, 0}, m_light[3] = {0, 0, 1};
 };
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "scene/Scena.h"
+#include "surface/PlainBuffer.h"
 #include "transform/ViewTransform.h"
 
 #include <QImage>
@@ -40,4 +41,4 @@ void DrawModelLook(QImage& image, CScena& scene, const CViewTransform& t,
 // Per face, four corners of three floats: the unit normal each corner is shaded with, the
 // file's own where it gives one, else the faces' around the corner that meet it at less than
 // about 40 degrees, weighted by their angle there.
-void ComputeCornerNormals(const CScena& scene, std::vector<float>& normals);
+void ComputeCornerNormals(const CScena& scene, PlainBuffer<float>& normals);
