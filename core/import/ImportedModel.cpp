@@ -12,6 +12,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -318,7 +319,7 @@ std::uint32_t PackRgba(const std::uint8_t* c) {
 // colours, the attribute arrays (normals turned as the positions were), and the textures,
 // decoded here so that a model is complete when it is installed.
 void FinishLook(const ImportedMesh& mesh, char up, const std::vector<std::uint32_t>& polygonOf,
-                SceneLook& look) {
+                std::vector<LookTexture> textures, SceneLook& look) {
     const std::size_t nv = mesh.positions.size() / 3;
     const std::size_t polygons = mesh.faceSizes.size();
     if (mesh.faceMaterials.size() == polygons) {
@@ -354,9 +355,7 @@ void FinishLook(const ImportedMesh& mesh, char up, const std::vector<std::uint32
                     len > 0 && std::isfinite(len) ? static_cast<float>(o[k] / len) : 0.0f;
         }
     }
-    look.textures.resize(mesh.textures.size());
-    for (std::size_t i = 0; i < mesh.textures.size(); ++i)
-        DecodeTexture(mesh.textures[i], look.textures[i]);
+    look.textures = std::move(textures);
     look.materials.reserve(mesh.materials.size());
     for (const ImportedMaterial& m : mesh.materials) {
         LookMaterial l;
@@ -370,6 +369,29 @@ void FinishLook(const ImportedMesh& mesh, char up, const std::vector<std::uint32
         look.materials.push_back(std::move(l));
     }
 }
+
+// Decodes the mesh's textures on threads of their own while the geometry is built: a large
+// image takes as long to decode as a large mesh to build.
+class TextureDecoding {
+public:
+    explicit TextureDecoding(const ImportedMesh& mesh) : m_textures(mesh.textures.size()) {
+        const std::size_t n = mesh.textures.size();
+        const std::size_t threads = std::min<std::size_t>(n, 8);
+        for (std::size_t t = 0; t < threads; ++t)
+            m_threads.emplace_back([this, &mesh, t, threads, n] {
+                for (std::size_t i = t; i < n; i += threads)
+                    DecodeTexture(mesh.textures[i], m_textures[i]);
+            });
+    }
+    std::vector<LookTexture> Take() {
+        m_threads.clear(); // joins
+        return std::move(m_textures);
+    }
+
+private:
+    std::vector<LookTexture> m_textures;
+    std::vector<std::jthread> m_threads;
+};
 
 } // namespace
 
@@ -401,6 +423,7 @@ bool BuildImportedModel(const ImportedMesh& mesh, char overrideUp, ModelData& da
     BuildProgress progress(4 * mesh.faceCorners.size() + mesh.lines.size() + 2 * nIn);
     if (!CheckMesh(mesh, progress, err))
         return false;
+    TextureDecoding textures(mesh);
     const bool surface = !mesh.faceSizes.empty();
 
     // Only vertices that something uses count for the bounds: a stray point far away would
@@ -455,7 +478,7 @@ bool BuildImportedModel(const ImportedMesh& mesh, char overrideUp, ModelData& da
             look = std::make_shared<SceneLook>();
         AddFaces(mesh, joined.get(), place, progress, data, s, look.get(), &polygonOf);
         if (look) {
-            FinishLook(mesh, s.usedUp, polygonOf, *look);
+            FinishLook(mesh, s.usedUp, polygonOf, textures.Take(), *look);
             data.look = std::move(look);
         }
     } else {

@@ -64,8 +64,13 @@ bool DecodeTexture(const ImportedTexture& in, LookTexture& out) {
         return true;
     }
 
-    // The limit is global to the readers; it is set on every call, as nothing else here sets it.
-    QImageReader::setAllocationLimit(static_cast<int>(kMaxTextureBytes >> 20));
+    // The limit is global to the readers, and textures are decoded on several threads at
+    // once: it is set once, before any of them reads.
+    static const bool limited = [] {
+        QImageReader::setAllocationLimit(static_cast<int>(kMaxTextureBytes >> 20));
+        return true;
+    }();
+    (void)limited;
     QByteArray bytes;
     QBuffer buffer;
     QImageReader reader;
