@@ -3,6 +3,7 @@
 // (up axis, mirror, centring, scale) happens in one place, BuildImportedModel.
 #pragma once
 
+#include "look/SceneLook.h"
 #include "scene/SceneData.h"
 
 #include <cstdint>
@@ -104,3 +105,9 @@ void EncodeMesh(const ImportedMesh& mesh, std::string& out);
 // the vertices. On failure `problem` (when given) says what was wrong.
 bool DecodeMesh(const char* bytes, std::size_t size, ImportedMesh& mesh,
                 std::string* problem = nullptr);
+
+// Decodes `in` (its bytes, or the file it names) with Qt's image readers, never letting a
+// reader allocate more than the limits allow. On failure `out.width` is 0 and `out.problem`
+// says what was wrong (missing, too large, not an image); `out.name` and the wrap modes are
+// set either way.
+bool DecodeTexture(const ImportedTexture& in, LookTexture& out);

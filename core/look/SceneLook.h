@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-struct ImportedTexture;
-
 // A decoded texture: RGBA8 texels, row 0 at the image's top, colour sRGB-encoded as the file
 // means it, alpha linear.
 struct LookTexture {
@@ -30,12 +28,6 @@ struct LookMaterial {
 // The largest texture side, and the memory one decoded texture may take.
 constexpr std::uint32_t kMaxTextureSide = 16384;
 constexpr std::size_t kMaxTextureBytes = std::size_t{512} << 20;
-
-// Decodes `in` (its bytes, or the file it names) with Qt's image readers, never letting a
-// reader allocate more than the limits allow. On failure `out.width` is 0 and `out.problem`
-// says what was wrong (missing, too large, not an image); `out.name` and the wrap modes are
-// set either way.
-bool DecodeTexture(const ImportedTexture& in, LookTexture& out);
 
 // Per scene face (the face block's order): its material and colour, and for each of its four
 // corners the file vertex whose attributes it takes. Arrays are empty where the file gave none.
