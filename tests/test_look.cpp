@@ -266,3 +266,40 @@ TEST(ModelLook, NearestSurfaceWhereThePaintersOrderFails) {
         }
     }
 }
+
+// Faces meeting at a shallow angle share their corners' normal; at a sharp one each keeps its
+// own; a normal the file gives is taken as it is.
+TEST(ModelLook, CornerNormalsSmoothShallowFoldsAndKeepSharpOnes) {
+    struct Case {
+        const char* name;
+        float fold; // height of the ridge's sides against a half width of 100
+        bool smooth;
+    };
+    for (const Case& c : {Case{"shallow roof", 20.0f, true}, Case{"steep roof", 150.0f, false}}) {
+        ImportedMesh m;
+        m.format = "test";
+        // Two quads sharing the ridge along y: x from -100 to 0 rising, 0 to 100 falling.
+        m.positions = {-100, 0,   0, 0,   0, c.fold, 0,   100, c.fold,
+                       -100, 100, 0, 100, 0, 0,      100, 100, 0};
+        m.faceSizes = {4, 4};
+        m.faceCorners = {0, 1, 2, 3, 1, 4, 5, 2};
+        CScena scene;
+        InstallMesh(m, scene);
+        PlainBuffer<float> normals;
+        ComputeCornerNormals(scene, normals);
+        ASSERT_EQ(normals.Size(), 24u);
+        // A ridge corner of the first face (the ridge is the top, whatever the corner order).
+        int ridge = -1;
+        for (int k = 0; k < 4 && ridge < 0; ++k)
+            if ((&scene.m_pFaces->pV0)[k]->z > 0)
+                ridge = k;
+        ASSERT_GE(ridge, 0);
+        const float* n = &normals[3 * static_cast<std::size_t>(ridge)];
+        const Face& f = *scene.m_pFaces;
+        const float alongFace = std::fabs(n[0] * f.nx + n[1] * f.ny + n[2] * f.nz);
+        if (c.smooth)
+            EXPECT_NEAR(std::fabs(n[2]), 1.0f, 1e-4f) << c.name; // the two faces' mean: up
+        else
+            EXPECT_NEAR(alongFace, 1.0f, 1e-4f) << c.name; // the face's own
+    }
+}
