@@ -122,6 +122,9 @@ TEST(Renderer, BadCommandLinesFailWithOneLineAndNoOutput) {
         {{SourcePath("tests") + "/no-such-folder/x.obj", "-o", out}, "x.obj“: súbor neexistuje"},
         {{dir.Path(), "-o", out}, "na riadku 2: počet vrcholov musí byť aspoň 1"},
         {{dom, "-o", "/nonexistent-folder/x.svg"}, "sa nedá zapísať"},
+        {{dom, "-o", out, "--model", "3"}, "(--model 3) sa do SVG nedá zapísať"},
+        {{dom, "-o", out, "--samples", "0"}, "celé číslo od 1 do 64"},
+        {{dom, "-o", out, "--samples", "65"}, "celé číslo od 1 do 64"},
     };
     for (const auto& c : cases) {
         const ProcessResult r = RunRenderer(c.args);
@@ -299,4 +302,27 @@ TEST(WindowCommandLine, HelpAndBadOptions) {
     const ProcessResult unknown = RunProgram(VIDORAMA_WINDOW_BIN, {"--bogus"}, offscreen);
     EXPECT_EQ(unknown.status, 2);
     EXPECT_NE(unknown.err.find("neznáma voľba --bogus"), std::string::npos) << unknown.err;
+}
+
+// An imported model is drawn in its own look into PNG and JPEG unless another model is asked
+// for; into SVG it keeps the surfaces, and the program's own scenes always start in surfaces.
+TEST(Renderer, ImportedModelsDefaultToTheirOwnLook) {
+    TempFile dir("out.txt", "");
+    const std::string cube = SourcePath("tests/import/checker_cube.glb");
+    const auto render = [&](const std::vector<std::string>& extra, const std::string& name) {
+        std::vector<std::string> args = {cube, "-o", dir.Path() + name, "--size", "120x90"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const ProcessResult r = RunRenderer(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        return QImage(QString::fromStdString(dir.Path() + name));
+    };
+    const QImage byDefault = render({}, ".default.png");
+    const QImage look = render({"--model", "3"}, ".look.png");
+    const QImage surfaces = render({"--model", "2"}, ".surfaces.png");
+    ASSERT_FALSE(byDefault.isNull());
+    EXPECT_EQ(byDefault, look);
+    EXPECT_NE(byDefault, surfaces);
+    const ProcessResult svg = RunRenderer({cube, "-o", dir.Path() + ".svg"});
+    EXPECT_EQ(svg.status, 0) << svg.err;
+    EXPECT_NE(ReadFile(dir.Path() + ".svg").find("<polygon"), std::string::npos);
 }
