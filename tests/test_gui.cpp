@@ -1034,3 +1034,25 @@ int main(int argc, char** argv) {
     fs::remove_all(config);
     return status;
 }
+
+// In the model's own look a frame drawn as the camera moves is the quick one, and the whole
+// picture follows once the camera rests; saving never keeps the quick one.
+TEST_F(Window, TheModelsLookRedrawsWholeOnceTheCameraRests) {
+    ASSERT_NE(theApp.OpenDocumentFile(SourcePath("tests/import/checker_cube.glb").c_str()),
+              nullptr);
+    ASSERT_EQ(View()->m_camera.m_nModel, 3);
+    View()->repaint();
+    const QImage whole = View()->Frame().copy();
+    View()->Redraw();
+    const QImage quick = View()->Frame().copy();
+    EXPECT_NE(quick, whole); // one sample a pixel: the edges are not smoothed
+    const int frames = View()->m_nFramesDrawn;
+    QTest::qWait(600);
+    EXPECT_GT(View()->m_nFramesDrawn, frames);
+    EXPECT_EQ(View()->Frame(), whole);
+    View()->Redraw();
+    const std::string path = Write("saved.png", "");
+    QString error;
+    ASSERT_TRUE(View()->SavePicture(QString::fromStdString(path), error)) << error.toStdString();
+    EXPECT_EQ(QImage(QString::fromStdString(path)).convertToFormat(QImage::Format_RGB32), whole);
+}

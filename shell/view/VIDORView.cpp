@@ -158,7 +158,9 @@ bool CVIDORView::SavePicture(const QString& path, QString& error) {
         error = QStringLiteral("názov súboru musí končiť na .png, .jpg alebo .jpeg");
         return false;
     }
-    if (m_frame.isNull() || m_frame.size() != size())
+    // A frame drawn while the camera moved may have been the quick one: the file gets the
+    // whole picture.
+    if (m_frame.isNull() || m_frame.size() != size() || (m_rest && m_rest->isActive()))
         repaint();
     // Written beside the old file and put in its place only when complete.
     QSaveFile file(path);
