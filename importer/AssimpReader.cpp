@@ -393,73 +393,106 @@ void AddMaterials(const aiScene& scene, const std::string& path, const std::stri
     }
 }
 
+// Normals turn with the inverse transpose, which keeps them at right angles to the surface
+// under any scaling; a node that flattens its meshes leaves them none, and so this is false.
+bool NormalTurn(const aiMatrix4x4& world, aiMatrix3x3& turn) {
+    turn = aiMatrix3x3(world);
+    const float det = turn.Determinant();
+    const bool turnable = std::isfinite(det) && std::fabs(det) > 1e-30f;
+    if (turnable)
+        turn.Inverse().Transpose();
+    return turnable;
+}
+
+void AddUvs(const aiMesh& mesh, std::uint32_t base, ImportedMesh& out) {
+    const aiVector3D* uv = mesh.mTextureCoords[0];
+    if (!uv)
+        return;
+    out.uvs.resize(2 * std::size_t{base}, 0.0f);
+    for (unsigned v = 0; v < mesh.mNumVertices; ++v) // the library's v is up
+        out.uvs.insert(out.uvs.end(), {std::isfinite(uv[v].x) ? uv[v].x : 0.0f,
+                                       std::isfinite(uv[v].y) ? 1.0f - uv[v].y : 0.0f});
+}
+
+void AddColours(const aiMesh& mesh, std::uint32_t base, ImportedMesh& out) {
+    const aiColor4D* c = mesh.mColors[0];
+    if (!c)
+        return;
+    out.colours.resize(4 * std::size_t{base}, 255);
+    for (unsigned v = 0; v < mesh.mNumVertices; ++v)
+        out.colours.insert(out.colours.end(), {ChannelByte(c[v].r), ChannelByte(c[v].g),
+                                               ChannelByte(c[v].b), ChannelByte(c[v].a)});
+}
+
+void AddNormals(const aiMesh& mesh, const aiMatrix3x3& turn, std::uint32_t base,
+                ImportedMesh& out) {
+    if (!mesh.mNormals)
+        return;
+    out.normals.resize(3 * std::size_t{base}, 0.0f);
+    for (unsigned v = 0; v < mesh.mNumVertices; ++v) {
+        aiVector3D n = turn * mesh.mNormals[v];
+        if (!std::isfinite(n.x) || !std::isfinite(n.y) || !std::isfinite(n.z))
+            n = aiVector3D(0, 0, 0);
+        out.normals.insert(out.normals.end(), {n.x, n.y, n.z});
+    }
+}
+
+// `turn` is null where the node leaves the normals none.
+void AddVertices(const aiMesh& mesh, const aiMatrix4x4& world, const aiMatrix3x3* turn,
+                 std::uint32_t base, ImportedMesh& out) {
+    if (!mesh.mVertices)
+        return;
+    for (unsigned v = 0; v < mesh.mNumVertices; ++v) {
+        const aiVector3D p = world * mesh.mVertices[v];
+        out.positions.insert(out.positions.end(), {p.x, p.y, p.z});
+    }
+    // Each array takes the defaults for the vertices before, which had none.
+    AddUvs(mesh, base, out);
+    AddColours(mesh, base, out);
+    if (turn)
+        AddNormals(mesh, *turn, base, out);
+}
+
+void AddPolygon(const aiMesh& mesh, const aiFace& face, std::uint32_t base, std::int32_t material,
+                ImportedMesh& out) {
+    out.faceSizes.push_back(face.mNumIndices);
+    for (unsigned k = 0; k < face.mNumIndices; ++k)
+        out.faceCorners.push_back(face.mIndices[k] < mesh.mNumVertices ? base + face.mIndices[k]
+                                                                       : 0xFFFFFFFFu);
+    if (material >= 0) {
+        out.faceMaterials.resize(out.faceSizes.size() - 1, -1);
+        out.faceMaterials.push_back(material);
+    }
+}
+
+void AddFaces(const aiMesh& mesh, std::uint32_t base, std::int32_t material, ImportedMesh& out) {
+    for (unsigned f = 0; f < mesh.mNumFaces && mesh.mFaces; ++f) {
+        const aiFace& face = mesh.mFaces[f];
+        // The library lets some faces through with corners past the mesh's vertices; the
+        // program checks every index again.
+        if (face.mNumIndices == 1)
+            ++out.points;
+        else if (face.mNumIndices == 2 && face.mIndices)
+            out.lines.insert(out.lines.end(), {base + face.mIndices[0], base + face.mIndices[1]});
+        else if (face.mNumIndices >= 3 && face.mIndices)
+            AddPolygon(mesh, face, base, material, out);
+    }
+}
+
 void AddNode(const aiScene& scene, const aiNode& node, const aiMatrix4x4& parent,
              const std::vector<std::int32_t>& materialOf, ImportedMesh& out) {
     const aiMatrix4x4 world = parent * node.mTransformation;
-    // Normals turn with the inverse transpose, which keeps them at right angles to the
-    // surface under any scaling; a node that flattens its meshes leaves them none.
-    aiMatrix3x3 normalTurn(world);
-    const float det = normalTurn.Determinant();
-    const bool turnable = std::isfinite(det) && std::fabs(det) > 1e-30f;
-    if (turnable)
-        normalTurn.Inverse().Transpose();
+    aiMatrix3x3 normalTurn;
+    const bool turnable = NormalTurn(world, normalTurn);
     for (unsigned m = 0; m < node.mNumMeshes; ++m) {
         if (node.mMeshes[m] >= scene.mNumMeshes || !scene.mMeshes[node.mMeshes[m]])
             continue;
         const aiMesh& mesh = *scene.mMeshes[node.mMeshes[m]];
         const auto base = static_cast<std::uint32_t>(out.positions.size() / 3);
-        if (mesh.mVertices) {
-            for (unsigned v = 0; v < mesh.mNumVertices; ++v) {
-                const aiVector3D p = world * mesh.mVertices[v];
-                out.positions.insert(out.positions.end(), {p.x, p.y, p.z});
-            }
-            // Each array takes the defaults for the vertices before, which had none.
-            if (const aiVector3D* uv = mesh.mTextureCoords[0]) {
-                out.uvs.resize(2 * std::size_t{base}, 0.0f);
-                for (unsigned v = 0; v < mesh.mNumVertices; ++v) // the library's v is up
-                    out.uvs.insert(out.uvs.end(), {std::isfinite(uv[v].x) ? uv[v].x : 0.0f,
-                                                   std::isfinite(uv[v].y) ? 1.0f - uv[v].y : 0.0f});
-            }
-            if (const aiColor4D* c = mesh.mColors[0]) {
-                out.colours.resize(4 * std::size_t{base}, 255);
-                for (unsigned v = 0; v < mesh.mNumVertices; ++v)
-                    out.colours.insert(out.colours.end(),
-                                       {ChannelByte(c[v].r), ChannelByte(c[v].g),
-                                        ChannelByte(c[v].b), ChannelByte(c[v].a)});
-            }
-            if (mesh.mNormals && turnable) {
-                out.normals.resize(3 * std::size_t{base}, 0.0f);
-                for (unsigned v = 0; v < mesh.mNumVertices; ++v) {
-                    aiVector3D n = normalTurn * mesh.mNormals[v];
-                    if (!std::isfinite(n.x) || !std::isfinite(n.y) || !std::isfinite(n.z))
-                        n = aiVector3D(0, 0, 0);
-                    out.normals.insert(out.normals.end(), {n.x, n.y, n.z});
-                }
-            }
-        }
+        AddVertices(mesh, world, turnable ? &normalTurn : nullptr, base, out);
         const std::int32_t material =
             mesh.mMaterialIndex < materialOf.size() ? materialOf[mesh.mMaterialIndex] : -1;
-        for (unsigned f = 0; f < mesh.mNumFaces && mesh.mFaces; ++f) {
-            const aiFace& face = mesh.mFaces[f];
-            // The library lets some faces through with corners past the mesh's vertices; the
-            // program checks every index again.
-            if (face.mNumIndices == 1) {
-                ++out.points;
-            } else if (face.mNumIndices == 2 && face.mIndices) {
-                out.lines.insert(out.lines.end(),
-                                 {base + face.mIndices[0], base + face.mIndices[1]});
-            } else if (face.mNumIndices >= 3 && face.mIndices) {
-                out.faceSizes.push_back(face.mNumIndices);
-                for (unsigned k = 0; k < face.mNumIndices; ++k)
-                    out.faceCorners.push_back(face.mIndices[k] < mesh.mNumVertices
-                                                  ? base + face.mIndices[k]
-                                                  : 0xFFFFFFFFu);
-                if (material >= 0) {
-                    out.faceMaterials.resize(out.faceSizes.size() - 1, -1);
-                    out.faceMaterials.push_back(material);
-                }
-            }
-        }
+        AddFaces(mesh, base, material, out);
         ++out.objects;
     }
     for (unsigned c = 0; c < node.mNumChildren; ++c)

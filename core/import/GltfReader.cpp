@@ -442,8 +442,17 @@ private:
     // the vertex has none.
     bool Look(const QJsonObject& prim, const Matrix& world, std::size_t base, std::size_t count,
               std::size_t facesBefore) {
-        const std::size_t vertices = base + count;
-        int material = -1, texCoord = 0;
+        int texCoord = 0;
+        if (!LookMaterial(prim, facesBefore, texCoord))
+            return false;
+        const QJsonObject attributes = prim.value("attributes").toObject();
+        return LookTexCoords(attributes, texCoord, base, count) &&
+               LookColours(attributes, base, count) && LookNormals(attributes, world, base, count);
+    }
+
+    // The primitive's material for its faces; the faces before it had none once one has.
+    bool LookMaterial(const QJsonObject& prim, std::size_t facesBefore, int& texCoord) {
+        int material = -1;
         if (prim.contains("material") &&
             !Material(prim.value("material").toInt(-1), material, texCoord))
             return false;
@@ -451,14 +460,16 @@ private:
             m_mesh.faceMaterials.resize(facesBefore, -1);
         if (material >= 0 || !m_mesh.faceMaterials.empty())
             m_mesh.faceMaterials.resize(m_mesh.faceSizes.size(), material);
+        return true;
+    }
 
-        const QJsonObject attributes = prim.value("attributes").toObject();
-        const std::size_t n = count;
+    // Only the set the base colour texture reads: the mesh keeps one set of coordinates.
+    bool LookTexCoords(const QJsonObject& attributes, int texCoord, std::size_t base,
+                       std::size_t count) {
         Access a;
         int got = 0;
-
-        Got r = Attribute(attributes, QStringLiteral("TEXCOORD_%1").arg(texCoord), n, true, {2}, a,
-                          got);
+        const Got r = Attribute(attributes, QStringLiteral("TEXCOORD_%1").arg(texCoord), count,
+                                true, {2}, a, got);
         if (r == Got::Broken)
             return false;
         if (r == Got::Read) {
@@ -470,9 +481,15 @@ private:
                 }
         }
         if (!m_mesh.uvs.empty())
-            m_mesh.uvs.resize(2 * vertices, 0.0f);
+            m_mesh.uvs.resize(2 * (base + count), 0.0f);
+        return true;
+    }
 
-        r = Attribute(attributes, QStringLiteral("COLOR_0"), n, true, {3, 4}, a, got);
+    // glTF's colours are linear; the mesh keeps them sRGB-encoded, alpha linear.
+    bool LookColours(const QJsonObject& attributes, std::size_t base, std::size_t count) {
+        Access a;
+        int got = 0;
+        const Got r = Attribute(attributes, QStringLiteral("COLOR_0"), count, true, {3, 4}, a, got);
         if (r == Got::Broken)
             return false;
         if (r == Got::Read) {
@@ -484,42 +501,62 @@ private:
             }
         }
         if (!m_mesh.colours.empty())
-            m_mesh.colours.resize(4 * vertices, 255);
+            m_mesh.colours.resize(4 * (base + count), 255);
+        return true;
+    }
 
-        r = Attribute(attributes, QStringLiteral("NORMAL"), n, false, {3}, a, got);
+    // Normals go by the inverse transpose of the node's 3x3, which keeps them perpendicular
+    // to surfaces a non-uniform scale has sheared: the cofactors, with the determinant's sign
+    // so that a mirroring node keeps them outward.
+    struct NormalTurn {
+        double cof[3][3];
+        double sign;
+    };
+    static NormalTurn NormalTurnOf(const Matrix& world) {
+        const auto at = [&](int row, int col) { return world.m[col * 4 + row]; };
+        NormalTurn t{};
+        for (int row = 0; row < 3; ++row)
+            for (int col = 0; col < 3; ++col) {
+                const int r0 = (row + 1) % 3, r1 = (row + 2) % 3;
+                const int c0 = (col + 1) % 3, c1 = (col + 2) % 3;
+                t.cof[row][col] = at(r0, c0) * at(r1, c1) - at(r0, c1) * at(r1, c0);
+            }
+        const double det = at(0, 0) * t.cof[0][0] + at(0, 1) * t.cof[0][1] + at(0, 2) * t.cof[0][2];
+        t.sign = det < 0 ? -1 : 1;
+        return t;
+    }
+
+    // A normal the node has squashed to nothing, or to no number, becomes (0, 0, 0): none.
+    static void PushTurnedNormal(const NormalTurn& t, const double in[3], std::vector<float>& to) {
+        double out[3];
+        for (int row = 0; row < 3; ++row)
+            out[row] =
+                t.sign * (t.cof[row][0] * in[0] + t.cof[row][1] * in[1] + t.cof[row][2] * in[2]);
+        const double length = std::sqrt(out[0] * out[0] + out[1] * out[1] + out[2] * out[2]);
+        const bool usable = std::isfinite(length) && length > 0;
+        for (int c = 0; c < 3; ++c)
+            to.push_back(usable ? static_cast<float>(out[c] / length) : 0.0f);
+    }
+
+    bool LookNormals(const QJsonObject& attributes, const Matrix& world, std::size_t base,
+                     std::size_t count) {
+        Access a;
+        int got = 0;
+        const Got r = Attribute(attributes, QStringLiteral("NORMAL"), count, false, {3}, a, got);
         if (r == Got::Broken)
             return false;
         if (r == Got::Read) {
-            // Normals go by the inverse transpose of the node's 3x3, which keeps them
-            // perpendicular to surfaces a non-uniform scale has sheared: the cofactors, with
-            // the determinant's sign so that a mirroring node keeps them outward.
-            const auto at = [&](int row, int col) { return world.m[col * 4 + row]; };
-            double cof[3][3];
-            for (int row = 0; row < 3; ++row)
-                for (int col = 0; col < 3; ++col) {
-                    const int r0 = (row + 1) % 3, r1 = (row + 2) % 3;
-                    const int c0 = (col + 1) % 3, c1 = (col + 2) % 3;
-                    cof[row][col] = at(r0, c0) * at(r1, c1) - at(r0, c1) * at(r1, c0);
-                }
-            const double det = at(0, 0) * cof[0][0] + at(0, 1) * cof[0][1] + at(0, 2) * cof[0][2];
-            const double sign = det < 0 ? -1 : 1;
+            const NormalTurn turn = NormalTurnOf(world);
             m_mesh.normals.resize(3 * base, 0.0f);
             for (std::size_t k = 0; k < count; ++k) {
-                double in[3], out[3];
+                double in[3];
                 for (int c = 0; c < 3; ++c)
                     in[c] = Component(a, k, c);
-                for (int row = 0; row < 3; ++row)
-                    out[row] =
-                        sign * (cof[row][0] * in[0] + cof[row][1] * in[1] + cof[row][2] * in[2]);
-                const double length =
-                    std::sqrt(out[0] * out[0] + out[1] * out[1] + out[2] * out[2]);
-                const bool usable = std::isfinite(length) && length > 0;
-                for (int c = 0; c < 3; ++c)
-                    m_mesh.normals.push_back(usable ? static_cast<float>(out[c] / length) : 0.0f);
+                PushTurnedNormal(turn, in, m_mesh.normals);
             }
         }
         if (!m_mesh.normals.empty())
-            m_mesh.normals.resize(3 * vertices, 0.0f);
+            m_mesh.normals.resize(3 * (base + count), 0.0f);
         return true;
     }
 
