@@ -3,6 +3,7 @@
 // them (any int, any float including NaN, infinities and huge values).
 #include "load/SceneFile.h"
 #include "scene/MessageBox.h"
+#include "surface/RasterSurface.h"
 #include "surface/RecordingSurface.h"
 #include "view/DrawFrame.h"
 
@@ -51,6 +52,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     g_nScreenWidth = in.ConsumeIntegral<int>();
     g_nScreenHeight = in.ConsumeIntegral<int>();
     const bool aim = in.ConsumeBool(), readout = in.ConsumeBool(), lens = in.ConsumeBool();
+    if (camera.m_nModel == 3) {
+        // The model's own look decides pixels itself: it needs a raster, kept small. Text
+        // needs a font database, so neither the readout nor the axes' letters here.
+        camera.m_nLookSamples = in.ConsumeIntegral<int>();
+        g_nScreenWidth = 1 + static_cast<int>(static_cast<unsigned>(g_nScreenWidth) % 48);
+        g_nScreenHeight = 1 + static_cast<int>(static_cast<unsigned>(g_nScreenHeight) % 48);
+        QImage image(g_nScreenWidth, g_nScreenHeight, QImage::Format_RGB32);
+        RasterSurface surface(image);
+        DrawFrame(&surface, camera, scene, false, false, lens);
+        return 0;
+    }
     RecordingSurface surface;
     DrawFrame(&surface, camera, scene, aim, readout, lens);
     return 0;

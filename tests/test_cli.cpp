@@ -326,3 +326,33 @@ TEST(Renderer, ImportedModelsDefaultToTheirOwnLook) {
     EXPECT_EQ(svg.status, 0) << svg.err;
     EXPECT_NE(ReadFile(dir.Path() + ".svg").find("<polygon"), std::string::npos);
 }
+
+// A texture the model names but that is not there: the picture is made, in the face's base
+// colour, and stderr names the texture and the file.
+TEST(Renderer, AMissingTextureIsNamedAndTheModelStillDraws) {
+    TempFile gltf("missing.gltf",
+                  R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],)"
+                  R"("nodes":[{"mesh":0}],"meshes":[{"primitives":[{"attributes":)"
+                  R"({"POSITION":0,"TEXCOORD_0":1},"material":0}]}],)"
+                  R"("materials":[{"pbrMetallicRoughness":{"baseColorFactor":[1,0,0,1],)"
+                  R"("baseColorTexture":{"index":0}}}],"textures":[{"source":0}],)"
+                  R"("images":[{"uri":"nowhere.png"}],"buffers":[{"byteLength":60,"uri":)"
+                  R"("data:application/octet-stream;base64,AAAAAAAAAAAAAAAAAACAPwAAAAAAAAAAAAA)"
+                  R"(AAAAAgD8AAAAAAAAAAAAAAAAAAIA/AAAAAAAAAAAAAIA/"}],"bufferViews":[{"buffer":0,)"
+                  R"("byteLength":36},{"buffer":0,"byteOffset":36,"byteLength":24}],)"
+                  R"("accessors":[{"bufferView":0,"componentType":5126,"count":3,"type":"VEC3",)"
+                  R"("min":[0,0,0],"max":[1,1,0]},{"bufferView":1,"componentType":5126,)"
+                  R"("count":3,"type":"VEC2"}]})");
+    const std::string out = gltf.Path() + ".png";
+    const ProcessResult r = RunRenderer({gltf.Path(), "-o", out, "--size", "80x60"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("nowhere.png"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("missing.gltf"), std::string::npos) << r.err;
+    const QImage image(QString::fromStdString(out));
+    ASSERT_FALSE(image.isNull());
+    bool red = false;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            red = red || (qRed(image.pixel(x, y)) > 40 && qGreen(image.pixel(x, y)) == 0);
+    EXPECT_TRUE(red); // the base colour, lit
+}

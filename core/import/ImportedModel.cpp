@@ -7,6 +7,7 @@
 #include "transform/Numeric.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -371,16 +372,20 @@ void FinishLook(const ImportedMesh& mesh, char up, const std::vector<std::uint32
 }
 
 // Decodes the mesh's textures on threads of their own while the geometry is built: a large
-// image takes as long to decode as a large mesh to build.
+// image takes as long to decode as a large mesh to build. Two at a time, and together they
+// may hold kMaxLookTextureBytes: a few hundred bytes of PNG can unpack to the largest
+// texture, and a file may name many.
+constexpr std::size_t kMaxLookTextureBytes = 2 * kMaxTextureBytes;
+
 class TextureDecoding {
 public:
     explicit TextureDecoding(const ImportedMesh& mesh) : m_textures(mesh.textures.size()) {
         const std::size_t n = mesh.textures.size();
-        const std::size_t threads = std::min<std::size_t>(n, 8);
+        const std::size_t threads = std::min<std::size_t>(n, 2);
         for (std::size_t t = 0; t < threads; ++t)
             m_threads.emplace_back([this, &mesh, t, threads, n] {
                 for (std::size_t i = t; i < n; i += threads)
-                    DecodeTexture(mesh.textures[i], m_textures[i]);
+                    Decode(mesh.textures[i], m_textures[i]);
             });
     }
     std::vector<LookTexture> Take() {
@@ -389,8 +394,23 @@ public:
     }
 
 private:
+    void Decode(const ImportedTexture& in, LookTexture& out) {
+        if (!DecodeTexture(in, out))
+            return;
+        const std::size_t bytes = out.texels.size() * sizeof(std::uint32_t);
+        if (m_held.fetch_add(bytes) + bytes <= kMaxLookTextureBytes)
+            return;
+        m_held.fetch_sub(bytes);
+        out.texels = {};
+        out.width = out.height = 0;
+        out.problem = "textúra " + Quoted(out.name, 60) +
+                      " sa nenačítala: textúry modelu by spolu zabrali viac ako " +
+                      std::to_string(kMaxLookTextureBytes >> 20) + " MiB";
+    }
+
     std::vector<LookTexture> m_textures;
-    std::vector<std::jthread> m_threads;
+    std::atomic<std::size_t> m_held{0};
+    std::vector<std::jthread> m_threads; // last: joined before the rest goes
 };
 
 } // namespace

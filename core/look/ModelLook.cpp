@@ -27,7 +27,6 @@ constexpr float kAmbient = 0.2f; // the share of light every face gets, turned a
 // the centre of projection, are bounded by how fast the kind's picture moves near that corner.
 constexpr double kNear = 0.03;
 constexpr std::uint64_t kNoHit = std::numeric_limits<std::uint64_t>::max();
-constexpr double kCrease = 0.7660444431189780; // cos 40 degrees
 
 struct Vec3 {
     float x, y, z;
