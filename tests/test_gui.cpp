@@ -622,6 +622,9 @@ TEST_F(Window, ModelsOpenByNameAndByDropAndImportsCanBeCancelled) {
     Click(g_pDlgScena, IDC_ZAVRIET);
     ASSERT_NE(theApp.OpenDocumentFile(SourcePath("tests/asc/crlf_tabs.asc").c_str()), nullptr);
     EXPECT_EQ(View()->m_camera.m_nModel, 2);
+    View()->m_camera.m_nModel = 1; // our own scenes keep the drawing chosen
+    ASSERT_NE(theApp.OpenDocumentFile(SourcePath("tests/asc/labels_nospace.asc").c_str()), nullptr);
+    EXPECT_EQ(View()->m_camera.m_nModel, 1);
     ASSERT_NE(theApp.OpenDocumentFile(SourcePath("tests/import/quads.obj").c_str()), nullptr);
 
     QMimeData data;

@@ -131,7 +131,9 @@ void CVIDORView::OnUpdate(long hint) {
     // The size the model is framed for is the one the next paint has.
     if (hint == HINT_MODEL_OPENED)
         m_bStartViewPending = true;
-    if (hint == HINT_MODEL_OPENED || hint == HINT_SCENE_OPENED)
+    // A model from another program opens in its own look; our own scenes keep the drawing
+    // chosen, only not the look, which they have no colours for.
+    if (hint == HINT_MODEL_OPENED || (hint == HINT_SCENE_OPENED && m_camera.m_nModel == 3))
         m_camera.m_nModel = StartModel(*m_pScena);
     update();
 }
