@@ -447,7 +447,8 @@ TEST(Renderer, PanoramaMetadataForViewers) {
 // mesh) is the polygon tracing it gives, and it is refused wherever tracing would cut it or
 // find the corners' points otherwise: small random faces around the seam, the poles, the
 // direction straight behind, the plane of the seam in front and the eye's level, with corners
-// exactly on those planes too, at zooms that make their sides a few pixels long.
+// exactly on those planes too, at zooms that make their sides a few pixels long, and at one
+// that puts the whole sphere within a few pixels, where only the cuts tell.
 TEST(PanoramaFaces, PlainFacesAreWhatTracingGives) {
     const struct {
         const char* where;
@@ -461,7 +462,7 @@ TEST(PanoramaFaces, PlainFacesAreWhatTracingGives) {
     };
     std::mt19937 rng(29);
     for (int kind : {PK_EQUIRECTANGULAR, PK_STEREOGRAPHIC}) {
-        for (double zoom : {20.0, 120.0, 700.0}) {
+        for (double zoom : {0.4, 20.0, 120.0, 700.0}) { // the smallest: the image in a few pixels
             const CViewTransform t = Eye(kind, zoom, 400, 300);
             for (const auto& place : places) {
                 SCOPED_TRACE(std::string(place.where) + ", kind " + std::to_string(kind) +
