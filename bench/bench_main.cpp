@@ -267,22 +267,26 @@ BENCHMARK(BM_LookSamples)
 // same state of a machine whose speed drifts by a third within minutes: the counters are the
 // median time of each and their ratio. Each is drawn twice in a row and timed the second
 // time, when the raster has parted its rows for that kind of frame, as in a drag.
-void BM_CurvedOverLinear(benchmark::State& state) {
-    CScena* scene = TorusScene(state, 1000000);
+// Two kinds of frame of the torus of `triangles` drawn in turn, so that both meet the same
+// state of a machine whose speed drifts by a third within minutes: the counters are the
+// median time of each (under the names given) and their ratio. Each is drawn twice in a row
+// and timed the second time, when the raster has parted its rows for that kind of frame, as
+// in a drag.
+void DrawInTurn(benchmark::State& state, int triangles, int baseKind, int kind, int model,
+                const char* baseName, const char* name) {
+    CScena* scene = TorusScene(state, triangles);
     if (!scene)
         return;
-    const int model = static_cast<int>(state.range(1));
-    CameraState curved = TorusCamera(static_cast<int>(state.range(0)), model);
-    CameraState linear = TorusCamera(PK_LINEAR, model);
+    CameraState cameras[2] = {TorusCamera(baseKind, model), TorusCamera(kind, model)};
     FrameBrushes brushes;
     QImage image(801, 601, QImage::Format_RGB32);
-    DrawOnce(image, curved, *scene); // builds the side table, as in DrawFrames
+    DrawOnce(image, cameras[1], *scene); // builds the side table, as in DrawFrames
     std::vector<double> times[2];
     for (auto _ : state) {
         for (int k = 0; k < 2; ++k) {
-            DrawOnce(image, k == 0 ? linear : curved, *scene);
+            DrawOnce(image, cameras[k], *scene);
             const auto start = std::chrono::steady_clock::now();
-            DrawOnce(image, k == 0 ? linear : curved, *scene);
+            DrawOnce(image, cameras[k], *scene);
             times[k].push_back(
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                     .count());
@@ -294,9 +298,15 @@ void BM_CurvedOverLinear(benchmark::State& state) {
         std::nth_element(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(t.size() / 2), t.end());
         median[k] = t.empty() ? 0.0 : t[t.size() / 2];
     }
-    state.counters["linear_ms"] = median[0];
-    state.counters["curved_ms"] = median[1];
+    state.counters[baseName] = median[0];
+    state.counters[name] = median[1];
     state.counters["ratio"] = median[0] > 0.0 ? median[1] / median[0] : 0.0;
+}
+
+// A curved frame of the 1M torus against a linear one.
+void BM_CurvedOverLinear(benchmark::State& state) {
+    DrawInTurn(state, 1000000, PK_LINEAR, static_cast<int>(state.range(0)),
+               static_cast<int>(state.range(1)), "linear_ms", "curved_ms");
 }
 BENCHMARK(BM_CurvedOverLinear)
     ->ArgsProduct({{PK_CYL_HORIZONTAL, PK_CYL_VERTICAL, PK_SPH_EQUIDISTANT, PK_SPH_EQUAL_AREA,
@@ -304,6 +314,18 @@ BENCHMARK(BM_CurvedOverLinear)
                    {1, 2}})
     ->ArgNames({"projection", "model"})
     ->Iterations(15)
+    ->Unit(benchmark::kMillisecond);
+
+// A panorama (kind 6 or 7) against the equidistant fisheye, the curved kind it is held to.
+void BM_PanoramaOverFisheye(benchmark::State& state) {
+    DrawInTurn(state, static_cast<int>(state.range(1)), PK_SPH_EQUIDISTANT,
+               static_cast<int>(state.range(0)), static_cast<int>(state.range(2)), "fisheye_ms",
+               "panorama_ms");
+}
+BENCHMARK(BM_PanoramaOverFisheye)
+    ->ArgsProduct({{PK_EQUIRECTANGULAR, PK_STEREOGRAPHIC}, {100000, 1000000}, {1, 2}})
+    ->ArgNames({"projection", "triangles", "model"})
+    ->Iterations(9)
     ->Unit(benchmark::kMillisecond);
 
 // A surface that takes every operation and draws none, with the raster's way of drawing
@@ -319,12 +341,12 @@ class NoPixels : public DrawingSurface {
     void DoTextOut(int, int, const std::string&) override {}
 };
 
-// Where a 1M frame's time goes, stage by stage, as DrawFrame takes them: the vertices'
-// projection, the depth list (with a curved frame's side list and subdivision beside its
-// ordering), and the drawing, once without pixels and once on the raster. The counters are
-// the medians in ms; "raster_ms" is the drawing's difference.
+// Where a frame of 100k or 1M triangles spends its time, stage by stage, as DrawFrame takes them:
+// the vertices' projection, the depth list (with a curved frame's side list and subdivision beside
+// its ordering), and the drawing, once without pixels and once on the raster. The counters are the
+// medians in ms; "raster_ms" is the drawing's difference.
 void BM_FrameStages(benchmark::State& state) {
-    CScena* scene = TorusScene(state, 1000000);
+    CScena* scene = TorusScene(state, static_cast<int>(state.range(2)));
     if (!scene)
         return;
     CameraState camera =
@@ -389,8 +411,13 @@ void BM_FrameStages(benchmark::State& state) {
     state.counters["raster_ms"] = median[3] - median[2];
 }
 BENCHMARK(BM_FrameStages)
-    ->ArgsProduct({{PK_LINEAR, PK_CYL_VERTICAL, PK_SPH_EQUIDISTANT, PK_EQUIRECTANGULAR}, {1, 2}})
-    ->ArgNames({"projection", "model"})
+    ->ArgsProduct({{PK_LINEAR, PK_CYL_VERTICAL, PK_SPH_EQUIDISTANT, PK_EQUIRECTANGULAR},
+                   {1, 2},
+                   {1000000}})
+    // Where a panorama's cost grows faster than the fisheye's.
+    ->ArgsProduct({{PK_SPH_EQUIDISTANT, PK_EQUIRECTANGULAR, PK_STEREOGRAPHIC}, {1, 2}, {100000}})
+    ->ArgsProduct({{PK_STEREOGRAPHIC}, {1, 2}, {1000000}})
+    ->ArgNames({"projection", "model", "triangles"})
     ->Iterations(15)
     ->Unit(benchmark::kMillisecond);
 

@@ -127,6 +127,13 @@ const OptionRow kOptions[] = {
          return ParseInt(v, o.camera.m_nLookSamples) && o.camera.m_nLookSamples >= 1 &&
                 o.camera.m_nLookSamples <= 64;
      }},
+    {"--png-level", "N",
+     "kompresia PNG 0 (bez kompresie, najrýchlejšie) až 9\n"
+     "(najmenší súbor, najpomalšie; predvolené 3)",
+     "celé číslo od 0 do 9",
+     [](RenderOptions& o, const std::string& v) {
+         return ParseInt(v, o.pngLevel) && o.pngLevel >= 0 && o.pngLevel <= 9;
+     }},
     {"--light", "N", "osvetlenie 0 až 6 (predvolené 0, od kamery)", "celé číslo",
      [](RenderOptions& o, const std::string& v) { return ParseInt(v, o.light); }},
     {"--colour", "N", "farba 0 šedá, 1 zelená, 2 červená, 3 modrá (predvolené 1)", "celé číslo",

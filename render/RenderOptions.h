@@ -25,6 +25,10 @@ struct RenderOptions {
     bool aimOverlay = false;
     bool readout = false;
     bool lensOutline = false;
+    // --png-level: zlib's level for a PNG, 0 (stored) to 9 (smallest). A large picture took
+    // longer to encode at the library's usual 6 than to draw; 3 encodes as fast as 1 and a
+    // seventh smaller (docs/performance.md).
+    int pngLevel = 3;
     char up = 0;       // --up: the imported model's axis that becomes up; 0: the file's own
     bool info = false; // --info: describe the scene file instead of drawing it
     bool help = false;

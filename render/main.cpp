@@ -316,7 +316,9 @@ int main(int argc, char** argv) {
         QByteArray encoded;
         QBuffer buffer(&encoded);
         buffer.open(QIODevice::WriteOnly);
-        if (!image.save(&buffer, png ? "PNG" : "JPEG", png ? -1 : 95)) {
+        // Qt's PNG writer takes a quality q and hands zlib the level (100 - q) * 9 / 91.
+        const int pngQuality = 100 - (91 * o.pngLevel + 8) / 9;
+        if (!image.save(&buffer, png ? "PNG" : "JPEG", png ? pngQuality : 95)) {
             Fail(png ? "obraz sa nedá zakódovať do PNG" : "obraz sa nedá zakódovať do JPEG");
             return 1;
         }

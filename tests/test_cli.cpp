@@ -125,6 +125,8 @@ TEST(Renderer, BadCommandLinesFailWithOneLineAndNoOutput) {
         {{dom, "-o", out, "--model", "3"}, "(--model 3) sa do SVG nedá zapísať"},
         {{dom, "-o", out, "--samples", "0"}, "celé číslo od 1 do 64"},
         {{dom, "-o", out, "--samples", "65"}, "celé číslo od 1 do 64"},
+        {{dom, "-o", out, "--png-level", "-1"}, "celé číslo od 0 do 9"},
+        {{dom, "-o", out, "--png-level", "10"}, "celé číslo od 0 do 9"},
     };
     for (const auto& c : cases) {
         const ProcessResult r = RunRenderer(c.args);
@@ -133,6 +135,31 @@ TEST(Renderer, BadCommandLinesFailWithOneLineAndNoOutput) {
         EXPECT_EQ(r.err.rfind("vidorama-render: ", 0), 0u) << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_FALSE(Exists(out)) << c.message;
+    }
+}
+
+// The PNG's compression changes its bytes, never its pixels: every level decodes to the same
+// picture, and a higher level gives no larger file than level 0 (stored) does.
+TEST(Renderer, PngLevelsKeepThePicture) {
+    TempFile dir("placeholder", "");
+    const std::string dom = SourcePath("data/dom.dat");
+    QImage first;
+    std::uintmax_t storedSize = 0;
+    for (const char* level : {"0", "1", "3", "9"}) {
+        const std::string out = dir.Path() + ".level" + level + ".png";
+        ASSERT_EQ(RunRenderer({dom, "-o", out, "--projection", "6", "--png-level", level}).status,
+                  0);
+        const QImage image(QString::fromStdString(out), "PNG");
+        ASSERT_FALSE(image.isNull()) << level;
+        const std::uintmax_t size = std::filesystem::file_size(out);
+        std::filesystem::remove(out);
+        if (first.isNull()) {
+            first = image;
+            storedSize = size;
+            continue;
+        }
+        EXPECT_EQ(image, first) << level;
+        EXPECT_LT(size, storedSize) << level;
     }
 }
 

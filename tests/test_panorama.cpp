@@ -442,3 +442,64 @@ TEST(Renderer, PanoramaMetadataForViewers) {
     EXPECT_EQ(RunProgram(exiftool, {"-XMP-GPano:all", "-s", plain}).out, "");
     std::remove(plain.c_str());
 }
+
+// A face taken straight from its corners (PanoramaTracer::PlainFace, most faces of a large
+// mesh) is the polygon tracing it gives, and it is refused wherever tracing would cut it or
+// find the corners' points otherwise: small random faces around the seam, the poles, the
+// direction straight behind, the plane of the seam in front and the eye's level, with corners
+// exactly on those planes too, at zooms that make their sides a few pixels long, and at one
+// that puts the whole sphere within a few pixels, where only the cuts tell.
+TEST(PanoramaFaces, PlainFacesAreWhatTracingGives) {
+    const struct {
+        const char* where;
+        int x, y, z;
+        bool somePlain; // in both kinds at the smallest zoom
+    } places[] = {
+        {"the seam", 0, 40, -500, false},         {"the north pole", 0, 500, 0, false},
+        {"the south pole", 0, -500, 0, false},    {"straight behind", 0, 0, -500, false},
+        {"straight ahead", 0, 0, 500, true},      {"the eye's level, right", 500, 0, 3, true},
+        {"beside the seam", 7, -20, -500, false},
+    };
+    std::mt19937 rng(29);
+    for (int kind : {PK_EQUIRECTANGULAR, PK_STEREOGRAPHIC}) {
+        for (double zoom : {0.4, 20.0, 120.0, 700.0}) { // the smallest: the image in a few pixels
+            const CViewTransform t = Eye(kind, zoom, 400, 300);
+            for (const auto& place : places) {
+                SCOPED_TRACE(std::string(place.where) + ", kind " + std::to_string(kind) +
+                             ", zoom " + std::to_string(zoom));
+                int plain = 0;
+                for (int trial = 0; trial < 400; ++trial) {
+                    std::uniform_int_distribution<int> offset(-12, 12);
+                    Vertex v[4];
+                    for (Vertex& c : v) {
+                        c = V(place.x + offset(rng), place.y + offset(rng), place.z + offset(rng));
+                        // On the planes that decide a cut, now and then exactly.
+                        if (rng() % 4 == 0)
+                            c.x = 0;
+                        if (rng() % 8 == 0)
+                            c.z = 0;
+                        c.bInFront = t.Project(c.x, c.y, c.z, c.sx, c.sy);
+                    }
+                    Face f{&v[0], &v[1], &v[2], trial % 3 == 0 ? &v[3] : nullptr, nullptr, 0, 0, 0};
+                    PanoramaTracer tracer(t);
+                    PanoramaParts fromCorners, traced, outlines;
+                    if (!tracer.PlainFace(f, fromCorners)) {
+                        EXPECT_EQ(fromCorners.Count(), 0u);
+                        continue;
+                    }
+                    ++plain;
+                    ASSERT_TRUE(tracer.TraceFace(f, traced, outlines)) << "trial " << trial;
+                    ASSERT_EQ(traced.ends, fromCorners.ends) << "trial " << trial;
+                    for (std::size_t i = 0; i < traced.points.size(); ++i) {
+                        EXPECT_EQ(traced.points[i].x, fromCorners.points[i].x) << i;
+                        EXPECT_EQ(traced.points[i].y, fromCorners.points[i].y) << i;
+                    }
+                }
+                // The test reaches the plain way.
+                if (zoom == 20.0 && place.somePlain) {
+                    EXPECT_GT(plain, 0);
+                }
+            }
+        }
+    }
+}

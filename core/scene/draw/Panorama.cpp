@@ -429,6 +429,53 @@ bool PanoramaTracer::MeetsNothing(const Vertex* const* corners, const SideOfFace
     return true;
 }
 
+bool PanoramaTracer::PlainFace(const Face& f, PanoramaParts& fills) const {
+    const Vertex* const corners[4] = {f.pV0, f.pV1, f.pV2, f.pV3};
+    const int n = f.pV3 ? 4 : 3;
+    const bool stereographic = Stereographic();
+    Point c[4];
+    CPoint s[4];
+    for (int i = 0; i < n; ++i) {
+        c[i] = Camera(*corners[i]);
+        s[i] = CPoint{corners[i]->sx, corners[i]->sy};
+        // Kind 6: on the seam or the axis the side, not the frame's projection, gives the
+        // point. Kind 7: only a side with an end behind the eye can be cut, and only a face
+        // with a corner there can be around the direction straight behind.
+        if (stereographic ? !(c[i].z >= 0.0) : c[i].x == 0.0 && c[i].z <= 0.0)
+            return false;
+    }
+    for (int i = 0; i < n; ++i) {
+        const int j = (i + 1) % n;
+        // Subdivided in AddPiece beyond this.
+        if (std::abs(static_cast<double>(s[j].x) - s[i].x) > kStraight ||
+            std::abs(static_cast<double>(s[j].y) - s[i].y) > kStraight)
+            return false;
+        const Point& a = c[i];
+        const Point& b = c[j];
+        const double midX = (a.x + b.x) * 0.5;
+        if (!(midX > 0.0) && !(midX < 0.0))
+            return false; // centred on the plane of the seam: its side comes from another piece
+        if (stereographic)
+            continue;
+        // Cut where Pieces cuts it: the same ends in the same order, the same arithmetic.
+        const bool swapped = std::tie(b.x, b.y, b.z) < std::tie(a.x, a.y, a.z);
+        const Point& p = swapped ? b : a;
+        const Point& q = swapped ? a : b;
+        if ((p.x > 0.0 && q.x < 0.0) || (p.x < 0.0 && q.x > 0.0)) {
+            const double t = p.x / (p.x - q.x);
+            if (p.z + t * (q.z - p.z) <= 0.0)
+                return false;
+        }
+    }
+    // AppendSidePoints over one-piece sides of two points each: every side's first point is
+    // the one before it, so only the very first is kept.
+    for (int i = 0; i < n; ++i)
+        fills.points.push_back(s[i]);
+    fills.points.push_back(s[0]);
+    fills.ends.push_back(static_cast<int>(fills.points.size()));
+    return true;
+}
+
 void PanoramaTracer::AppendSidePoints(const SideOfFace* sides, int n, PanoramaParts& fills) {
     const std::size_t start = fills.points.size();
     for (int i = 0; i < n; ++i) {

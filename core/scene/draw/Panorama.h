@@ -106,6 +106,11 @@ public:
     };
     bool TraceFace(const Face& f, const SideOfFace* sides, PanoramaParts& fills,
                    PanoramaParts& outlines);
+    // Most faces of a large mesh meet neither the seam, the axis nor the bound, and their
+    // sides are short enough to be drawn straight: for such a face the polygon TraceFace gives
+    // is its corners' screen points closed back to the first, decided here from the corners
+    // alone. Appends it and returns true; otherwise adds nothing and returns false.
+    bool PlainFace(const Face& f, PanoramaParts& fills) const;
 
 private:
     // TraceFace's steps: whether the face meets nothing (every side one piece, off the seam
@@ -164,13 +169,13 @@ struct PanoramaFrame {
         bool throughBehind;
     };
     std::vector<PanoramaTracer::Point> camera;
-    std::vector<std::uint32_t> stamp; // per segment: the frame that traced it last
-    std::uint32_t frameNumber = 0;
-    std::vector<std::uint32_t> needed; // segments to trace this frame
-    std::vector<Segment> segments;
+    std::vector<std::uint32_t> untraced[2]; // faces not plain (PlainFace), by their place
+    std::vector<std::uint32_t> needed;      // segments to trace this frame, in order
+    std::vector<Segment> segments;          // theirs, in the same order
     PanoramaTracer::Side sides[2];
     std::vector<const Face*> faces;
     std::vector<int> shades;
+    std::vector<COLORREF> colours; // the filled faces' colours, by their place
     std::vector<Traced> traced;
     PanoramaParts fills[2], outlines[2];
 };

@@ -104,6 +104,7 @@ public:
         CameraPoints();
         ListFaces(type, depthList);
         StartTracers();
+        PlainFaces();
         TraceSides();
         TraceFaces();
         DrawFaces(dc, type);
@@ -152,39 +153,69 @@ private:
         }
     }
 
-    // Each side the faces share is traced once (a side walked backwards gives the same points
-    // in reverse order), the sides shared out between the two threads.
+    // The faces that meet nothing and are small, most of a large mesh, straight from their
+    // corners; the others are left for tracing.
+    void PlainFaces() {
+        PanoramaFrame& frame = m_frame;
+        for (int part = 0; part < 2; ++part)
+            frame.untraced[part].clear();
+        ShareOut(frame.faces.size(), kParallelFrom,
+                 [&](std::uint32_t part, std::size_t from, std::size_t to) {
+                     PanoramaParts fills = std::move(frame.fills[part]); // as in TraceFaces
+                     std::vector<std::uint32_t> untraced = std::move(frame.untraced[part]);
+                     for (std::size_t k = from; k < to; ++k) {
+                         if (k + 8 < to)
+                             PrefetchCorners(*frame.faces[k + 8]);
+                         PanoramaFrame::Traced& r = frame.traced[k];
+                         r.part = part;
+                         r.fills = static_cast<std::uint32_t>(fills.Count());
+                         r.outlines = r.outlinesEnd = 0;
+                         r.whole = m_tracers[part].PlainFace(*frame.faces[k], fills);
+                         r.fillsEnd = static_cast<std::uint32_t>(fills.Count());
+                         if (!r.whole)
+                             untraced.push_back(static_cast<std::uint32_t>(k));
+                     }
+                     frame.fills[part] = std::move(fills);
+                     frame.untraced[part] = std::move(untraced);
+                 });
+        frame.untraced[0].insert(frame.untraced[0].end(), frame.untraced[1].begin(),
+                                 frame.untraced[1].end());
+    }
+
+    // The segment of the side table and whether the face walks it backwards.
+    const PanoramaFrame::Segment& SegmentOf(std::uint32_t side) const {
+        const std::uint32_t segment = side & ~CurveCache::kSideReversed;
+        const auto at = std::lower_bound(m_frame.needed.begin(), m_frame.needed.end(), segment);
+        return m_frame.segments[static_cast<std::size_t>(at - m_frame.needed.begin())];
+    }
+
+    // Each side the faces left for tracing share is traced once (a side walked backwards gives
+    // the same points in reverse order), the sides shared out between the two threads.
     void TraceSides() {
         PanoramaFrame& frame = m_frame;
         const std::vector<std::uint32_t>& faceSides = m_table.FaceSides();
         const auto& ends = m_table.Segments();
-        frame.stamp.resize(ends.size(), 0);
-        frame.segments.resize(ends.size());
-        if (++frame.frameNumber == 0) {
-            std::fill(frame.stamp.begin(), frame.stamp.end(), 0);
-            frame.frameNumber = 1;
-        }
         frame.needed.clear();
-        for (const Face* f : frame.faces) {
-            const std::size_t i = static_cast<std::size_t>(f - m_s.m_pFaces) * 4;
-            for (std::size_t k = 0; k < 4; ++k) {
-                const std::uint32_t side = faceSides[i + k];
-                if (side == CurveCache::kNoFaceSide)
-                    continue;
-                frame.stamp[side & ~CurveCache::kSideReversed] = frame.frameNumber;
+        for (const std::uint32_t k : frame.untraced[0]) {
+            const std::size_t i = static_cast<std::size_t>(frame.faces[k] - m_s.m_pFaces) * 4;
+            for (std::size_t j = 0; j < 4; ++j) {
+                const std::uint32_t side = faceSides[i + j];
+                if (side != CurveCache::kNoFaceSide)
+                    frame.needed.push_back(side & ~CurveCache::kSideReversed);
             }
         }
         // In the table's order, which follows the vertices in memory, rather than in the
-        // faces' drawing order, which jumps about.
-        for (std::uint32_t segment = 0; segment < frame.stamp.size(); ++segment)
-            if (frame.stamp[segment] == frame.frameNumber)
-                frame.needed.push_back(segment);
+        // faces' drawing order, which jumps about; and sorted, for SegmentOf.
+        std::sort(frame.needed.begin(), frame.needed.end());
+        frame.needed.erase(std::unique(frame.needed.begin(), frame.needed.end()),
+                           frame.needed.end());
+        frame.segments.resize(frame.needed.size());
         ShareOut(frame.needed.size(), kParallelFrom,
                  [&](std::uint32_t part, std::size_t from, std::size_t to) {
                      PanoramaTracer::Side side = std::move(frame.sides[part]); // as below
                      for (std::size_t k = from; k < to; ++k) {
                          const std::uint32_t segment = frame.needed[k];
-                         PanoramaFrame::Segment& r = frame.segments[segment];
+                         PanoramaFrame::Segment& r = frame.segments[k];
                          r.part = part;
                          r.throughBehind =
                              m_tracers[part].TraceSide(*ends[segment].first, *ends[segment].second,
@@ -197,12 +228,14 @@ private:
     void TraceFaces() {
         PanoramaFrame& frame = m_frame;
         const std::vector<std::uint32_t>& faceSides = m_table.FaceSides();
-        ShareOut(frame.faces.size(), kParallelFrom,
+        const std::vector<std::uint32_t>& untraced = frame.untraced[0];
+        ShareOut(untraced.size(), kParallelFrom,
                  [&](std::uint32_t part, std::size_t from, std::size_t to) {
                      // The two threads' lists are neighbours in memory: work on local ones.
                      PanoramaParts fills = std::move(frame.fills[part]);
                      PanoramaParts outlines = std::move(frame.outlines[part]);
-                     for (std::size_t k = from; k < to; ++k) {
+                     for (std::size_t u = from; u < to; ++u) {
+                         const std::uint32_t k = untraced[u];
                          PanoramaFrame::Traced& r = frame.traced[k];
                          r.part = part;
                          r.fills = static_cast<std::uint32_t>(fills.Count());
@@ -212,8 +245,7 @@ private:
                          PanoramaTracer::SideOfFace refs[4];
                          for (std::size_t j = 0; j < (face.pV3 ? 4u : 3u); ++j) {
                              const std::uint32_t side = faceSides[i + j];
-                             const PanoramaFrame::Segment& g =
-                                 frame.segments[side & ~CurveCache::kSideReversed];
+                             const PanoramaFrame::Segment& g = SegmentOf(side);
                              refs[j] = PanoramaTracer::SideOfFace{
                                  &frame.sides[g.part], g.firstPiece, g.pieceCount,
                                  (side & CurveCache::kSideReversed) != 0, g.throughBehind};
@@ -227,21 +259,64 @@ private:
                  });
     }
 
+    // The faces in order: each stretch of whole faces as one run of polygons, which draws what
+    // they would drawn one by one, and each cut face between on its own.
     void DrawFaces(CDC* dc, int type) {
         PanoramaFrame& frame = m_frame;
+        const std::size_t n = frame.faces.size();
+        const bool filled = type != DT_OUTLINES;
+        if (filled) {
+            COLORREF shadeColours[256];
+            for (int shade = 0; shade < 256; ++shade)
+                shadeColours[shade] = FaceFill(m_s, shade);
+            frame.colours.resize(n);
+            for (std::size_t k = 0; k < n; ++k) {
+                const int shade = frame.shades[k];
+                frame.colours[k] =
+                    shade >= 0 && shade < 256 ? shadeColours[shade] : FaceFill(m_s, shade);
+            }
+        }
         CBrush nullBrush;
         nullBrush.CreateStockObject(NULL_BRUSH);
-        CBrush* previousBrush = type == DT_OUTLINES ? dc->SelectObject(&nullBrush) : nullptr;
-        for (std::size_t k = 0; k < frame.faces.size(); ++k) {
+        CBrush* previousBrush = filled ? nullptr : dc->SelectObject(&nullBrush);
+        for (std::size_t k = 0; k < n;) {
+            std::size_t end = k;
+            while (end < n && frame.traced[end].whole)
+                ++end;
+            if (end > k) {
+                const WholeFaces run{&frame, k};
+                dc->Polygons(PolygonRun{end - k, &WholeFaces::Points, &run,
+                                        filled ? frame.colours.data() + k : nullptr,
+                                        &WholeFaces::Rows});
+                k = end;
+                continue;
+            }
             const PanoramaFrame::Traced& r = frame.traced[k];
-            const COLORREF colour = type == DT_OUTLINES ? 0 : FaceFill(m_s, frame.shades[k]);
-            DrawTracedFace(dc, type, colour,
+            DrawTracedFace(dc, type, filled ? frame.colours[k] : 0,
                            {frame.fills[r.part], r.fills, r.fillsEnd, frame.outlines[r.part],
                             r.outlines, r.outlinesEnd, r.whole});
+            ++k;
         }
         if (previousBrush)
             dc->SelectObject(previousBrush);
     }
+
+    // Faces first, first + 1, ... of the frame, each drawn whole, for a PolygonRun.
+    struct WholeFaces {
+        const PanoramaFrame* frame;
+        std::size_t first;
+
+        static const CPoint* Points(const void* source, std::size_t k, int& count) {
+            const WholeFaces& w = *static_cast<const WholeFaces*>(source);
+            const PanoramaFrame::Traced& r = w.frame->traced[w.first + k];
+            return w.frame->fills[r.part].Part(r.fills, count);
+        }
+        static void Rows(const void* source, std::size_t k, int& top, int& bottom) {
+            int count;
+            const CPoint* points = Points(source, k, count);
+            RowsOf(points, count, top, bottom);
+        }
+    };
 
     const CScena& m_s;
     const CViewTransform& m_t;
