@@ -201,6 +201,54 @@ const OptionRow kOptions[] = {
          SetReferenceFrames(true);
          return true;
      }},
+    {"--frames", "N",
+     "kreslí postupnosť N snímok; VÝSTUP obsahuje jedno %d\n"
+     "(napr. snimka-%04d.png), ktoré nahradí číslo snímky od 0",
+     "celé číslo od 1 do 1000000",
+     [](RenderOptions& o, const std::string& v) {
+         return ParseInt(v, o.path.frames) && o.path.frames >= 1 && o.path.frames <= 1000000;
+     }},
+    {"--orbit", "Y0,Y1[,P[,D]]",
+     "kamera obieha: azimut od Y0 po Y1 rovnomerne cez snímky\n"
+     "(Y1 pripadá na snímku N, celá otáčka sa teda opakuje bez\n"
+     "dvojitej snímky), voliteľne zenit P a vzdialenosť D",
+     "Y0,Y1 alebo Y0,Y1,P alebo Y0,Y1,P,D (konečné čísla)",
+     [](RenderOptions& o, const std::string& v) {
+         Orbit orbit;
+         if (!ParseOrbit(v, orbit))
+             return false;
+         o.path.orbit = orbit;
+         return true;
+     }},
+    {"--keyframes", "SÚBOR",
+     "kľúčové snímky v CSV alebo JSON (frame alebo time, yaw,\n"
+     "pitch, roll, distance, aim_x, aim_y, aim_z, zoom,\n"
+     "projection), medzi nimi lineárne, uhly kratšou cestou",
+     "názov súboru",
+     [](RenderOptions& o, const std::string& v) {
+         o.keyframesPath = v;
+         return !v.empty();
+     }},
+    {"--fps", "F", "snímok za sekundu pre stĺpec time (predvolené 30)", "kladné konečné číslo",
+     [](RenderOptions& o, const std::string& v) {
+         float fps;
+         if (!ParseFloat(v, fps) || !(fps > 0.0f))
+             return false;
+         o.fps = fps;
+         return true;
+     }},
+    {"--frame-range", "A-B",
+     "kreslí len snímky A až B postupnosti (od 0), s tými istými\n"
+     "menami a obrazmi ako celá postupnosť",
+     "A-B alebo A (celé čísla od 0, A najviac B)",
+     [](RenderOptions& o, const std::string& v) {
+         o.rangeGiven = true;
+         return ParseFrameRange(v, o.firstFrame, o.lastFrame);
+     }},
+    {"--progress", nullptr,
+     "riadok o postupe na stderr aj vtedy, keď stderr nie je\n"
+     "terminál",
+     nullptr, [](RenderOptions& o, const std::string&) { return o.progress = true; }},
     {"--info", nullptr,
      "nevykreslí nič, len vypíše, čo sa zo súboru prečítalo:\n"
      "formát, objekty, vrcholy, steny, čiary, rozmery, os hore",
@@ -218,12 +266,50 @@ const OptionRow* FindOption(const std::string& name) {
     return nullptr;
 }
 
+// A sequence needs a name pattern and frames to draw; the parts of one need a sequence.
+bool CheckSequence(RenderOptions& o, std::string& error) {
+    if (o.path.frames == 0) {
+        const char* without = o.path.orbit               ? "--orbit"
+                              : !o.keyframesPath.empty() ? "--keyframes"
+                              : o.rangeGiven             ? "--frame-range"
+                                                         : nullptr;
+        if (without) {
+            error = std::string("voľba ") + without + " patrí k postupnosti: zadajte aj --frames N";
+            return false;
+        }
+        return true;
+    }
+    std::string name;
+    if (!o.info && !FrameFileName(o.outPath, 0, name)) {
+        error = "pri --frames musí názov výstupu obsahovať práve jedno %d (napr. "
+                "snimka-%04d.png), nie „" +
+                o.outPath + "“";
+        return false;
+    }
+    if (o.path.orbit && !o.keyframesPath.empty()) {
+        error = "voľby --orbit a --keyframes sa vylučujú";
+        return false;
+    }
+    if (!o.rangeGiven) {
+        o.firstFrame = 0;
+        o.lastFrame = o.path.frames - 1;
+    } else if (o.lastFrame >= o.path.frames) {
+        error = "snímky " + std::to_string(o.firstFrame) + " až " + std::to_string(o.lastFrame) +
+                " nie sú v postupnosti " + std::to_string(o.path.frames) + " snímok (0 až " +
+                std::to_string(o.path.frames - 1) + ")";
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 const char* RenderUsage() {
     static const std::string text = [] {
         std::string out =
             "Použitie: vidorama-render SCÉNA -o VÝSTUP [voľby]\n"
+            "          vidorama-render SCÉNA -o 'snimka-%04d.png' --frames N [--orbit ...|\n"
+            "                          --keyframes SÚBOR] [--frame-range A-B] [voľby]\n"
             "          vidorama-render --info SCÉNA [--up x|y|z]\n"
             "\n"
             "Vykreslí jeden obraz scény do súboru PNG, JPEG alebo SVG. Čítačka sa vyberá podľa\n"
@@ -318,5 +404,5 @@ bool ParseRenderOptions(const std::vector<std::string>& args, RenderOptions& o,
         error = "chýba výstupný súbor -o VÝSTUP.png, VÝSTUP.jpg alebo VÝSTUP.svg";
         return false;
     }
-    return true;
+    return CheckSequence(o, error);
 }

@@ -1,6 +1,7 @@
 // Command-line options of the headless renderer.
 #pragma once
 
+#include "render/Sequence.h"
 #include "transform/CameraState.h"
 
 #include <optional>
@@ -29,8 +30,16 @@ struct RenderOptions {
     // longer to encode at the library's usual 6 than to draw; 3 encodes as fast as 1 and a
     // seventh smaller (docs/performance.md).
     int pngLevel = 3;
-    char up = 0;       // --up: the imported model's axis that becomes up; 0: the file's own
-    bool info = false; // --info: describe the scene file instead of drawing it
+    // A sequence (--frames): its camera path, the frames this run draws and the keyframe
+    // file, read once the command line is whole.
+    CameraPath path;
+    int firstFrame = 0, lastFrame = -1; // --frame-range; -1: to the end
+    bool rangeGiven = false;
+    std::string keyframesPath;
+    double fps = 30.0;
+    bool progress = false; // --progress: the progress line also where stderr is no terminal
+    char up = 0;           // --up: the imported model's axis that becomes up; 0: the file's own
+    bool info = false;     // --info: describe the scene file instead of drawing it
     bool help = false;
     bool version = false;
 };

@@ -10,13 +10,17 @@
 #include <QGuiApplication>
 #include <QImage>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -231,6 +235,123 @@ void PrintLook(const CScena& scene) {
     std::printf("farby stien: %s\n", yesNo(look && !look->faceColour.empty()));
 }
 
+// A keyframe file: small text, read whole; a larger one is no keyframe file.
+bool ReadSmallFile(const std::string& path, std::string& text, std::string& error) {
+    constexpr std::streamsize kMost = std::streamsize{16} << 20;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "súbor kľúčových snímok „" + path + "“ sa nedá otvoriť: " + std::strerror(errno);
+        return false;
+    }
+    text.resize(static_cast<std::size_t>(kMost) + 1);
+    in.read(text.data(), kMost + 1);
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (static_cast<std::streamsize>(text.size()) > kMost) {
+        error = "súbor kľúčových snímok „" + path + "“ je väčší ako 16 MiB";
+        return false;
+    }
+    return true;
+}
+
+// Draws the frame `o` describes and encodes it as the output's format wants.
+bool EncodeFrame(CScena& scene, RenderOptions& o, bool png, bool jpeg, std::string& bytes,
+                 std::string& error) {
+    if (!png && !jpeg) {
+        bytes = RenderSvg(scene, o);
+        return true;
+    }
+    const QImage image = RenderRaster(scene, o);
+    if (image.isNull()) {
+        error = "nedostatok pamäte pre obraz " + std::to_string(o.width) + "x" +
+                std::to_string(o.height);
+        return false;
+    }
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    buffer.open(QIODevice::WriteOnly);
+    // Qt's PNG writer takes a quality q and hands zlib the level (100 - q) * 9 / 91.
+    const int pngQuality = 100 - (91 * o.pngLevel + 8) / 9;
+    if (!image.save(&buffer, png ? "PNG" : "JPEG", png ? pngQuality : 95)) {
+        error = png ? "obraz sa nedá zakódovať do PNG" : "obraz sa nedá zakódovať do JPEG";
+        return false;
+    }
+    bytes.assign(encoded.constData(), static_cast<std::size_t>(encoded.size()));
+    // An equirectangular image tells 360-degree viewers what it is.
+    if (o.camera.m_nProjection == PK_EQUIRECTANGULAR) {
+        const double zoom =
+            o.camera.m_dPanoramaZoom > 0.0 ? o.camera.m_dPanoramaZoom : o.camera.m_nZoom;
+        const std::string xmp = PanoramaXmp(o.width, o.height, zoom, o.width / 2, o.height / 2);
+        if (!xmp.empty())
+            png ? AddXmpToPng(bytes, xmp) : AddXmpToJpeg(bytes, xmp);
+    }
+    return true;
+}
+
+// "h:mm:ss" of a number of seconds.
+std::string Clock(double seconds) {
+    const long s = std::lround(std::max(0.0, seconds));
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60);
+    return buf;
+}
+
+// Draws frames firstFrame to lastFrame of the sequence, each into its own file. The scene is
+// loaded once; every frame's camera follows from its number alone.
+int RenderSequence(CScena& scene, RenderOptions& o, bool png, std::string& error) {
+    const bool jpeg = !png && !EndsWithNoCase(o.outPath, ".svg");
+    if (!o.keyframesPath.empty()) {
+        std::string text;
+        if (!ReadSmallFile(o.keyframesPath, text, error) ||
+            !ParseKeyframes(text, o.keyframesPath, o.fps, o.path.keys, error)) {
+            Fail(error);
+            return 2;
+        }
+    }
+    const CameraState start = o.camera;
+    const int startAim[3] = {scene.m_aim.x, scene.m_aim.y, scene.m_aim.z};
+    const bool keyedZoom = std::any_of(o.path.keys.begin(), o.path.keys.end(),
+                                       [](const CameraKey& k) { return k.zoom.has_value(); });
+    const bool progress = o.progress || ::isatty(2);
+    const auto began = std::chrono::steady_clock::now();
+    const int count = o.lastFrame - o.firstFrame + 1;
+    for (int i = o.firstFrame; i <= o.lastFrame; ++i) {
+        o.camera = start;
+        int aim[3] = {startAim[0], startAim[1], startAim[2]};
+        bool distanceSet = false;
+        CameraAtFrame(o.path, i, o.camera, aim, distanceSet);
+        // The whole sphere across the width in kind 6 unless a zoom is asked for, whatever
+        // kind the sequence starts in.
+        o.camera.m_dPanoramaZoom =
+            o.camera.m_nProjection == PK_EQUIRECTANGULAR && !o.zoomGiven && !keyedZoom
+                ? o.width / (2.0 * PANORAMA_PI)
+                : 0.0;
+        scene.m_aim.x = aim[0];
+        scene.m_aim.y = aim[1];
+        scene.m_aim.z = aim[2];
+        std::string name, bytes;
+        FrameFileName(o.outPath, i, name);
+        if (!EncodeFrame(scene, o, png, jpeg, bytes, error) ||
+            !WriteAtomically(name, bytes.data(), bytes.size(), error)) {
+            if (progress)
+                std::fputc('\n', stderr);
+            Fail("snímka " + std::to_string(i) + ": " + error);
+            return 1;
+        }
+        if (progress) {
+            const int done = i - o.firstFrame + 1;
+            const double seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+            const double rate = seconds > 0 ? done / seconds : 0.0;
+            std::fprintf(stderr, "\rsnímka %d z %d, %.2f snímky/s, zostáva %s   ", done, count,
+                         rate, Clock(rate > 0 ? (count - done) / rate : 0.0).c_str());
+            if (done == count)
+                std::fputc('\n', stderr);
+            std::fflush(stderr);
+        }
+    }
+    return 0;
+}
+
 void QuietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& msg) {
     if (type == QtFatalMsg || type == QtCriticalMsg)
         std::fprintf(stderr, "vidorama-render: %s\n", msg.toLocal8Bit().constData());
@@ -298,43 +419,19 @@ int main(int argc, char** argv) {
     ApplyRenderOptions(scene, o);
     scene.m_bDrawnOnce = true;
 
+    // Text needs a font database, which only a GUI application provides; no display is used.
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    qInstallMessageHandler(QuietQtMessages);
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    std::unique_ptr<QGuiApplication> app;
+    if (png || jpeg)
+        app = std::make_unique<QGuiApplication>(qtArgc, qtArgv);
+    if (o.path.frames > 0)
+        return RenderSequence(scene, o, png, error);
     std::string bytes;
-    if (png || jpeg) {
-        // Text needs a font database, which only a GUI application provides; no display is
-        // used.
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        qInstallMessageHandler(QuietQtMessages);
-        int qtArgc = 1;
-        char* qtArgv[] = {argv[0], nullptr};
-        QGuiApplication app(qtArgc, qtArgv);
-        const QImage image = RenderRaster(scene, o);
-        if (image.isNull()) {
-            Fail("nedostatok pamäte pre obraz " + std::to_string(o.width) + "x" +
-                 std::to_string(o.height));
-            return 1;
-        }
-        QByteArray encoded;
-        QBuffer buffer(&encoded);
-        buffer.open(QIODevice::WriteOnly);
-        // Qt's PNG writer takes a quality q and hands zlib the level (100 - q) * 9 / 91.
-        const int pngQuality = 100 - (91 * o.pngLevel + 8) / 9;
-        if (!image.save(&buffer, png ? "PNG" : "JPEG", png ? pngQuality : 95)) {
-            Fail(png ? "obraz sa nedá zakódovať do PNG" : "obraz sa nedá zakódovať do JPEG");
-            return 1;
-        }
-        bytes.assign(encoded.constData(), static_cast<std::size_t>(encoded.size()));
-        // An equirectangular image tells 360-degree viewers what it is.
-        if (o.camera.m_nProjection == PK_EQUIRECTANGULAR) {
-            const double zoom =
-                o.camera.m_dPanoramaZoom > 0.0 ? o.camera.m_dPanoramaZoom : o.camera.m_nZoom;
-            const std::string xmp = PanoramaXmp(o.width, o.height, zoom, o.width / 2, o.height / 2);
-            if (!xmp.empty())
-                png ? AddXmpToPng(bytes, xmp) : AddXmpToJpeg(bytes, xmp);
-        }
-    } else {
-        bytes = RenderSvg(scene, o);
-    }
-    if (!WriteAtomically(o.outPath, bytes.data(), bytes.size(), error)) {
+    if (!EncodeFrame(scene, o, png, jpeg, bytes, error) ||
+        !WriteAtomically(o.outPath, bytes.data(), bytes.size(), error)) {
         Fail(error);
         return 1;
     }

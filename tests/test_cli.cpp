@@ -383,3 +383,62 @@ TEST(Renderer, AMissingTextureIsNamedAndTheModelStillDraws) {
             red = red || (qRed(image.pixel(x, y)) > 40 && qGreen(image.pixel(x, y)) == 0);
     EXPECT_TRUE(red); // the base colour, lit
 }
+
+// A sequence drawn by one process, split by frame ranges, and spread by GNU parallel gives
+// the same files; a keyframe file's path draws as written.
+TEST(Renderer, SequencesGiveTheSameFilesHoweverTheyAreSplit) {
+    TempFile dir("keys.csv", "frame,yaw,pitch,distance,projection\n"
+                             "0,3.0,1.2,1500,0\n"
+                             "6,-3.0,1.6,2500,6\n");
+    const std::string folder = std::filesystem::path(dir.Path()).parent_path().string();
+    const std::string dom = SourcePath("data/dom.dat");
+    const std::vector<std::string> common = {"--frames",      "12",     "--orbit",
+                                             "0,6.283185307", "--size", "96x72"};
+    const auto run = [&](const std::string& prefix, std::vector<std::string> extra) {
+        std::vector<std::string> args = {dom, "-o", folder + "/" + prefix + "-%03d.png"};
+        args.insert(args.end(), common.begin(), common.end());
+        args.insert(args.end(), extra.begin(), extra.end());
+        const ProcessResult r = RunRenderer(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+    };
+    run("whole", {});
+    run("split", {"--frame-range", "0-4"});
+    run("split", {"--frame-range", "5-11"});
+    const bool haveParallel = ::system("command -v parallel >/dev/null 2>&1") == 0;
+    if (haveParallel) {
+        const std::string command =
+            "parallel --will-cite -j 3 '" + std::string(VIDORAMA_RENDER_BIN) + "' '" + dom +
+            "' -o '" + folder + "/spread-%03d.png' --frames 12 --orbit 0,6.283185307 --size " +
+            "96x72 --frame-range {} ::: 0-3 4-7 8-11";
+        EXPECT_EQ(::system(command.c_str()), 0) << command;
+    }
+    for (int i = 0; i < 12; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "-%03d.png", i);
+        const std::string whole = ReadFile(folder + "/whole" + name);
+        ASSERT_FALSE(whole.empty()) << i;
+        EXPECT_EQ(ReadFile(folder + "/split" + name), whole) << i;
+        if (haveParallel) {
+            EXPECT_EQ(ReadFile(folder + "/spread" + name), whole) << i;
+        }
+    }
+    EXPECT_NE(ReadFile(folder + "/whole-000.png"), ReadFile(folder + "/whole-003.png"));
+    EXPECT_FALSE(Exists(folder + "/whole-012.png"));
+
+    // Keyframes: the projection cuts to kind 6 at frame 6, the whole sphere across the width.
+    const ProcessResult k = RunRenderer({dom, "-o", folder + "/key-%d.jpg", "--frames", "8",
+                                         "--keyframes", dir.Path(), "--size", "96x48"});
+    EXPECT_EQ(k.status, 0) << k.err;
+    EXPECT_TRUE(Exists(folder + "/key-0.jpg") && Exists(folder + "/key-7.jpg"));
+    const std::vector<std::vector<std::string>> bad = {
+        {dom, "-o", folder + "/x.png", "--frames", "3"},
+        {dom, "-o", folder + "/x-%d.png", "--orbit", "0,1"},
+        {dom, "-o", folder + "/x-%d.png", "--frames", "3", "--frame-range", "2-3"},
+        {dom, "-o", folder + "/x-%d.png", "--frames", "3", "--keyframes", folder + "/none.csv"},
+    };
+    for (const auto& args : bad) {
+        const ProcessResult r = RunRenderer(args);
+        EXPECT_NE(r.status, 0) << args.back();
+        EXPECT_EQ(LineCount(r.err), 1) << r.err;
+    }
+}
