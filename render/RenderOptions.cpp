@@ -78,12 +78,18 @@ const OptionRow kOptions[] = {
      }},
     {"--size", "ŠxV", "použiteľná veľkosť obrazu v pixeloch (predvolené 801x601)",
      "veľkosť v tvare ŠxV, napr. 801x601",
-     [](RenderOptions& o, const std::string& v) { return ParseSize(v, o.width, o.height); }},
+     [](RenderOptions& o, const std::string& v) {
+         o.sizeGiven = true;
+         return ParseSize(v, o.width, o.height);
+     }},
     {"--yaw", "F", "azimut kamery v radiánoch (predvolené 0)", "konečné reálne číslo",
      [](RenderOptions& o, const std::string& v) { return ParseFloat(v, o.camera.m_fYaw); }},
     {"--pitch", "F", "zenitový uhol kamery v radiánoch (predvolené 1.570796)",
      "konečné reálne číslo",
-     [](RenderOptions& o, const std::string& v) { return ParseFloat(v, o.camera.m_fPitch); }},
+     [](RenderOptions& o, const std::string& v) {
+         o.pitchGiven = true;
+         return ParseFloat(v, o.camera.m_fPitch);
+     }},
     {"--roll", "F", "natočenie kamery v radiánoch (predvolené 0)", "konečné reálne číslo",
      [](RenderOptions& o, const std::string& v) { return ParseFloat(v, o.camera.m_fRoll); }},
     {"--distance", "N",
@@ -245,6 +251,29 @@ const OptionRow kOptions[] = {
          o.rangeGiven = true;
          return ParseFrameRange(v, o.firstFrame, o.lastFrame);
      }},
+    {"--dome", "[DEG]",
+     "kupolový obraz (dome master): štvorcový ekvidištantný\n"
+     "objektív s DEG stupňami cez priemer kruhu (predvolené 180,\n"
+     "najviac 180), kamera hľadí nahor, predok je dole; bez --size\n"
+     "1024x1024; mimo kruhu pozadie",
+     "stupne od 1 do 180",
+     [](RenderOptions& o, const std::string& v) {
+         float deg;
+         if (!ParseFloat(v, deg) || !(deg >= 1.0f) || !(deg <= 180.0f))
+             return false;
+         o.dome = deg;
+         return true;
+     }},
+    {"--dome-tilt", "DEG", "naklonenie kupoly k predku v stupňoch (predvolené 0)",
+     "stupne od 0 do 90",
+     [](RenderOptions& o, const std::string& v) {
+         float deg;
+         if (!ParseFloat(v, deg) || !(deg >= 0.0f) || !(deg <= 90.0f))
+             return false;
+         o.domeTilt = deg;
+         o.domeTiltGiven = true;
+         return true;
+     }},
     {"--progress", nullptr,
      "riadok o postupe na stderr aj vtedy, keď stderr nie je\n"
      "terminál",
@@ -264,6 +293,36 @@ const OptionRow* FindOption(const std::string& name) {
         if (name == option.name || (name == "-h" && std::string(option.name) == "--help"))
             return &option;
     return nullptr;
+}
+
+// A dome master is a kind-3 frame: square, looking up, its zoom putting DEG/2 from the
+// zenith on the inscribed circle.
+bool SetUpDome(RenderOptions& o, std::string& error) {
+    if (o.dome == 0.0) {
+        if (o.domeTiltGiven) {
+            error = "voľba --dome-tilt patrí ku kupole: zadajte aj --dome";
+            return false;
+        }
+        return true;
+    }
+    const char* clash = o.zoomGiven ? "--zoom" : o.pitchGiven ? "--pitch" : nullptr;
+    if (clash) {
+        error = std::string("voľby --dome a ") + clash +
+                " sa vylučujú: kupola určuje zväčšenie aj zenitový uhol sama";
+        return false;
+    }
+    if (!o.sizeGiven)
+        o.width = o.height = 1024;
+    if (o.width != o.height) {
+        error = "kupolový obraz je štvorcový: zadajte --size NxN, nie " + std::to_string(o.width) +
+                "x" + std::to_string(o.height);
+        return false;
+    }
+    o.camera.m_nProjection = PK_SPH_EQUIDISTANT;
+    const double halfAngle = o.dome / 2.0 * PANORAMA_PI / 180.0;
+    o.camera.m_nZoom = static_cast<int>(std::lround(o.width / 2.0 / halfAngle));
+    o.camera.m_fPitch = static_cast<float>(o.domeTilt * PANORAMA_PI / 180.0);
+    return true;
 }
 
 // A sequence needs a name pattern and frames to draw; the parts of one need a sequence.
@@ -364,6 +423,13 @@ bool ParseRenderOptions(const std::vector<std::string>& args, RenderOptions& o,
             positional.push_back(arg);
             continue;
         }
+        // --dome takes its angle only where one follows.
+        if (arg == "--dome" && !hasInlineValue) {
+            float deg;
+            const bool angle = i + 1 < args.size() && ParseFloat(args[i + 1], deg);
+            value = angle ? args[++i] : "180";
+            hasInlineValue = true;
+        }
         const OptionRow* option = FindOption(arg);
         if (!option) {
             error = "neznáma voľba " + arg + " (pozri --help)";
@@ -398,6 +464,8 @@ bool ParseRenderOptions(const std::vector<std::string>& args, RenderOptions& o,
         error = "voľby --frame a --distance sa vylučujú: --frame vzdialenosť určí sama";
         return false;
     }
+    if (!SetUpDome(o, error))
+        return false;
     if (o.camera.m_nProjection == PK_EQUIRECTANGULAR && !o.zoomGiven)
         o.camera.m_dPanoramaZoom = o.width / (2.0 * PANORAMA_PI);
     if (o.outPath.empty() && !o.info) {

@@ -37,6 +37,13 @@ struct RenderOptions {
     bool rangeGiven = false;
     std::string keyframesPath;
     double fps = 30.0;
+    bool sizeGiven = false, pitchGiven = false;
+    // --dome DEG: a dome master, a square equidistant fisheye with DEG across its circle,
+    // looking up (the front at the frame's bottom), tilted toward the front by domeTilt
+    // degrees; 0: none.
+    double dome = 0.0;
+    double domeTilt = 0.0;
+    bool domeTiltGiven = false;
     bool progress = false; // --progress: the progress line also where stderr is no terminal
     char up = 0;           // --up: the imported model's axis that becomes up; 0: the file's own
     bool info = false;     // --info: describe the scene file instead of drawing it

@@ -253,6 +253,21 @@ bool ReadSmallFile(const std::string& path, std::string& text, std::string& erro
     return true;
 }
 
+// A dome master shows only its circle: the corners, where the lens reaches past the dome's
+// edge, take the background.
+void MaskOutsideTheDome(QImage& image, std::uint32_t background) {
+    const double r = image.width() / 2.0;
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
+        const double dy = y + 0.5 - r;
+        for (int x = 0; x < image.width(); ++x) {
+            const double dx = x + 0.5 - r;
+            if (dx * dx + dy * dy > r * r)
+                row[x] = background;
+        }
+    }
+}
+
 // Draws the frame `o` describes and encodes it as the output's format wants.
 bool EncodeFrame(CScena& scene, RenderOptions& o, bool png, bool jpeg, std::string& bytes,
                  std::string& error) {
@@ -260,7 +275,9 @@ bool EncodeFrame(CScena& scene, RenderOptions& o, bool png, bool jpeg, std::stri
         bytes = RenderSvg(scene, o);
         return true;
     }
-    const QImage image = RenderRaster(scene, o);
+    QImage image = RenderRaster(scene, o);
+    if (!image.isNull() && o.dome > 0.0)
+        MaskOutsideTheDome(image, scene.m_nBackground ? 0xFFFFFFFFu : 0xFF000000u);
     if (image.isNull()) {
         error = "nedostatok pamäte pre obraz " + std::to_string(o.width) + "x" +
                 std::to_string(o.height);
@@ -401,6 +418,10 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    if (o.dome > 0.0 && !png && !jpeg) {
+        Fail("kupolový obraz (--dome) sa zapisuje len do PNG alebo JPEG");
+        return 2;
+    }
     if (o.camera.m_nModel == 3 && !png && !jpeg) {
         Fail("farebný model (--model 3) sa do SVG nedá zapísať: obraz s hĺbkou a textúrami "
              "nemá presný vektorový tvar; zvoľte výstup .png alebo .jpg");

@@ -442,3 +442,51 @@ TEST(Renderer, SequencesGiveTheSameFilesHoweverTheyAreSplit) {
         EXPECT_EQ(LineCount(r.err), 1) << r.err;
     }
 }
+
+// A 180-degree dome master is the equidistant fisheye looking up at the zoom that puts the
+// horizon on the inscribed circle, with the background outside the circle.
+TEST(Renderer, DomeMasterIsTheFisheyeLookingUpInsideItsCircle) {
+    TempFile dir("out.txt", "");
+    const std::string dom = SourcePath("data/dom.dat");
+    const std::vector<std::string> common = {"--aim",  "0,0,100", "--distance",   "10",
+                                             "--size", "200x200", "--background", "1"};
+    const auto render = [&](const std::string& name, std::vector<std::string> extra) {
+        std::vector<std::string> args = {dom, "-o", dir.Path() + name};
+        args.insert(args.end(), common.begin(), common.end());
+        args.insert(args.end(), extra.begin(), extra.end());
+        const ProcessResult r = RunRenderer(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        return QImage(QString::fromStdString(dir.Path() + name))
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage dome = render(".dome.png", {"--dome"});
+    // 100 px for 90 degrees: zoom 100 / (pi / 2) = 63.66, rounded.
+    const QImage fisheye =
+        render(".fisheye.png", {"--projection", "3", "--zoom", "64", "--pitch", "0"});
+    ASSERT_FALSE(dome.isNull());
+    int circle = 0, inside = 0, outside = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x) {
+            const double dx = x + 0.5 - 100, dy = y + 0.5 - 100;
+            if (dx * dx + dy * dy <= 100.0 * 100.0) {
+                ++circle;
+                inside += dome.pixel(x, y) == fisheye.pixel(x, y);
+            } else {
+                outside += dome.pixel(x, y) == 0xFFFFFFFFu;
+            }
+        }
+    EXPECT_EQ(inside, circle); // every pixel of the circle
+    EXPECT_EQ(outside, 200 * 200 - circle);
+    const std::vector<std::vector<std::string>> bad = {
+        {dom, "-o", dir.Path() + ".a.png", "--dome", "--size", "300x200"},
+        {dom, "-o", dir.Path() + ".b.png", "--dome", "200"},
+        {dom, "-o", dir.Path() + ".c.png", "--dome", "--zoom", "50"},
+        {dom, "-o", dir.Path() + ".d.svg", "--dome"},
+        {dom, "-o", dir.Path() + ".e.png", "--dome-tilt", "20"},
+    };
+    for (const auto& args : bad) {
+        const ProcessResult r = RunRenderer(args);
+        EXPECT_NE(r.status, 0) << args[2];
+        EXPECT_EQ(LineCount(r.err), 1) << r.err;
+    }
+}
