@@ -36,6 +36,16 @@ bool ParseFloat(const std::string& text, float& value) {
     return end == text.c_str() + text.size() && std::isfinite(value);
 }
 
+bool EndsWith(const std::string& s, const char* suffix) {
+    const std::string end = suffix;
+    if (s.size() <= end.size())
+        return false;
+    for (std::size_t i = 0; i < end.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(s[s.size() - end.size() + i])) != end[i])
+            return false;
+    return true;
+}
+
 bool ParseSize(const std::string& text, int& w, int& h) {
     const auto x = text.find_first_of("xX");
     if (x == std::string::npos)
@@ -274,6 +284,24 @@ const OptionRow kOptions[] = {
          o.domeTiltGiven = true;
          return true;
      }},
+    {"--depth", "SÚBOR",
+     "zapíše aj hĺbku: vzdialenosť od oka po plochu pozdĺž lúča\n"
+     "pixela v jednotkách súboru modelu; .exr (32-bitové čísla,\n"
+     "bez plochy nekonečno) alebo .png (16 bitov, jednotka v texte\n"
+     "depth-unit, bez plochy 0)",
+     "názov súboru .exr alebo .png",
+     [](RenderOptions& o, const std::string& v) {
+         o.depthPath = v;
+         return EndsWith(v, ".exr") || EndsWith(v, ".png");
+     }},
+    {"--normals", "SÚBOR",
+     "zapíše aj normály plôch v súradniciach kamery (x vpravo,\n"
+     "y hore, z od oka), obrátené k oku; .exr alebo .png",
+     "názov súboru .exr alebo .png",
+     [](RenderOptions& o, const std::string& v) {
+         o.normalsPath = v;
+         return EndsWith(v, ".exr") || EndsWith(v, ".png");
+     }},
     {"--progress", nullptr,
      "riadok o postupe na stderr aj vtedy, keď stderr nie je\n"
      "terminál",
@@ -339,6 +367,13 @@ bool CheckSequence(RenderOptions& o, std::string& error) {
         return true;
     }
     std::string name;
+    for (const std::string* extra : {&o.depthPath, &o.normalsPath})
+        if (!extra->empty() && !FrameFileName(*extra, 0, name)) {
+            error = "pri --frames musia aj názvy --depth a --normals obsahovať práve jedno %d, "
+                    "nie „" +
+                    *extra + "“";
+            return false;
+        }
     if (!o.info && !FrameFileName(o.outPath, 0, name)) {
         error = "pri --frames musí názov výstupu obsahovať práve jedno %d (napr. "
                 "snimka-%04d.png), nie „" +

@@ -44,9 +44,13 @@ struct RenderOptions {
     double dome = 0.0;
     double domeTilt = 0.0;
     bool domeTiltGiven = false;
-    bool progress = false; // --progress: the progress line also where stderr is no terminal
-    char up = 0;           // --up: the imported model's axis that becomes up; 0: the file's own
-    bool info = false;     // --info: describe the scene file instead of drawing it
+    bool progress = false;
+    // --depth, --normals: pictures of the distance to the surface and of its normal beside the
+    // frame (.exr or .png; with --frames, names with one %d).
+    std::string depthPath,
+        normalsPath;   // --progress: the progress line also where stderr is no terminal
+    char up = 0;       // --up: the imported model's axis that becomes up; 0: the file's own
+    bool info = false; // --info: describe the scene file instead of drawing it
     bool help = false;
     bool version = false;
 };

@@ -1,10 +1,14 @@
 // vidorama-render: draws one frame of a scene, as the window would, into a PNG or SVG file.
 #include "Version.h"
 #include "load/SceneFile.h"
+#include "look/ModelLook.h"
 #include "look/SceneLook.h"
+#include "render/DepthFiles.h"
 #include "render/PanoramaMetadata.h"
 #include "render/RenderJob.h"
 #include "scene/SceneData.h"
+#include "transform/ReferenceFrames.h"
+#include "view/DrawFrame.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
@@ -304,6 +308,58 @@ bool EncodeFrame(CScena& scene, RenderOptions& o, bool png, bool jpeg, std::stri
     return true;
 }
 
+// The depth and normal pictures of the frame `o` describes, where asked for, into the files
+// named for frame `index` (-1: the names as given).
+bool WriteDepthAndNormals(CScena& scene, const RenderOptions& o, int index, std::string& error) {
+    if (o.depthPath.empty() && o.normalsPath.empty())
+        return true;
+    if (!scene.m_bSurface) {
+        error = "hĺbka a normály potrebujú model so stenami";
+        return false;
+    }
+    const std::size_t pixels = std::size_t(o.width) * o.height;
+    std::vector<float> depth(pixels), normals(3 * pixels);
+    QImage scratch(o.width, o.height, QImage::Format_RGB32);
+    if (scratch.isNull()) {
+        error = "nedostatok pamäte pre hĺbku";
+        return false;
+    }
+    CameraState camera = o.camera;
+    if (camera.m_nDistance < 10)
+        camera.m_nDistance = 10;
+    CViewTransform t;
+    BuildFrameTransform(t, camera, scene.m_aim, o.width, o.height);
+    LookFrameOptions look;
+    look.samples = 1; // the ray through each pixel's middle
+    look.reference = ReferenceFrames();
+    look.depth = depth.data();
+    look.normals = normals.data();
+    DrawModelLook(scratch, scene, t, look);
+    // In the file's own units.
+    for (float& d : depth)
+        d = static_cast<float>(d / scene.m_dScale);
+    const auto write = [&](const std::string& pattern, bool isDepth) {
+        if (pattern.empty())
+            return true;
+        std::string name = pattern, bytes;
+        if (index >= 0)
+            FrameFileName(pattern, index, name);
+        const std::vector<float>& values = isDepth ? depth : normals;
+        if (EndsWithNoCase(name, ".exr"))
+            bytes = ExrFile(o.width, o.height,
+                            isDepth ? std::vector<std::string>{"Z"}
+                                    : std::vector<std::string>{"R", "G", "B"},
+                            values);
+        else if (!(isDepth ? DepthPng(o.width, o.height, values, bytes)
+                           : NormalsPng(o.width, o.height, values, bytes))) {
+            error = "obraz „" + name + "“ sa nedá zakódovať";
+            return false;
+        }
+        return WriteAtomically(name, bytes.data(), bytes.size(), error);
+    };
+    return write(o.depthPath, true) && write(o.normalsPath, false);
+}
+
 // "h:mm:ss" of a number of seconds.
 std::string Clock(double seconds) {
     const long s = std::lround(std::max(0.0, seconds));
@@ -348,7 +404,8 @@ int RenderSequence(CScena& scene, RenderOptions& o, bool png, std::string& error
         std::string name, bytes;
         FrameFileName(o.outPath, i, name);
         if (!EncodeFrame(scene, o, png, jpeg, bytes, error) ||
-            !WriteAtomically(name, bytes.data(), bytes.size(), error)) {
+            !WriteAtomically(name, bytes.data(), bytes.size(), error) ||
+            !WriteDepthAndNormals(scene, o, i, error)) {
             if (progress)
                 std::fputc('\n', stderr);
             Fail("snímka " + std::to_string(i) + ": " + error);
@@ -452,7 +509,8 @@ int main(int argc, char** argv) {
         return RenderSequence(scene, o, png, error);
     std::string bytes;
     if (!EncodeFrame(scene, o, png, jpeg, bytes, error) ||
-        !WriteAtomically(o.outPath, bytes.data(), bytes.size(), error)) {
+        !WriteAtomically(o.outPath, bytes.data(), bytes.size(), error) ||
+        !WriteDepthAndNormals(scene, o, -1, error)) {
         Fail(error);
         return 1;
     }

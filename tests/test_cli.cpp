@@ -490,3 +490,37 @@ TEST(Renderer, DomeMasterIsTheFisheyeLookingUpInsideItsCircle) {
         EXPECT_EQ(LineCount(r.err), 1) << r.err;
     }
 }
+
+// Depth beside the picture, in the file's own units: a wall 4 units wide, 3 of its units
+// (1500 of the scene's) in front of the eye; as 16-bit PNG with its unit, and as OpenEXR.
+TEST(Renderer, DepthAndNormalsBesideThePicture) {
+    TempFile wall("wall.obj", "v -2 0 -2\nv 2 0 -2\nv 2 0 2\nv -2 0 2\nf 1 2 3 4\n");
+    const std::string base = wall.Path();
+    const ProcessResult r =
+        RunRenderer({base, "-o", base + ".png", "--up", "z", "--distance", "1500", "--size",
+                     "64x48", "--depth", base + ".depth.png", "--normals", base + ".n.exr"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const QImage depth(QString::fromStdString(base + ".depth.png"));
+    ASSERT_EQ(depth.format(), QImage::Format_Grayscale16);
+    const double unit = depth.text("depth-unit").toDouble();
+    ASSERT_GT(unit, 0.0);
+    const auto* row = reinterpret_cast<const std::uint16_t*>(depth.constScanLine(24));
+    EXPECT_NEAR(row[32] * unit, 3.0, 1e-3);
+
+    const std::string exr = ReadFile(base + ".n.exr");
+    ASSERT_GT(exr.size(), 8u);
+    EXPECT_EQ(exr.substr(0, 4), std::string("\x76\x2f\x31\x01", 4)); // OpenEXR's magic
+    // The channels in the order of their names, as readers expect.
+    const std::size_t b = exr.find(std::string("B\0", 2)), g = exr.find(std::string("G\0", 2)),
+                      red = exr.find(std::string("R\0", 2));
+    EXPECT_TRUE(b < g && g < red) << b << " " << g << " " << red;
+
+    for (const std::vector<std::string>& bad :
+         {std::vector<std::string>{base, "-o", base + ".png", "--depth", base + ".tif"},
+          std::vector<std::string>{base, "-o", base + "-%d.png", "--frames", "2", "--depth",
+                                   base + ".exr"}}) {
+        const ProcessResult e = RunRenderer(bad);
+        EXPECT_NE(e.status, 0);
+        EXPECT_EQ(LineCount(e.err), 1) << e.err;
+    }
+}

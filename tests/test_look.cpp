@@ -303,3 +303,67 @@ TEST(ModelLook, CornerNormalsSmoothShallowFoldsAndKeepSharpOnes) {
             EXPECT_NEAR(alongFace, 1.0f, 1e-4f) << c.name; // the face's own
     }
 }
+
+// The depth of a wall facing the camera at a known distance is that distance over the cosine
+// of each ray's angle to the view axis, in every kind; the quick bounds give the reference's
+// depths on a random scene.
+TEST(ModelLook, DepthIsTheDistanceAlongEachRay) {
+    ImportedMesh wall;
+    wall.format = "test";
+    wall.positions = {-2000, 0, -2000, 2000, 0, -2000, 2000, 0, 2000, -2000, 0, 2000};
+    wall.faceSizes = {4};
+    wall.faceCorners = {0, 1, 2, 3};
+    CScena scene;
+    InstallMesh(wall, scene);
+    constexpr int kW = 48, kH = 36;
+    for (int kind = 0; kind <= 7; ++kind) {
+        // Level, on the +y side at 1500: the wall (y = 0) lies 1500 ahead.
+        const CViewTransform t = Camera(kind, 0.0f, 1.5707964f, 1500, 40, kW, kH);
+        std::vector<float> depth(kW * kH), normals(3 * kW * kH);
+        LookFrameOptions o;
+        o.samples = 1;
+        o.depth = depth.data();
+        o.normals = normals.data();
+        Draw(scene, t, kW, kH, o);
+        int hits = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                float d[3];
+                const double u = x + 0.5 - t.m_nCenterX, v = t.m_nCenterY - (y + 0.5);
+                const float got = depth[std::size_t(y) * kW + x];
+                if (!PictureRay(t, u, v, d) || !std::isfinite(got))
+                    continue;
+                ++hits;
+                double expect;
+                if (kind == PK_LINEAR) {
+                    const double along = (1500.0 + 40) / 40;
+                    expect =
+                        std::sqrt(along * u * along * u + along * v * along * v + 1500.0 * 1500.0);
+                } else {
+                    expect =
+                        1500.0 *
+                        std::sqrt(double(d[0]) * d[0] + double(d[1]) * d[1] + double(d[2]) * d[2]) /
+                        d[2];
+                }
+                EXPECT_NEAR(got, expect, 1e-3 * expect)
+                    << "kind " << kind << " at " << x << "," << y;
+                const float* n = &normals[3 * (std::size_t(y) * kW + x)];
+                EXPECT_NEAR(n[2], -1.0f, 1e-4f) << "kind " << kind; // toward the eye
+            }
+        EXPECT_GT(hits, kW * kH / 4) << "kind " << kind;
+    }
+
+    std::mt19937 rng(11);
+    CScena random;
+    InstallMesh(RandomMesh(rng, 400, 5), random);
+    const CViewTransform t = Camera(PK_EQUIRECTANGULAR, 0.4f, 1.1f, 300, 20, 96, 48);
+    std::vector<float> quick(96 * 48), every(96 * 48);
+    LookFrameOptions o;
+    o.samples = 1;
+    o.depth = quick.data();
+    Draw(random, t, 96, 48, o);
+    o.depth = every.data();
+    o.reference = true;
+    Draw(random, t, 96, 48, o);
+    EXPECT_EQ(quick, every);
+}

@@ -791,6 +791,8 @@ private:
             const float inv = 1.0f / static_cast<float>(m_n);
             row[x] = 0xFF000000u | std::uint32_t{ToSrgb(acc[0] * inv)} << 16 |
                      std::uint32_t{ToSrgb(acc[1] * inv)} << 8 | ToSrgb(acc[2] * inv);
+            if (m_o.depth || m_o.normals)
+                DepthAndNormal(x, y);
         }
     }
 
@@ -928,6 +930,61 @@ private:
         }
     }
 
+    // The interpolated corner normals, turned to the face's side so that a mesh wound either
+    // way shades smoothly (both sides are lit); returns its length.
+    float ShadingNormal(std::size_t face, const int corner[3], const float w[3],
+                        float out[3]) const {
+        const Face& f = FaceAt(face);
+        const float* n = &m_c.normals[12 * face];
+        out[0] = out[1] = out[2] = 0.0f;
+        for (int k = 0; k < 3; ++k) {
+            const float* c = n + 3 * corner[k];
+            const float side = c[0] * f.nx + c[1] * f.ny + c[2] * f.nz < 0.0f ? -w[k] : w[k];
+            for (int q = 0; q < 3; ++q)
+                out[q] += side * c[q];
+        }
+        return std::sqrt(out[0] * out[0] + out[1] * out[1] + out[2] * out[2]);
+    }
+
+    // The depth and camera-space normal of a pixel's first sample.
+    void DepthAndNormal(int x, int y) const {
+        const std::size_t pixel = std::size_t(y) * m_w + x;
+        const std::size_t s = SampleIndex(x, y, 0);
+        const std::uint64_t key = m_c.keys[s];
+        float* normal = m_o.normals ? m_o.normals + 3 * pixel : nullptr;
+        if (key == kNoHit) {
+            if (m_o.depth)
+                m_o.depth[pixel] = HUGE_VALF;
+            if (normal)
+                normal[0] = normal[1] = normal[2] = 0.0f;
+            return;
+        }
+        const float* d = &m_c.rays[3 * s];
+        const float along = std::bit_cast<float>(static_cast<std::uint32_t>(key >> 32));
+        // From the eye: in linear perspective the ray starts `zoom` behind it.
+        const double hx = double(along) * d[0], hy = double(along) * d[1];
+        const double hz = double(along) * d[2] - (m_kind == PK_LINEAR ? m_zoom : 0);
+        if (m_o.depth)
+            m_o.depth[pixel] = static_cast<float>(std::sqrt(hx * hx + hy * hy + hz * hz));
+        if (!normal)
+            return;
+        std::uint32_t v[3];
+        int corner[3];
+        float w[3];
+        const auto id = static_cast<std::uint32_t>(key);
+        HitShares(id, d, v, corner, w);
+        float nm[3];
+        const float len = ShadingNormal(id >> 1, corner, w, nm);
+        double c[3] = {0, 0, 0};
+        for (int j = 0; j < 3; ++j)
+            for (int i = 0; i < 3; ++i)
+                c[j] += double(nm[i]) * m_t.m_fMatrix[i][j];
+        const double cl = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
+        const double toward = c[0] * d[0] + c[1] * d[1] + c[2] * d[2] > 0 ? -1.0 : 1.0;
+        for (int q = 0; q < 3; ++q)
+            normal[q] = len > 0.0f && cl > 0.0 ? static_cast<float>(toward * c[q] / cl) : 0.0f;
+    }
+
     void ShadeSample(std::uint32_t id, const float* d, float rgb[3]) const {
         std::uint32_t v[3];
         int corner[3];
@@ -938,20 +995,12 @@ private:
         Albedo(face, corner, w, rgba);
         // Corner normals turned to the face's side, so that a mesh wound either way shades
         // smoothly; both sides are lit.
-        const Face& f = FaceAt(face);
-        const float* n = &m_c.normals[12 * face];
-        float nx = 0, ny = 0, nz = 0;
-        for (int k = 0; k < 3; ++k) {
-            const float* c = n + 3 * corner[k];
-            const float side = c[0] * f.nx + c[1] * f.ny + c[2] * f.nz < 0.0f ? -w[k] : w[k];
-            nx += side * c[0];
-            ny += side * c[1];
-            nz += side * c[2];
-        }
-        const float len = std::sqrt(nx * nx + ny * ny + nz * nz);
+        float nm[3];
+        const float len = ShadingNormal(face, corner, w, nm);
         const float lambert =
-            len > 0.0f ? std::fabs(nx * m_light[0] + ny * m_light[1] + nz * m_light[2]) / len
-                       : 1.0f;
+            len > 0.0f
+                ? std::fabs(nm[0] * m_light[0] + nm[1] * m_light[1] + nm[2] * m_light[2]) / len
+                : 1.0f;
         const float light = kAmbient + (1.0f - kAmbient) * std::min(lambert, 1.0f);
         for (int c = 0; c < 3; ++c)
             rgb[c] = rgba[c] * light;

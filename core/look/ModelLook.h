@@ -22,6 +22,12 @@ struct LookFrameOptions {
     int threads = 0; // 0: as many as the processor has (at most 16)
     // The part of the image drawn, from its top left corner; 0: the image's own size.
     int width = 0, height = 0;
+    // Where given, per pixel (row by row) from the first sample: the distance from the eye
+    // to the surface along the sample's ray in scene units (infinity where there is none),
+    // and the surface's unit normal in camera space (x right, y up, z away from the eye),
+    // turned toward the eye (0 where there is none).
+    float* depth = nullptr;
+    float* normals = nullptr;
 };
 
 // Where sample `k` of `n` lies within its pixel, (0, 0) its top left corner: a fixed pattern,

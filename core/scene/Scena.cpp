@@ -30,6 +30,7 @@ void CScena::Clear() {
     m_nVertices = m_nEdges = m_nFaces = 0;
     m_storage = Storage{};
     m_look.reset();
+    m_dScale = 1.0;
     m_frames.reset(); // everything drawn of the old model points into it
 }
 
@@ -52,6 +53,7 @@ void CScena::TakeModelFrom(CScena& other) {
     const Vertex centre = other.m_center, aim = other.m_aim;
     const bool imported = other.m_bImported;
     auto look = std::move(other.m_look);
+    const double scale = other.m_dScale;
     Storage storage = std::move(other.m_storage);
     // The side table points into the record blocks, which move without moving their records.
     auto frames = std::move(other.m_frames);
@@ -62,6 +64,7 @@ void CScena::TakeModelFrom(CScena& other) {
     m_aim = aim;
     m_bImported = imported;
     m_look = std::move(look);
+    m_dScale = scale;
 }
 
 Vertex* CScena::VertexBlock(std::size_t& count) const {

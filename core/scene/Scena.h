@@ -169,6 +169,8 @@ public:
     // The model's materials, textures and attributes where its file gave any; null otherwise.
     // Goes with the model.
     std::shared_ptr<const SceneLook> m_look;
+    // Scene units per unit of the file the model was read from (the load's scaling).
+    double m_dScale = 1.0;
 
 private:
     Storage m_storage;

@@ -235,6 +235,7 @@ void Install(CScena& scene, ModelData& data) {
                 surface == 0 ? static_cast<int>(nRecords) : 0,
                 surface == 0 ? 0 : static_cast<int>(nRecords));
     scene.m_look = std::move(data.look);
+    scene.m_dScale = data.scale;
     scene.ComputeCenter();
     scene.m_aim = scene.m_center;
 }
