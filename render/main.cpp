@@ -6,6 +6,7 @@
 #include "render/DepthFiles.h"
 #include "render/PanoramaMetadata.h"
 #include "render/RenderJob.h"
+#include "scene/LoadProgress.h"
 #include "scene/SceneData.h"
 #include "transform/ReferenceFrames.h"
 #include "view/DrawFrame.h"
@@ -15,6 +16,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -368,6 +370,44 @@ std::string Clock(double seconds) {
     return buf;
 }
 
+// A line on stderr for a load that takes more than a second: how far it is and the time left.
+class LoadProgressLine {
+public:
+    explicit LoadProgressLine(bool shown)
+        : m_began(std::chrono::steady_clock::now()),
+          m_scope(m_progress, nullptr, [this, shown](std::size_t done) {
+              if (shown)
+                  Report(done);
+          }) {}
+    ~LoadProgressLine() {
+        if (m_printed)
+            std::fputc('\n', stderr);
+    }
+    LoadProgressLine(const LoadProgressLine&) = delete;
+    LoadProgressLine& operator=(const LoadProgressLine&) = delete;
+
+private:
+    void Report(std::size_t done) {
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - m_began).count();
+        if (seconds < 1.0 || seconds < m_next)
+            return;
+        m_next = seconds + 0.2;
+        const double share = std::min(1.0, double(done) / kLoadProgressWhole);
+        const double left = share > 0.0 ? seconds * (1.0 - share) / share : 0.0;
+        std::fprintf(stderr, "\rnačítava sa: %3.0f %%, zostáva %s   ", 100.0 * share,
+                     Clock(left).c_str());
+        std::fflush(stderr);
+        m_printed = true;
+    }
+
+    std::chrono::steady_clock::time_point m_began;
+    double m_next = 0.0;
+    bool m_printed = false;
+    std::atomic<std::size_t> m_progress{0};
+    LoadProgressScope m_scope;
+};
+
 // Draws frames firstFrame to lastFrame of the sequence, each into its own file. The scene is
 // loaded once; every frame's camera follows from its number alone.
 int RenderSequence(CScena& scene, RenderOptions& o, bool png, std::string& error) {
@@ -486,8 +526,11 @@ int main(int argc, char** argv) {
     }
     CScena scene;
     LoadReport report;
-    const LoadOutcome outcome =
-        LoadSceneFile(scene, o.scenePath, LoadOptions{o.up, true}, nullptr, report);
+    LoadOutcome outcome;
+    {
+        LoadProgressLine line(o.progress || ::isatty(2));
+        outcome = LoadSceneFile(scene, o.scenePath, LoadOptions{o.up, true}, nullptr, report);
+    }
     for (const std::string& text : report.messages)
         Fail(text);
     if (outcome != LoadOutcome::Loaded)
