@@ -302,6 +302,16 @@ const OptionRow kOptions[] = {
          o.normalsPath = v;
          return EndsWith(v, ".exr") || EndsWith(v, ".png");
      }},
+    {"--cubemap", "6x1|3x2",
+     "kocková mapa: šesť stien po 90° veľkosti --size (štvorec,\n"
+     "predvolené 512x512) v poradí +x (vpravo), -x, +y (hore), -y,\n"
+     "+z (vpred), -z, v rade alebo v dvoch radoch po troch; len\n"
+     "farebný model (--model 3), PNG alebo JPEG",
+     "6x1 alebo 3x2",
+     [](RenderOptions& o, const std::string& v) {
+         o.cubemap = v;
+         return v == "6x1" || v == "3x2";
+     }},
     {"--progress", nullptr,
      "riadok o postupe na stderr aj vtedy, keď stderr nie je\n"
      "terminál",
@@ -350,6 +360,31 @@ bool SetUpDome(RenderOptions& o, std::string& error) {
     const double halfAngle = o.dome / 2.0 * PANORAMA_PI / 180.0;
     o.camera.m_nZoom = static_cast<int>(std::lround(o.width / 2.0 / halfAngle));
     o.camera.m_fPitch = static_cast<float>(o.domeTilt * PANORAMA_PI / 180.0);
+    return true;
+}
+
+// A cube map's faces are square; they are drawn in the model's own look only, whose rays can
+// start at the eye, so that the six faces share one centre of projection.
+bool SetUpCubemap(RenderOptions& o, std::string& error) {
+    if (o.cubemap.empty())
+        return true;
+    if (o.dome > 0.0) {
+        error = "voľby --cubemap a --dome sa vylučujú";
+        return false;
+    }
+    if (!o.sizeGiven)
+        o.width = o.height = 512;
+    if (o.width != o.height || o.width % 2 != 0) {
+        error = "steny kockovej mapy sú štvorcové s párnou stranou: zadajte --size NxN, nie " +
+                std::to_string(o.width) + "x" + std::to_string(o.height);
+        return false;
+    }
+    if (o.modelGiven && o.camera.m_nModel != 3) {
+        error = "kocková mapa sa kreslí len farebným modelom (--model 3)";
+        return false;
+    }
+    o.camera.m_nModel = 3;
+    o.modelGiven = true;
     return true;
 }
 
@@ -499,7 +534,7 @@ bool ParseRenderOptions(const std::vector<std::string>& args, RenderOptions& o,
         error = "voľby --frame a --distance sa vylučujú: --frame vzdialenosť určí sama";
         return false;
     }
-    if (!SetUpDome(o, error))
+    if (!SetUpDome(o, error) || !SetUpCubemap(o, error))
         return false;
     if (o.camera.m_nProjection == PK_EQUIRECTANGULAR && !o.zoomGiven)
         o.camera.m_dPanoramaZoom = o.width / (2.0 * PANORAMA_PI);

@@ -45,6 +45,8 @@ struct RenderOptions {
     double domeTilt = 0.0;
     bool domeTiltGiven = false;
     bool progress = false;
+    // --cubemap: six 90-degree faces of --size each, laid out "6x1" or "3x2"; empty: none.
+    std::string cubemap;
     // --depth, --normals: pictures of the distance to the surface and of its normal beside the
     // frame (.exr or .png; with --frames, names with one %d).
     std::string depthPath,

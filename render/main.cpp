@@ -259,6 +259,63 @@ bool ReadSmallFile(const std::string& path, std::string& text, std::string& erro
     return true;
 }
 
+// The six faces of a cube map around the camera's eye, in the order +x (right), -x, +y (up),
+// -y, +z (front), -z of the camera: each a 90-degree view from the eye, its rays through the
+// pixels' middles, the edge pixels' rays on the cube's edges, so that neighbouring faces
+// share them. The up face's top is toward the back, the down face's toward the front.
+QImage RenderCubemap(CScena& scene, RenderOptions& o) {
+    const int s = o.width;
+    const bool row = o.cubemap == "6x1";
+    QImage image(row ? 6 * s : 3 * s, row ? s : 2 * s, QImage::Format_RGB32);
+    if (image.isNull())
+        return image;
+    CameraState camera = o.camera;
+    if (camera.m_nDistance < 10)
+        camera.m_nDistance = 10;
+    CViewTransform base;
+    BuildFrameTransform(base, camera, scene.m_aim, s, s);
+    // Each face's right, up and forward axes in the camera's.
+    static constexpr double kFaces[6][3][3] = {
+        {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}}, {{0, 0, 1}, {0, 1, 0}, {-1, 0, 0}},
+        {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}, {{1, 0, 0}, {0, 0, 1}, {0, -1, 0}},
+        {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},  {{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}}};
+    double light[3];
+    for (int k = 0; k < 3; ++k)
+        light[k] = base.m_fMatrix[k][2];
+    for (int f = 0; f < 6; ++f) {
+        CViewTransform t = base;
+        // The eye's distance goes into the translation, so that the face's rotation turns
+        // about the eye.
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 3; ++j) {
+                double sum = 0.0;
+                for (int k = 0; k < 3; ++k) {
+                    const double m =
+                        base.m_fMatrix[i][k] + (i == 3 && k == 2 ? base.m_nDistance : 0);
+                    sum += m * kFaces[f][j][k];
+                }
+                t.m_fMatrix[i][j] = static_cast<float>(sum);
+            }
+        t.m_nDistance = 0;
+        t.m_nKind = kLookCubeFace;
+        t.m_dPanoramaZoom = (s - 1) / 2.0;
+        t.m_nCenterX = t.m_nCenterY = s / 2;
+        QImage face(s, s, QImage::Format_RGB32);
+        LookFrameOptions look;
+        look.samples = o.camera.m_nLookSamples;
+        look.reference = ReferenceFrames();
+        look.cameraLight = light;
+        // Our sample positions are relative to the pixel's corner; the middle of an even
+        // face lies between pixels: u = x + 0.5 - s / 2 puts the edge pixels on the edges.
+        DrawModelLook(face, scene, t, look);
+        const int x0 = row ? f * s : (f % 3) * s, y0 = row ? 0 : (f / 3) * s;
+        for (int y = 0; y < s; ++y)
+            std::copy_n(reinterpret_cast<const std::uint32_t*>(face.constScanLine(y)), s,
+                        reinterpret_cast<std::uint32_t*>(image.scanLine(y0 + y)) + x0);
+    }
+    return image;
+}
+
 // A dome master shows only its circle: the corners, where the lens reaches past the dome's
 // edge, take the background.
 void MaskOutsideTheDome(QImage& image, std::uint32_t background) {
@@ -281,7 +338,7 @@ bool EncodeFrame(CScena& scene, RenderOptions& o, bool png, bool jpeg, std::stri
         bytes = RenderSvg(scene, o);
         return true;
     }
-    QImage image = RenderRaster(scene, o);
+    QImage image = o.cubemap.empty() ? RenderRaster(scene, o) : RenderCubemap(scene, o);
     if (!image.isNull() && o.dome > 0.0)
         MaskOutsideTheDome(image, scene.m_nBackground ? 0xFFFFFFFFu : 0xFF000000u);
     if (image.isNull()) {
@@ -515,6 +572,10 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    if (!o.cubemap.empty() && !png && !jpeg) {
+        Fail("kocková mapa (--cubemap) sa zapisuje len do PNG alebo JPEG");
+        return 2;
+    }
     if (o.dome > 0.0 && !png && !jpeg) {
         Fail("kupolový obraz (--dome) sa zapisuje len do PNG alebo JPEG");
         return 2;

@@ -524,3 +524,38 @@ TEST(Renderer, DepthAndNormalsBesideThePicture) {
         EXPECT_EQ(LineCount(e.err), 1) << e.err;
     }
 }
+
+// A cube map's neighbouring faces share their edge pixels' rays: the front face's right
+// column is the right face's left column, its top row the up face's bottom row.
+TEST(Renderer, CubeMapFacesShareTheirEdges) {
+    TempFile dir("out.txt", "");
+    const std::string out = dir.Path() + ".png";
+    const ProcessResult r =
+        RunRenderer({SourcePath("data/dom.dat"), "-o", out, "--cubemap", "6x1", "--size", "64x64",
+                     "--aim", "0,0,150", "--distance", "10", "--samples", "1"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const QImage map(QString::fromStdString(out));
+    ASSERT_EQ(map.size(), QSize(6 * 64, 64));
+    const auto face = [&](int f, int x, int y) { return map.pixel(f * 64 + x, y); };
+    int same = 0;
+    for (int i = 0; i < 64; ++i) {
+        same += face(4, 63, i) == face(0, 0, i); // front | right
+        same += face(4, 0, i) == face(1, 63, i); // left | front
+        same += face(4, i, 0) == face(2, i, 63); // up over front
+        same += face(4, i, 63) == face(3, i, 0); // front over down
+    }
+    // A pixel may differ where a face's side passes through its ray: each face rounds the
+    // model into its own axes.
+    EXPECT_GE(same, 4 * 64 - 4);
+    const std::vector<std::vector<std::string>> bad = {
+        {SourcePath("data/dom.dat"), "-o", out, "--cubemap", "4x3"},
+        {SourcePath("data/dom.dat"), "-o", out, "--cubemap", "6x1", "--size", "64x32"},
+        {SourcePath("data/dom.dat"), "-o", out, "--cubemap", "6x1", "--model", "2"},
+        {SourcePath("data/dom.dat"), "-o", dir.Path() + ".svg", "--cubemap", "6x1"},
+    };
+    for (const auto& args : bad) {
+        const ProcessResult e = RunRenderer(args);
+        EXPECT_NE(e.status, 0) << args.back();
+        EXPECT_EQ(LineCount(e.err), 1) << e.err;
+    }
+}

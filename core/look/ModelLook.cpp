@@ -121,7 +121,7 @@ void LookSamplePosition(int k, int n, double& x, double& y) {
 }
 
 bool PictureRay(const CViewTransform& t, double u, double v, float d[3]) {
-    const double zoom = t.m_nZoom;
+    const double zoom = t.m_nKind == kLookCubeFace ? t.PanoramaZoom() : t.m_nZoom;
     if (!(zoom > 0.0))
         return false;
     const double zp = t.PanoramaZoom();
@@ -131,6 +131,9 @@ bool PictureRay(const CViewTransform& t, double u, double v, float d[3]) {
     switch (t.m_nKind) {
     case PK_LINEAR:
         x = u, y = v, z = zoom;
+        break;
+    case kLookCubeFace:
+        x = u, y = v, z = zp;
         break;
     case PK_CYL_HORIZONTAL: {
         const double a = u / zoom;
@@ -337,6 +340,13 @@ private:
         float X, Y, Z;
         m_t.CameraPoint(vx.x, vx.y, vx.z, X, Y, Z);
         const double zoom = m_zoom, zp = m_t.PanoramaZoom();
+        if (m_kind == kLookCubeFace) {
+            m_c.p[i] = {X, Y, Z};
+            m_c.f[2 * i] = static_cast<float>(zp * X / Z);
+            m_c.f[2 * i + 1] = static_cast<float>(zp * Y / Z);
+            m_c.lip[i] = Z > 0.0f ? 1.0f : 0.0f; // in front of the eye
+            return;
+        }
         if (m_kind == PK_LINEAR) {
             const float pz = Z + static_cast<float>(m_zoom);
             m_c.p[i] = {X, Y, pz};
@@ -432,6 +442,8 @@ private:
         }
         if (m_kind == PK_LINEAR)
             return BoundLinear(a, b, c, out);
+        if (m_kind == kLookCubeFace)
+            return BoundCubeFace(a, b, c, out);
         const Vec3 &da = m_c.dir[a], &db = m_c.dir[b], &dc = m_c.dir[c];
         // Every point of the triangle lies within the picture's reach of each corner; the
         // three boxes of reach overlap in little more than the triangle.
@@ -462,6 +474,31 @@ private:
             return box.u0 <= box.u1 && box.v0 <= box.v1;
         }
         return BoundCap(da, db, dc, out);
+    }
+
+    // A face of a cube map sees from the eye: a triangle wholly in front is bounded by its
+    // corners' projections; one reaching behind the eye's plane has an unbounded image.
+    int BoundCubeFace(std::uint32_t a, std::uint32_t b, std::uint32_t c, Box out[1]) const {
+        const std::uint32_t v[3] = {a, b, c};
+        int front = 0;
+        for (const std::uint32_t i : v)
+            front += m_c.lip[i] > 0.0f;
+        if (front == 0)
+            return 0;
+        if (front < 3) {
+            out[0] = kEverywhere;
+            return 1;
+        }
+        double u0 = HUGE_VAL, u1 = -HUGE_VAL, v0 = HUGE_VAL, v1 = -HUGE_VAL;
+        for (const std::uint32_t i : v) {
+            u0 = std::min(u0, double(m_c.f[2 * i])), u1 = std::max(u1, double(m_c.f[2 * i]));
+            v0 = std::min(v0, double(m_c.f[2 * i + 1])),
+            v1 = std::max(v1, double(m_c.f[2 * i + 1]));
+        }
+        const double e =
+            0.02 + 1e-5 * (std::fabs(u0) + std::fabs(u1) + std::fabs(v0) + std::fabs(v1));
+        out[0] = {u0 - e, u1 + e, v0 - e, v1 + e};
+        return 1;
     }
 
     int BoundLinear(std::uint32_t a, std::uint32_t b, std::uint32_t c, Box out[1]) const {
@@ -765,7 +802,7 @@ private:
             break;
         default:
             for (int k = 0; k < 3; ++k)
-                l[k] = m_t.m_fMatrix[k][2];
+                l[k] = m_o.cameraLight ? m_o.cameraLight[k] : m_t.m_fMatrix[k][2];
             break;
         }
         const double len = std::sqrt(l[0] * l[0] + l[1] * l[1] + l[2] * l[2]);

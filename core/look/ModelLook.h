@@ -14,6 +14,11 @@
 
 constexpr int kMaxLookSamples = 64;
 
+// The kind of one face of a cube map, drawn only in the model's own look: linear perspective
+// with its centre of projection at the eye itself (so that six faces share one), its focal
+// length in pixels the transform's PanoramaZoom.
+constexpr int kLookCubeFace = 100;
+
 struct LookFrameOptions {
     int samples = 4; // per pixel, 1 to kMaxLookSamples
     // Every sample's ray against every triangle: the straightforward picture the faster way
@@ -28,6 +33,9 @@ struct LookFrameOptions {
     // turned toward the eye (0 where there is none).
     float* depth = nullptr;
     float* normals = nullptr;
+    // Where given, the direction (model axes) of the light from the camera, in place of the
+    // transform's viewing axis: the faces of a cube map are lit as the one camera lights them.
+    const double* cameraLight = nullptr;
 };
 
 // Where sample `k` of `n` lies within its pixel, (0, 0) its top left corner: a fixed pattern,
