@@ -2,6 +2,7 @@
 // range, so a typo never renders a different picture than the one asked for.
 #include "render/RenderOptions.h"
 
+#include "render/LensFile.h"
 #include "scene/LoadLimits.h"
 #include "transform/ReferenceFrames.h"
 
@@ -117,9 +118,27 @@ const OptionRow kOptions[] = {
     {"--projection", "K",
      "0 lineárna, 1 cylindrická horizontálna, 2 cylindrická\n"
      "vertikálna, 3 ekvidištantná, 4 ekvivalentná, 5 ortografická,\n"
-     "6 panoráma 360° (ekvirektangulárna), 7 stereografická",
+     "6 panoráma 360° (ekvirektangulárna), 7 stereografická,\n"
+     "8 kalibrovaný objektív rybie oko (--lens)",
      "celé číslo",
      [](RenderOptions& o, const std::string& v) { return ParseInt(v, o.camera.m_nProjection); }},
+    {"--lens", "kb:FX,FY,CX,CY,K1,K2,K3,K4|SÚBOR",
+     "kalibrovaný objektív rybie oko (model Kannalu a Brandta\n"
+     "z cv::fisheye v OpenCV): ohniská a hlavný bod v pixeloch\n"
+     "a štyri koeficienty, alebo súbor kalibrácie OpenCV (YAML,\n"
+     "XML) či ROS camera_info (equidistant); zvolí projekciu 8;\n"
+     "zorné pole po 90° alebo po miesto, kde model prestane rásť",
+     "kb: a osem konečných čísel, alebo názov súboru",
+     [](RenderOptions& o, const std::string& v) {
+         if (v.rfind("kb:", 0) == 0) {
+             if (!ParseLensText(v, o.camera.m_lens))
+                 return false;
+         } else {
+             o.lensPath = v;
+         }
+         o.lensGiven = true;
+         return !v.empty();
+     }},
     {"--zoom", "N",
      "zväčšenie (predvolené 200; pri projekcii 6 celá sféra\n"
      "na šírku obrazu)",
@@ -536,6 +555,12 @@ bool ParseRenderOptions(const std::vector<std::string>& args, RenderOptions& o,
     }
     if (!SetUpDome(o, error) || !SetUpCubemap(o, error))
         return false;
+    if (o.lensGiven)
+        o.camera.m_nProjection = PK_FISHEYE_LENS;
+    else if (o.camera.m_nProjection == PK_FISHEYE_LENS) {
+        error = "projekcia 8 potrebuje objektív: zadajte --lens";
+        return false;
+    }
     if (o.camera.m_nProjection == PK_EQUIRECTANGULAR && !o.zoomGiven)
         o.camera.m_dPanoramaZoom = o.width / (2.0 * PANORAMA_PI);
     if (o.outPath.empty() && !o.info) {

@@ -45,6 +45,9 @@ struct RenderOptions {
     double domeTilt = 0.0;
     bool domeTiltGiven = false;
     bool progress = false;
+    // --lens: a calibrated fisheye, given whole (camera.m_lens) or as a file read later.
+    bool lensGiven = false;
+    std::string lensPath;
     // --cubemap: six 90-degree faces of --size each, laid out "6x1" or "3x2"; empty: none.
     std::string cubemap;
     // --depth, --normals: pictures of the distance to the surface and of its normal beside the

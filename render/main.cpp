@@ -4,6 +4,7 @@
 #include "look/ModelLook.h"
 #include "look/SceneLook.h"
 #include "render/DepthFiles.h"
+#include "render/LensFile.h"
 #include "render/PanoramaMetadata.h"
 #include "render/RenderJob.h"
 #include "scene/LoadProgress.h"
@@ -241,19 +242,19 @@ void PrintLook(const CScena& scene) {
     std::printf("farby stien: %s\n", yesNo(look && !look->faceColour.empty()));
 }
 
-// A keyframe file: small text, read whole; a larger one is no keyframe file.
+// A keyframe or calibration file: small text, read whole; a larger one is neither.
 bool ReadSmallFile(const std::string& path, std::string& text, std::string& error) {
     constexpr std::streamsize kMost = std::streamsize{16} << 20;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        error = "súbor kľúčových snímok „" + path + "“ sa nedá otvoriť: " + std::strerror(errno);
+        error = "súbor „" + path + "“ sa nedá otvoriť: " + std::strerror(errno);
         return false;
     }
     text.resize(static_cast<std::size_t>(kMost) + 1);
     in.read(text.data(), kMost + 1);
     text.resize(static_cast<std::size_t>(in.gcount()));
     if (static_cast<std::streamsize>(text.size()) > kMost) {
-        error = "súbor kľúčových snímok „" + path + "“ je väčší ako 16 MiB";
+        error = "súbor „" + path + "“ je väčší ako 16 MiB";
         return false;
     }
     return true;
@@ -584,6 +585,14 @@ int main(int argc, char** argv) {
         Fail("farebný model (--model 3) sa do SVG nedá zapísať: obraz s hĺbkou a textúrami "
              "nemá presný vektorový tvar; zvoľte výstup .png alebo .jpg");
         return 2;
+    }
+    if (!o.lensPath.empty()) {
+        std::string text;
+        if (!ReadSmallFile(o.lensPath, text, error) ||
+            !ParseLensFile(text, o.lensPath, o.camera.m_lens, error)) {
+            Fail(error);
+            return 2;
+        }
     }
     CScena scene;
     LoadReport report;

@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-translations-l10n libassimp-dev libseccomp-dev
           libgtest-dev libgmock-dev
           libbenchmark-dev libimage-exiftool-perl fonts-dejavu-core fonts-liberation2 xvfb xauth imagemagick
-          clang libclang-rt-14-dev clang-format clang-tidy parallel)
+          clang libclang-rt-14-dev clang-format clang-tidy parallel python3-opencv)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -89,6 +89,12 @@ CViewTransform Camera(int kind, float yaw, float pitch, int distance, int zoom, 
     camera.m_nZoom = zoom;
     if (IsPanoramaKind(kind))
         camera.m_dPanoramaZoom = zoom;
+    if (kind == PK_FISHEYE_LENS) {
+        // Stretched, off centre and distorted, as a calibrated lens is.
+        camera.m_lens = {
+            1.1 * zoom, double(zoom), w / 2.0 + 3.3, h / 2.0 - 2.7, {0.08, -0.03, 0.01, -0.002}};
+        camera.m_lens.edge = FisheyeMaxTheta(camera.m_lens);
+    }
     CViewTransform t;
     BuildFrameTransform(t, camera, Vertex{0, 0, 0, 0, 0, false, nullptr}, w, h);
     return t;
@@ -108,7 +114,7 @@ int Differences(const QImage& a, const QImage& b) {
 // scene and from within it (faces all around, across the seam and over the poles).
 TEST(ModelLook, QuickBoundsDrawWhatEverySampleTriedDraws) {
     const LookTexture checker = Checker(8);
-    for (int kind = 0; kind <= 7; ++kind)
+    for (int kind = 0; kind <= PK_FISHEYE_LENS; ++kind)
         for (int seed = 0; seed < 4; ++seed) {
             std::mt19937 rng(static_cast<unsigned>(100 * kind + seed));
             CScena scene;
@@ -316,7 +322,7 @@ TEST(ModelLook, DepthIsTheDistanceAlongEachRay) {
     CScena scene;
     InstallMesh(wall, scene);
     constexpr int kW = 48, kH = 36;
-    for (int kind = 0; kind <= 7; ++kind) {
+    for (int kind = 0; kind <= PK_FISHEYE_LENS; ++kind) {
         // Level, on the +y side at 1500: the wall (y = 0) lies 1500 ahead.
         const CViewTransform t = Camera(kind, 0.0f, 1.5707964f, 1500, 40, kW, kH);
         std::vector<float> depth(kW * kH), normals(3 * kW * kH);

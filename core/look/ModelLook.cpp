@@ -156,6 +156,33 @@ bool PictureRay(const CViewTransform& t, double u, double v, float d[3]) {
         x = std::cos(el) * std::sin(az), y = std::sin(el), z = std::cos(el) * std::cos(az);
         break;
     }
+    case PK_FISHEYE_LENS: {
+        const FisheyeLens& lens = t.m_lens;
+        if (!(lens.fx > 0.0) || !(lens.fy > 0.0))
+            return false;
+        // The image point, then the angle whose theta_d it is (theta_d grows up to the edge).
+        const double px = (t.m_nCenterX + u - lens.cx) / lens.fx;
+        const double py = (t.m_nCenterY - v - lens.cy) / lens.fy; // image y is down
+        const double td = std::sqrt(px * px + py * py);
+        if (!(td <= FisheyeDistorted(lens, lens.edge)))
+            return false;
+        double th = std::min(td, lens.edge);
+        for (int i = 0; i < 30; ++i) {
+            const double t2 = th * th;
+            const double slope =
+                1.0 + t2 * (3 * lens.k[0] +
+                            t2 * (5 * lens.k[1] + t2 * (7 * lens.k[2] + t2 * 9 * lens.k[3])));
+            const double step = (FisheyeDistorted(lens, th) - td) / slope;
+            th = std::clamp(th - step, 0.0, lens.edge);
+            if (std::fabs(step) < 1e-15)
+                break;
+        }
+        const double s = std::sin(th);
+        x = td > 0.0 ? s * px / td : 0.0;
+        y = td > 0.0 ? -s * py / td : 0.0;
+        z = std::cos(th);
+        break;
+    }
     default: {
         switch (t.m_nKind) {
         case PK_SPH_EQUIDISTANT:
@@ -419,6 +446,29 @@ private:
                 rho = zoom * n;
                 lip = zoom;
                 break;
+            case PK_FISHEYE_LENS: {
+                // Anisotropic and off centre: the point itself, and the larger focal length
+                // times the larger of the radial and the tangential stretch near it.
+                const FisheyeLens& lens = m_t.m_lens;
+                const double td = FisheyeDistorted(lens, std::min(theta, lens.edge));
+                m_c.f[2 * i] = static_cast<float>(lens.fx * td * cx + lens.cx - m_cx);
+                m_c.f[2 * i + 1] = static_cast<float>(lens.fy * td * cy + m_cy - lens.cy);
+                const auto slope = [&](double t) {
+                    const double t2 = t * t;
+                    return 1.0 +
+                           t2 * (3 * lens.k[0] +
+                                 t2 * (5 * lens.k[1] + t2 * (7 * lens.k[2] + t2 * 9 * lens.k[3])));
+                };
+                const auto stretch = [&](double t) {
+                    return t > 1e-9 ? FisheyeDistorted(lens, t) / std::sin(t) : 1.0;
+                };
+                const double most =
+                    std::max({slope(theta), slope(thm), stretch(theta), stretch(thm)});
+                m_c.lip[i] = thm < lens.edge
+                                 ? static_cast<float>(1.05 * std::max(lens.fx, lens.fy) * most)
+                                 : 0.0f;
+                return;
+            }
             default: // stereographic
                 rho = 2.0 * zp * std::tan(theta / 2);
                 lip = thm < 2.8 ? zp / (std::cos(thm / 2) * std::cos(thm / 2)) : 0.0;
@@ -626,7 +676,14 @@ private:
 
     // Kinds 3, 4, 5 and 7: a ring sector around the centre of the picture.
     int BoundAzimuthal(const double c[3], double r, Box out[1]) const {
-        const double field = m_kind == PK_STEREOGRAPHIC ? STEREOGRAPHIC_MAX_ANGLE : kPi / 2;
+        const bool lens = m_kind == PK_FISHEYE_LENS;
+        const FisheyeLens& l = m_t.m_lens;
+        const double field = m_kind == PK_STEREOGRAPHIC ? STEREOGRAPHIC_MAX_ANGLE
+                             : lens                     ? l.edge
+                                                        : kPi / 2;
+        // The lens's picture is stretched by its two focal lengths about its principal point.
+        const double ku = lens ? l.fx : 1.0, kv = lens ? l.fy : 1.0;
+        const double du = lens ? l.cx - m_cx : 0.0, dv = lens ? m_cy - l.cy : 0.0;
         const double theta = std::acos(std::clamp(c[2], -1.0, 1.0));
         const double lo = std::max(0.0, theta - r), hi = std::min(theta + r, field);
         if (lo > field)
@@ -640,14 +697,17 @@ private:
                 return 2.0 * zoom * std::sin(th / 2);
             case PK_SPH_ORTHOGRAPHIC:
                 return zoom * std::sin(th);
+            case PK_FISHEYE_LENS:
+                return FisheyeDistorted(l, th);
             default:
                 return 2.0 * zp * std::tan(th / 2);
             }
         };
         const double rho0 = radius(lo), rho1 = radius(hi);
-        const double e = 0.02 + 1e-6 * rho1;
+        const double e = 0.02 + 1e-6 * rho1 * std::max(ku, kv);
         if (theta <= r || theta + r >= kPi) {
-            out[0] = {-rho1 - e, rho1 + e, -rho1 - e, rho1 + e};
+            out[0] = {du - ku * rho1 - e, du + ku * rho1 + e, dv - kv * rho1 - e,
+                      dv + kv * rho1 + e};
             return 1;
         }
         const double beta = std::asin(std::min(1.0, std::sin(r) / std::sin(theta)));
@@ -655,7 +715,7 @@ private:
         const double p0 = phi - beta, span = 2 * beta;
         double u0 = HUGE_VAL, u1 = -HUGE_VAL, v0 = HUGE_VAL, v1 = -HUGE_VAL;
         const auto add = [&](double rho, double a) {
-            const double u = rho * std::cos(a), v = rho * std::sin(a);
+            const double u = du + ku * rho * std::cos(a), v = dv + kv * rho * std::sin(a);
             u0 = std::min(u0, u), u1 = std::max(u1, u), v0 = std::min(v0, v), v1 = std::max(v1, v);
         };
         add(rho0, p0), add(rho0, p0 + span), add(rho1, p0), add(rho1, p0 + span);

@@ -14,4 +14,5 @@ struct CameraState {
     int m_nLookSamples = 4; // samples per pixel of the model's own look
     // When positive, the zoom of kinds 6 and 7 instead of m_nZoom (see CViewTransform).
     double m_dPanoramaZoom = 0.0;
+    FisheyeLens m_lens; // kind 8's lens
 };

@@ -186,6 +186,16 @@ bool CViewTransform::Project(int x, int y, int z, int& sx, int& sy) const {
         EquirectangularPixel(X, Y, Z, 1, 0.0, sx, sy);
         return X != 0.0f || Y != 0.0f || Z != 0.0f;
     }
+    case PK_FISHEYE_LENS: {
+        // Truncated from the principal point's whole pixel, as the other kinds truncate from
+        // the screen's centre: with a whole principal point and no distortion it is kind 3.
+        double u, v;
+        FisheyeImagePoint(m_lens, X, Y, Z, u, v);
+        const double ox = std::floor(m_lens.cx), oy = std::floor(m_lens.cy);
+        sx = WrapAdd(TruncToInt(ox), TruncToInt(u - ox));
+        sy = WrapAdd(TruncToInt(oy), TruncToInt(v - oy));
+        break;
+    }
     case PK_STEREOGRAPHIC: {
         StereographicPixel(X, Y, Z, 0.0, sx, sy);
         return (X != 0.0f || Y != 0.0f || Z != 0.0f) &&
@@ -388,4 +398,38 @@ void CViewTransform::StereographicPixel(double X, double Y, double Z, double pol
     const double uy = n > 0.0 ? Y / n : std::sin(poleDirection);
     sx = WrapAdd(m_nCenterX, TruncToInt(r * ux));
     sy = WrapSub(m_nCenterY, TruncToInt(r * uy));
+}
+
+double FisheyeDistorted(const FisheyeLens& lens, double theta) {
+    const double t2 = theta * theta;
+    return theta * (1.0 + t2 * (lens.k[0] + t2 * (lens.k[1] + t2 * (lens.k[2] + t2 * lens.k[3]))));
+}
+
+double FisheyeMaxTheta(const FisheyeLens& lens) {
+    // theta_d's slope, 1 + 3 k1 t^2 + 5 k2 t^4 + 7 k3 t^6 + 9 k4 t^8, first reaching zero.
+    constexpr double kQuarter = PANORAMA_PI / 2.0;
+    constexpr int kSteps = 4096;
+    const auto slope = [&](double t) {
+        const double t2 = t * t;
+        return 1.0 + t2 * (3 * lens.k[0] +
+                           t2 * (5 * lens.k[1] + t2 * (7 * lens.k[2] + t2 * 9 * lens.k[3])));
+    };
+    for (int i = 1; i <= kSteps; ++i) {
+        const double t = kQuarter * i / kSteps;
+        if (!(slope(t) > 0.0))
+            return kQuarter * (i - 1) / kSteps;
+    }
+    return kQuarter;
+}
+
+void FisheyeImagePoint(const FisheyeLens& lens, double X, double Y, double Z, double& u,
+                       double& v) {
+    const double r = std::sqrt(X * X + Y * Y);
+    const double edge = lens.edge;
+    double theta = Z > 0.0 ? std::atan2(r, Z) : edge;
+    theta = std::min(theta, edge);
+    const double td = FisheyeDistorted(lens, theta);
+    const double cx = r > 0.0 ? X / r : 1.0, cy = r > 0.0 ? -Y / r : 0.0; // image y is down
+    u = lens.fx * td * cx + lens.cx;
+    v = lens.fy * td * cy + lens.cy;
 }

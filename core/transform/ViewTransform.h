@@ -14,7 +14,30 @@ enum ProjectionKind : int {
     PK_SPH_ORTHOGRAPHIC = 5,
     PK_EQUIRECTANGULAR = 6, // the whole sphere: azimuth and elevation as x and y
     PK_STEREOGRAPHIC = 7,   // nearly the whole sphere, from the point opposite the view
+    PK_FISHEYE_LENS = 8,    // a calibrated fisheye lens (FisheyeLens), up to 90 degrees
 };
+
+// The fisheye model OpenCV calibrates (cv::fisheye, Kannala and Brandt's): focal lengths and
+// principal point in pixels of the image (x right, y down), and the coefficients of
+// theta_d = theta (1 + k1 theta^2 + k2 theta^4 + k3 theta^6 + k4 theta^8), theta the angle
+// from the optical axis. A point at (x, y) / z lies at (fx theta_d x / r + cx, fy theta_d
+// y / r + cy), r = |(x, y)|.
+struct FisheyeLens {
+    double fx = 0.0, fy = 0.0, cx = 0.0, cy = 0.0;
+    double k[4] = {0.0, 0.0, 0.0, 0.0};
+    double edge = 1.5707963267948966; // FisheyeMaxTheta, kept once the lens is set
+    bool operator==(const FisheyeLens&) const = default;
+};
+
+// theta_d of a lens at theta.
+double FisheyeDistorted(const FisheyeLens& lens, double theta);
+// The field's edge: the largest angle, at most 90 degrees, up to which theta_d grows (beyond
+// it a lens model no longer says where a direction lies).
+double FisheyeMaxTheta(const FisheyeLens& lens);
+// The image point (pixels, x right and y down, before any truncation) of a camera-space point
+// (x right, y up, z ahead) under `lens`; a direction past the field's edge (`lens.edge`), or
+// behind, is put on the edge.
+void FisheyeImagePoint(const FisheyeLens& lens, double X, double Y, double Z, double& u, double& v);
 
 // The kinds that see behind the eye: their edges and faces are traced with their cuts.
 inline bool IsPanoramaKind(int kind) {
@@ -93,6 +116,8 @@ public:
     // When positive, the zoom of kinds 6 and 7, finer than the integer m_nZoom (an
     // equirectangular image exactly as wide as the whole sphere needs width / 2 pi).
     double m_dPanoramaZoom = 0.0;
+    // Kind 8's lens.
+    FisheyeLens m_lens;
 
 private:
     void MultiplyRight(const float a[4][4]);

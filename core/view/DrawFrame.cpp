@@ -186,6 +186,7 @@ void BuildFrameTransform(CViewTransform& t, const CameraState& camera, const Ver
     t.m_nKind = camera.m_nProjection;
     t.m_nZoom = camera.m_nZoom;
     t.m_dPanoramaZoom = camera.m_dPanoramaZoom;
+    t.m_lens = camera.m_lens;
 }
 
 void DrawFrame(CDC* pDC, CameraState& camera, CScena& scene, bool bAimOverlay, bool bReadout,

@@ -16,6 +16,7 @@ TransformKey TransformKey::Of(const CViewTransform& t) {
     k.kind = t.m_nKind;
     k.zoom = t.m_nZoom;
     k.panoramaZoom = t.m_dPanoramaZoom;
+    k.lens = t.m_lens;
     k.valid = true;
     return k;
 }
@@ -23,7 +24,7 @@ TransformKey TransformKey::Of(const CViewTransform& t) {
 bool TransformKey::operator==(const TransformKey& o) const {
     return valid == o.valid && std::memcmp(matrix, o.matrix, sizeof matrix) == 0 &&
            centerX == o.centerX && centerY == o.centerY && distance == o.distance &&
-           kind == o.kind && zoom == o.zoom && panoramaZoom == o.panoramaZoom;
+           kind == o.kind && zoom == o.zoom && panoramaZoom == o.panoramaZoom && lens == o.lens;
 }
 
 ProjectionClass ClassOfKind(int kind) {

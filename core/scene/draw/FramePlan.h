@@ -18,6 +18,7 @@ struct TransformKey {
     float matrix[16] = {};
     int centerX = 0, centerY = 0, distance = 0, kind = 0, zoom = 0;
     double panoramaZoom = 0.0;
+    FisheyeLens lens;
     bool valid = false; // false: no transform (nothing projected yet)
 
     static TransformKey Of(const CViewTransform& t);
