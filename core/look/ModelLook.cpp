@@ -106,6 +106,65 @@ struct Box {
 };
 constexpr Box kEverywhere{-HUGE_VAL, HUGE_VAL, -HUGE_VAL, HUGE_VAL};
 
+// Kind 8's ray: the image point, then the angle whose theta_d it is (theta_d grows up to
+// the field's edge, so Newton's steps from theta_d itself find it).
+bool LensRay(const CViewTransform& t, double u, double v, double& x, double& y, double& z) {
+    const FisheyeLens& lens = t.m_lens;
+    if (!(lens.fx > 0.0) || !(lens.fy > 0.0))
+        return false;
+    const double px = (t.m_nCenterX + u - lens.cx) / lens.fx;
+    const double py = (t.m_nCenterY - v - lens.cy) / lens.fy; // image y is down
+    const double td = std::sqrt(px * px + py * py);
+    if (!(td <= FisheyeDistorted(lens, lens.edge)))
+        return false;
+    double th = std::min(td, lens.edge);
+    for (int i = 0; i < 30; ++i) {
+        const double t2 = th * th;
+        const double slope =
+            1.0 +
+            t2 * (3 * lens.k[0] + t2 * (5 * lens.k[1] + t2 * (7 * lens.k[2] + t2 * 9 * lens.k[3])));
+        const double step = (FisheyeDistorted(lens, th) - td) / slope;
+        th = std::clamp(th - step, 0.0, lens.edge);
+        if (std::fabs(step) < 1e-15)
+            break;
+    }
+    const double s = std::sin(th);
+    x = td > 0.0 ? s * px / td : 0.0;
+    y = td > 0.0 ? -s * py / td : 0.0;
+    z = std::cos(th);
+    return true;
+}
+
+// The angle from the axis at radius rho of the azimuthal kinds 3, 4, 5 and 7; false past
+// their field.
+bool AzimuthalAngle(const CViewTransform& t, double rho, double& theta) {
+    const double zoom = t.m_nZoom, zp = t.PanoramaZoom();
+    switch (t.m_nKind) {
+    case PK_SPH_EQUIDISTANT:
+        theta = rho / zoom;
+        return theta <= kPi / 2;
+    case PK_SPH_EQUAL_AREA: {
+        const double s = rho / (2.0 * zoom);
+        if (s > std::sqrt(0.5))
+            return false;
+        theta = 2.0 * std::asin(s);
+        return true;
+    }
+    case PK_SPH_ORTHOGRAPHIC:
+        if (rho > zoom)
+            return false;
+        theta = std::asin(rho / zoom);
+        return true;
+    case PK_STEREOGRAPHIC:
+        if (!(zp > 0.0))
+            return false;
+        theta = 2.0 * std::atan(rho / (2.0 * zp));
+        return theta <= STEREOGRAPHIC_MAX_ANGLE;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 void LookSamplePosition(int k, int n, double& x, double& y) {
@@ -156,62 +215,13 @@ bool PictureRay(const CViewTransform& t, double u, double v, float d[3]) {
         x = std::cos(el) * std::sin(az), y = std::sin(el), z = std::cos(el) * std::cos(az);
         break;
     }
-    case PK_FISHEYE_LENS: {
-        const FisheyeLens& lens = t.m_lens;
-        if (!(lens.fx > 0.0) || !(lens.fy > 0.0))
+    case PK_FISHEYE_LENS:
+        if (!LensRay(t, u, v, x, y, z))
             return false;
-        // The image point, then the angle whose theta_d it is (theta_d grows up to the edge).
-        const double px = (t.m_nCenterX + u - lens.cx) / lens.fx;
-        const double py = (t.m_nCenterY - v - lens.cy) / lens.fy; // image y is down
-        const double td = std::sqrt(px * px + py * py);
-        if (!(td <= FisheyeDistorted(lens, lens.edge)))
-            return false;
-        double th = std::min(td, lens.edge);
-        for (int i = 0; i < 30; ++i) {
-            const double t2 = th * th;
-            const double slope =
-                1.0 + t2 * (3 * lens.k[0] +
-                            t2 * (5 * lens.k[1] + t2 * (7 * lens.k[2] + t2 * 9 * lens.k[3])));
-            const double step = (FisheyeDistorted(lens, th) - td) / slope;
-            th = std::clamp(th - step, 0.0, lens.edge);
-            if (std::fabs(step) < 1e-15)
-                break;
-        }
-        const double s = std::sin(th);
-        x = td > 0.0 ? s * px / td : 0.0;
-        y = td > 0.0 ? -s * py / td : 0.0;
-        z = std::cos(th);
         break;
-    }
     default: {
-        switch (t.m_nKind) {
-        case PK_SPH_EQUIDISTANT:
-            theta = rho / zoom;
-            if (theta > kPi / 2)
-                return false;
-            break;
-        case PK_SPH_EQUAL_AREA: {
-            const double s = rho / (2.0 * zoom);
-            if (s > std::sqrt(0.5))
-                return false;
-            theta = 2.0 * std::asin(s);
-            break;
-        }
-        case PK_SPH_ORTHOGRAPHIC:
-            if (rho > zoom)
-                return false;
-            theta = std::asin(rho / zoom);
-            break;
-        case PK_STEREOGRAPHIC:
-            if (!(zp > 0.0))
-                return false;
-            theta = 2.0 * std::atan(rho / (2.0 * zp));
-            if (theta > STEREOGRAPHIC_MAX_ANGLE)
-                return false;
-            break;
-        default:
+        if (!AzimuthalAngle(t, rho, theta))
             return false;
-        }
         const double s = std::sin(theta);
         x = rho > 0.0 ? s * u / rho : 0.0;
         y = rho > 0.0 ? s * v / rho : 0.0;
@@ -446,29 +456,9 @@ private:
                 rho = zoom * n;
                 lip = zoom;
                 break;
-            case PK_FISHEYE_LENS: {
-                // Anisotropic and off centre: the point itself, and the larger focal length
-                // times the larger of the radial and the tangential stretch near it.
-                const FisheyeLens& lens = m_t.m_lens;
-                const double td = FisheyeDistorted(lens, std::min(theta, lens.edge));
-                m_c.f[2 * i] = static_cast<float>(lens.fx * td * cx + lens.cx - m_cx);
-                m_c.f[2 * i + 1] = static_cast<float>(lens.fy * td * cy + m_cy - lens.cy);
-                const auto slope = [&](double t) {
-                    const double t2 = t * t;
-                    return 1.0 +
-                           t2 * (3 * lens.k[0] +
-                                 t2 * (5 * lens.k[1] + t2 * (7 * lens.k[2] + t2 * 9 * lens.k[3])));
-                };
-                const auto stretch = [&](double t) {
-                    return t > 1e-9 ? FisheyeDistorted(lens, t) / std::sin(t) : 1.0;
-                };
-                const double most =
-                    std::max({slope(theta), slope(thm), stretch(theta), stretch(thm)});
-                m_c.lip[i] = thm < lens.edge
-                                 ? static_cast<float>(1.05 * std::max(lens.fx, lens.fy) * most)
-                                 : 0.0f;
+            case PK_FISHEYE_LENS:
+                ProjectLensVertex(i, theta, thm, cx, cy);
                 return;
-            }
             default: // stereographic
                 rho = 2.0 * zp * std::tan(theta / 2);
                 lip = thm < 2.8 ? zp / (std::cos(thm / 2) * std::cos(thm / 2)) : 0.0;
@@ -482,6 +472,26 @@ private:
         m_c.f[2 * i] = static_cast<float>(u);
         m_c.f[2 * i + 1] = static_cast<float>(v);
         m_c.lip[i] = static_cast<float>(lip);
+    }
+
+    // Kind 8 is anisotropic and off centre: the point itself, and the larger focal length
+    // times the larger of the radial and the tangential stretch near it.
+    void ProjectLensVertex(std::size_t i, double theta, double thm, double cx, double cy) {
+        const FisheyeLens& lens = m_t.m_lens;
+        const double td = FisheyeDistorted(lens, std::min(theta, lens.edge));
+        m_c.f[2 * i] = static_cast<float>(lens.fx * td * cx + lens.cx - m_cx);
+        m_c.f[2 * i + 1] = static_cast<float>(lens.fy * td * cy + m_cy - lens.cy);
+        const auto slope = [&](double t) {
+            const double t2 = t * t;
+            return 1.0 + t2 * (3 * lens.k[0] +
+                               t2 * (5 * lens.k[1] + t2 * (7 * lens.k[2] + t2 * 9 * lens.k[3])));
+        };
+        const auto stretch = [&](double t) {
+            return t > 1e-9 ? FisheyeDistorted(lens, t) / std::sin(t) : 1.0;
+        };
+        const double most = std::max({slope(theta), slope(thm), stretch(theta), stretch(thm)});
+        m_c.lip[i] =
+            thm < lens.edge ? static_cast<float>(1.05 * std::max(lens.fx, lens.fy) * most) : 0.0f;
     }
 
     // The boxes of the picture a triangle's samples lie in: at most two (a panorama's seam).

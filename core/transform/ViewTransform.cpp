@@ -104,6 +104,20 @@ float CylinderAngle(float along, float depth) {
 
 } // namespace
 
+namespace {
+
+// Truncated from the principal point's whole pixel, as the other kinds truncate from the
+// screen's centre: with a whole principal point and no distortion it is kind 3.
+void FisheyePixel(const FisheyeLens& lens, double X, double Y, double Z, int& sx, int& sy) {
+    double u, v;
+    FisheyeImagePoint(lens, X, Y, Z, u, v);
+    const double ox = std::floor(lens.cx), oy = std::floor(lens.cy);
+    sx = WrapAdd(TruncToInt(ox), TruncToInt(u - ox));
+    sy = WrapAdd(TruncToInt(oy), TruncToInt(v - oy));
+}
+
+} // namespace
+
 bool CViewTransform::Project(int x, int y, int z, int& sx, int& sy) const {
     float X = static_cast<float>(x);
     float Y = static_cast<float>(y);
@@ -186,16 +200,9 @@ bool CViewTransform::Project(int x, int y, int z, int& sx, int& sy) const {
         EquirectangularPixel(X, Y, Z, 1, 0.0, sx, sy);
         return X != 0.0f || Y != 0.0f || Z != 0.0f;
     }
-    case PK_FISHEYE_LENS: {
-        // Truncated from the principal point's whole pixel, as the other kinds truncate from
-        // the screen's centre: with a whole principal point and no distortion it is kind 3.
-        double u, v;
-        FisheyeImagePoint(m_lens, X, Y, Z, u, v);
-        const double ox = std::floor(m_lens.cx), oy = std::floor(m_lens.cy);
-        sx = WrapAdd(TruncToInt(ox), TruncToInt(u - ox));
-        sy = WrapAdd(TruncToInt(oy), TruncToInt(v - oy));
+    case PK_FISHEYE_LENS:
+        FisheyePixel(m_lens, X, Y, Z, sx, sy);
         break;
-    }
     case PK_STEREOGRAPHIC: {
         StereographicPixel(X, Y, Z, 0.0, sx, sy);
         return (X != 0.0f || Y != 0.0f || Z != 0.0f) &&
