@@ -65,7 +65,18 @@ public:
         m_cameraBase = base;
         m_cameraPoints = points;
         m_cameraCount = count;
+        m_vertexSides = nullptr;
     }
+    // Where each of those points lies, as VertexSide gives it: a face whose corners are all on
+    // one side of the seam's plane (and, kind 7, in front) can meet nothing, which PlainFace
+    // then knows from these bytes without the points.
+    enum : std::uint8_t { kRightOfSeam = 1, kLeftOfSeam = 2, kAheadOfEye = 4 };
+    static std::uint8_t VertexSide(const Point& p) {
+        return static_cast<std::uint8_t>((p.x > 0.0 ? kRightOfSeam : 0) |
+                                         (p.x < 0.0 ? kLeftOfSeam : 0) |
+                                         (p.z >= 0.0 ? kAheadOfEye : 0));
+    }
+    void UseVertexSides(const std::uint8_t* sides) { m_vertexSides = sides; }
 
     // Subdivision stops after this many halvings of a segment even where the curve still
     // turns (next to the eye, or under a huge zoom).
@@ -150,6 +161,7 @@ private:
     const Vertex* m_cameraBase = nullptr;
     const Point* m_cameraPoints = nullptr;
     std::size_t m_cameraCount = 0;
+    const std::uint8_t* m_vertexSides = nullptr; // VertexSide of each camera point, or null
     bool m_throughBehind = false; // kind 7: an outline met the direction straight behind
     double m_faceDirection = 0.0; // kind 7: the direction of the face's corners about the axis
 };
@@ -169,6 +181,7 @@ struct PanoramaFrame {
         bool throughBehind;
     };
     std::vector<PanoramaTracer::Point> camera;
+    std::vector<std::uint8_t> vertexSides;  // PanoramaTracer::VertexSide of each camera point
     std::vector<std::uint32_t> untraced[2]; // faces not plain (PlainFace), by their place
     std::vector<std::uint32_t> needed;      // segments to trace this frame, in order
     std::vector<Segment> segments;          // theirs, in the same order

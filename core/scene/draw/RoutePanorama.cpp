@@ -100,9 +100,10 @@ public:
         : m_s(s), m_t(t), m_block(block), m_nBlock(nBlock), m_table(table),
           m_frame(frame), m_tracers{PanoramaTracer(t), PanoramaTracer(t)} {}
 
-    void Draw(CDC* dc, int type, const DepthEntry* depthList) {
+    void Draw(CDC* dc, const FramePlan& plan) {
+        const int type = plan.type;
         CameraPoints();
-        ListFaces(type, depthList);
+        ListFaces(plan);
         StartTracers();
         PlainFaces();
         TraceSides();
@@ -115,30 +116,48 @@ private:
 
     void CameraPoints() {
         m_frame.camera.resize(m_nBlock);
+        m_frame.vertexSides.resize(m_nBlock);
         ShareOut(m_nBlock, kParallelFrom, [&](std::uint32_t, std::size_t from, std::size_t to) {
             for (std::size_t i = from; i < to; ++i) {
                 float x, y, z;
                 m_t.CameraPoint(m_block[i].x, m_block[i].y, m_block[i].z, x, y, z);
-                m_frame.camera[i] = PanoramaTracer::Point{x, y, z};
+                const PanoramaTracer::Point p{x, y, z};
+                m_frame.camera[i] = p;
+                m_frame.vertexSides[i] = PanoramaTracer::VertexSide(p);
             }
         });
     }
 
-    void ListFaces(int type, const DepthEntry* depthList) {
+    // The faces drawn, in drawing order. A face's corners are read only when some vertex is
+    // not in front, and a shaded frame's entries are taken by their indices where the plan
+    // has them: the list's links lead all over the pool, one miss waiting for the last.
+    void ListFaces(const FramePlan& plan) {
+        const bool every = plan.everyVertexInFront;
         m_frame.faces.clear();
         m_frame.shades.clear();
-        if (type == DT_OUTLINES) {
+        const auto add = [&](const Face& f, int shade) {
+            if (FaceDrawn(f, false, every)) {
+                m_frame.faces.push_back(&f);
+                m_frame.shades.push_back(shade);
+            }
+        };
+        if (plan.type == DT_OUTLINES) {
             for (const Face* f = m_s.m_pFaces; f; f = f->pNext)
-                if (FaceDrawn(*f, false, false)) {
-                    m_frame.faces.push_back(f);
-                    m_frame.shades.push_back(0);
-                }
+                add(*f, 0);
+        } else if (plan.depthIndexed) {
+            m_frame.faces.reserve(plan.depthCount);
+            m_frame.shades.reserve(plan.depthCount);
+            for (std::size_t k = 0; k < plan.depthCount; ++k) {
+                if (k + 16 < plan.depthCount)
+                    __builtin_prefetch(&plan.pool[plan.order[k + 16]]);
+                if (!every && k + 8 < plan.depthCount)
+                    PrefetchCorners(*plan.pool[plan.order[k + 8]].pFace);
+                const DepthEntry& d = plan.pool[plan.order[k]];
+                add(*d.pFace, d.nShade);
+            }
         } else {
-            for (const DepthEntry* d = depthList; d; d = d->pNext)
-                if (FaceDrawn(*d->pFace, false, false)) {
-                    m_frame.faces.push_back(d->pFace);
-                    m_frame.shades.push_back(d->nShade);
-                }
+            for (const DepthEntry* d = plan.depthList; d; d = d->pNext)
+                add(*d->pFace, d->nShade);
         }
         m_frame.traced.resize(m_frame.faces.size());
     }
@@ -146,6 +165,7 @@ private:
     void StartTracers() {
         for (int part = 0; part < 2; ++part) {
             m_tracers[part].UseCameraPoints(m_block, m_frame.camera.data(), m_nBlock);
+            m_tracers[part].UseVertexSides(m_frame.vertexSides.data());
             m_frame.fills[part].Clear();
             m_frame.outlines[part].Clear();
             m_frame.sides[part].pieces.clear();
@@ -344,7 +364,7 @@ public:
         const Vertex* const block = f.scene.VertexBlock(n);
         f.scene.PrepareSides();
         PanoramaFacesFrame(f.scene, f.transform, block, n, f.caches.Curves(), *f.caches.panorama)
-            .Draw(f.dc, f.plan.type, f.plan.depthList);
+            .Draw(f.dc, f.plan);
     }
     const char* Name() const override { return "panorama, sides shared"; }
 };
