@@ -174,6 +174,7 @@ struct PanoramaFrame {
         std::uint32_t fills, fillsEnd;       // its polygons there
         std::uint32_t outlines, outlinesEnd; // its outline stretches there (cut faces)
         bool whole;
+        bool plain; // whole from its corners (PlainFace), not traced
     };
     struct Segment {
         std::uint32_t part; // the thread's Side record it went to
@@ -191,4 +192,12 @@ struct PanoramaFrame {
     std::vector<COLORREF> colours; // the filled faces' colours, by their place
     std::vector<Traced> traced;
     PanoramaParts fills[2], outlines[2];
+    // Outlines on a surface whose outlines are lines: per segment of the side table, the ways
+    // the plain faces walk it (LineRun's bits), and the sides so walked as lines, per thread.
+    std::vector<std::uint8_t> lineWays[2];
+    struct Line {
+        CPoint ends[2];
+        unsigned ways;
+    };
+    std::vector<Line> lines[2];
 };

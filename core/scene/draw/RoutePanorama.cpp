@@ -105,10 +105,15 @@ public:
         CameraPoints();
         ListFaces(plan);
         StartTracers();
-        PlainFaces();
+        const bool lines = type == DT_OUTLINES && dc->OutlinesAreLines();
+        PlainFaces(lines);
+        if (lines)
+            PlainSidesAsLines();
         TraceSides();
         TraceFaces();
-        DrawFaces(dc, type);
+        if (lines)
+            DrawPlainLines(dc);
+        DrawFaces(dc, type, lines);
     }
 
 private:
@@ -175,10 +180,15 @@ private:
 
     // The faces that meet nothing and are small, most of a large mesh, straight from their
     // corners; the others are left for tracing.
-    void PlainFaces() {
+    // With `lines`, the ways the plain faces walk their sides are marked too, per thread.
+    void PlainFaces(bool lines) {
         PanoramaFrame& frame = m_frame;
-        for (int part = 0; part < 2; ++part)
+        const std::vector<std::uint32_t>& faceSides = m_table.FaceSides();
+        for (int part = 0; part < 2; ++part) {
             frame.untraced[part].clear();
+            if (lines)
+                frame.lineWays[part].assign(m_table.Segments().size(), 0);
+        }
         ShareOut(frame.faces.size(), kParallelFrom,
                  [&](std::uint32_t part, std::size_t from, std::size_t to) {
                      PanoramaParts fills = std::move(frame.fills[part]); // as in TraceFaces
@@ -191,9 +201,12 @@ private:
                          r.fills = static_cast<std::uint32_t>(fills.Count());
                          r.outlines = r.outlinesEnd = 0;
                          r.whole = m_tracers[part].PlainFace(*frame.faces[k], fills);
+                         r.plain = r.whole;
                          r.fillsEnd = static_cast<std::uint32_t>(fills.Count());
                          if (!r.whole)
                              untraced.push_back(static_cast<std::uint32_t>(k));
+                         else if (lines)
+                             MarkWays(faceSides, *frame.faces[k], frame.lineWays[part].data());
                      }
                      frame.fills[part] = std::move(fills);
                      frame.untraced[part] = std::move(untraced);
@@ -271,6 +284,7 @@ private:
                                  (side & CurveCache::kSideReversed) != 0, g.throughBehind};
                          }
                          r.whole = m_tracers[part].TraceFace(face, refs, fills, outlines);
+                         r.plain = false;
                          r.fillsEnd = static_cast<std::uint32_t>(fills.Count());
                          r.outlinesEnd = static_cast<std::uint32_t>(outlines.Count());
                      }
@@ -279,9 +293,59 @@ private:
                  });
     }
 
+    // A plain face's outline is its straight sides, each walked one way; where outlines are
+    // lines of one pen, a union of pixels, each side the plain faces share is drawn once, in
+    // each way they walk it, as the fisheye's outlines are.
+    void MarkWays(const std::vector<std::uint32_t>& faceSides, const Face& face,
+                  std::uint8_t* ways) const {
+        const std::size_t i = static_cast<std::size_t>(&face - m_s.m_pFaces) * 4;
+        for (std::size_t j = 0; j < 4; ++j) {
+            const std::uint32_t side = faceSides[i + j];
+            if (side == CurveCache::kNoFaceSide)
+                continue;
+            ways[side & ~CurveCache::kSideReversed] |= static_cast<std::uint8_t>(
+                side & CurveCache::kSideReversed ? LineRun::kBackwards : LineRun::kForwards);
+        }
+    }
+
+    void PlainSidesAsLines() {
+        PanoramaFrame& frame = m_frame;
+        const auto& ends = m_table.Segments();
+        frame.lines[1].clear(); // when one thread takes them all
+        SplitInHalves(ends.size(), kParallelFrom,
+                      [&](std::uint32_t part, std::size_t from, std::size_t to) {
+                          // The two threads' vectors are neighbours: work on a local one.
+                          std::vector<PanoramaFrame::Line> lines = std::move(frame.lines[part]);
+                          lines.clear();
+                          for (std::size_t g = from; g < to; ++g) {
+                              const unsigned ways = frame.lineWays[0][g] | frame.lineWays[1][g];
+                              if (ways == 0)
+                                  continue;
+                              const Vertex& a = *ends[g].first;
+                              const Vertex& b = *ends[g].second;
+                              lines.push_back({{CPoint{a.sx, a.sy}, CPoint{b.sx, b.sy}}, ways});
+                          }
+                          frame.lines[part] = std::move(lines);
+                      });
+    }
+
+    static const CPoint* PlainLine(const void* source, std::size_t k, int& count, unsigned& ways) {
+        const PanoramaFrame& frame = *static_cast<const PanoramaFrame*>(source);
+        const std::size_t first = frame.lines[0].size();
+        const PanoramaFrame::Line& line = k < first ? frame.lines[0][k] : frame.lines[1][k - first];
+        count = 2;
+        ways = line.ways;
+        return line.ends;
+    }
+
+    void DrawPlainLines(CDC* dc) {
+        dc->Lines(LineRun{m_frame.lines[0].size() + m_frame.lines[1].size(), &PlainLine, &m_frame});
+    }
+
     // The faces in order: each stretch of whole faces as one run of polygons, which draws what
-    // they would drawn one by one, and each cut face between on its own.
-    void DrawFaces(CDC* dc, int type) {
+    // they would drawn one by one, and each cut face between on its own; with `plainDrawn`,
+    // the plain faces are left out, their sides drawn already.
+    void DrawFaces(CDC* dc, int type, bool plainDrawn) {
         PanoramaFrame& frame = m_frame;
         const std::size_t n = frame.faces.size();
         const bool filled = type != DT_OUTLINES;
@@ -300,8 +364,12 @@ private:
         nullBrush.CreateStockObject(NULL_BRUSH);
         CBrush* previousBrush = filled ? nullptr : dc->SelectObject(&nullBrush);
         for (std::size_t k = 0; k < n;) {
+            if (plainDrawn && frame.traced[k].plain) {
+                ++k;
+                continue;
+            }
             std::size_t end = k;
-            while (end < n && frame.traced[end].whole)
+            while (end < n && frame.traced[end].whole && !(plainDrawn && frame.traced[end].plain))
                 ++end;
             if (end > k) {
                 const WholeFaces run{&frame, k};
