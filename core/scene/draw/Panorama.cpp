@@ -431,24 +431,31 @@ bool PanoramaTracer::MeetsNothing(const Vertex* const* corners, const SideOfFace
 
 namespace {
 
+// AppendSidePoints over one-piece sides of two points each: every side's first point is the
+// one before it, so only the very first is kept.
+void AppendClosed(const CPoint* s, int n, PanoramaParts& fills) {
+    for (int i = 0; i < n; ++i)
+        fills.points.push_back(s[i]);
+    fills.points.push_back(s[0]);
+    fills.ends.push_back(static_cast<int>(fills.points.size()));
+}
+
 // A plain face's polygon, when its sides are short enough to be drawn straight.
-bool AppendIfStraight(const CPoint* s, int n, PanoramaParts& fills) {
+bool AppendIfStraight(const CPoint* s, int n, PanoramaParts* fills) {
     for (int i = 0; i < n; ++i) {
         const int j = (i + 1) % n;
         if (std::abs(static_cast<double>(s[j].x) - s[i].x) > PanoramaTracer::kStraight ||
             std::abs(static_cast<double>(s[j].y) - s[i].y) > PanoramaTracer::kStraight)
             return false;
     }
-    for (int i = 0; i < n; ++i)
-        fills.points.push_back(s[i]);
-    fills.points.push_back(s[0]);
-    fills.ends.push_back(static_cast<int>(fills.points.size()));
+    if (fills)
+        AppendClosed(s, n, *fills);
     return true;
 }
 
 } // namespace
 
-bool PanoramaTracer::PlainFace(const Face& f, PanoramaParts& fills) const {
+bool PanoramaTracer::PlainFace(const Face& f, PanoramaParts* fills) const {
     const Vertex* const corners[4] = {f.pV0, f.pV1, f.pV2, f.pV3};
     const int n = f.pV3 ? 4 : 3;
     const bool stereographic = Stereographic();
@@ -503,12 +510,8 @@ bool PanoramaTracer::PlainFace(const Face& f, PanoramaParts& fills) const {
                 return false;
         }
     }
-    // AppendSidePoints over one-piece sides of two points each: every side's first point is
-    // the one before it, so only the very first is kept.
-    for (int i = 0; i < n; ++i)
-        fills.points.push_back(s[i]);
-    fills.points.push_back(s[0]);
-    fills.ends.push_back(static_cast<int>(fills.points.size()));
+    if (fills)
+        AppendClosed(s, n, *fills);
     return true;
 }
 

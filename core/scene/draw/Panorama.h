@@ -121,7 +121,9 @@ public:
     // sides are short enough to be drawn straight: for such a face the polygon TraceFace gives
     // is its corners' screen points closed back to the first, decided here from the corners
     // alone. Appends it and returns true; otherwise adds nothing and returns false.
-    bool PlainFace(const Face& f, PanoramaParts& fills) const;
+    bool PlainFace(const Face& f, PanoramaParts& fills) const { return PlainFace(f, &fills); }
+    // The same answer, the polygon not written (its sides drawn as lines instead).
+    bool IsPlainFace(const Face& f) const { return PlainFace(f, nullptr); }
 
 private:
     // TraceFace's steps: whether the face meets nothing (every side one piece, off the seam
@@ -130,6 +132,7 @@ private:
     bool MeetsNothing(const Vertex* const* corners, const SideOfFace* sides, int n) const;
     static void AppendSidePoints(const SideOfFace* sides, int n, PanoramaParts& fills);
     void TakePieces(const SideOfFace* sides, int n);
+    bool PlainFace(const Face& f, PanoramaParts* fills) const;
     bool Stereographic() const { return m_t.m_nKind == PK_STEREOGRAPHIC; }
     Point Camera(const Vertex& v) const;
     // The known screen points are those of corners, from the frame's projection.

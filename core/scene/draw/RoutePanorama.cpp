@@ -200,7 +200,8 @@ private:
                          r.part = part;
                          r.fills = static_cast<std::uint32_t>(fills.Count());
                          r.outlines = r.outlinesEnd = 0;
-                         r.whole = m_tracers[part].PlainFace(*frame.faces[k], fills);
+                         r.whole = lines ? m_tracers[part].IsPlainFace(*frame.faces[k])
+                                         : m_tracers[part].PlainFace(*frame.faces[k], fills);
                          r.plain = r.whole;
                          r.fillsEnd = static_cast<std::uint32_t>(fills.Count());
                          if (!r.whole)
