@@ -194,6 +194,9 @@ private:
                      PanoramaParts fills = std::move(frame.fills[part]); // as in TraceFaces
                      std::vector<std::uint32_t> untraced = std::move(frame.untraced[part]);
                      for (std::size_t k = from; k < to; ++k) {
+                         // The face's record well before its corners, which it names.
+                         if (k + 24 < to)
+                             __builtin_prefetch(frame.faces[k + 24]);
                          if (k + 8 < to)
                              PrefetchCorners(*frame.faces[k + 8]);
                          PanoramaFrame::Traced& r = frame.traced[k];
