@@ -483,7 +483,30 @@ TEST(PanoramaFaces, PlainFacesAreWhatTracingGives) {
                     Face f{&v[0], &v[1], &v[2], trial % 3 == 0 ? &v[3] : nullptr, nullptr, 0, 0, 0};
                     PanoramaTracer tracer(t);
                     PanoramaParts fromCorners, traced, outlines;
-                    if (!tracer.PlainFace(f, fromCorners)) {
+                    const bool isPlain = tracer.PlainFace(f, fromCorners);
+                    // The same answer and polygon where a frame gives the tracer its corners'
+                    // camera points and their sides of the seam.
+                    PanoramaTracer::Point camera[4];
+                    std::uint8_t sides[4];
+                    for (int i = 0; i < 4; ++i) {
+                        float X, Y, Z;
+                        t.CameraPoint(v[i].x, v[i].y, v[i].z, X, Y, Z);
+                        camera[i] = PanoramaTracer::Point{X, Y, Z};
+                        sides[i] = PanoramaTracer::VertexSide(camera[i]);
+                    }
+                    PanoramaTracer framed(t);
+                    framed.UseCameraPoints(v, camera, 4);
+                    framed.UseVertexSides(sides);
+                    PanoramaParts bySides;
+                    ASSERT_EQ(framed.PlainFace(f, bySides), isPlain) << "trial " << trial;
+                    ASSERT_EQ(framed.IsPlainFace(f), isPlain) << "trial " << trial;
+                    ASSERT_EQ(tracer.IsPlainFace(f), isPlain) << "trial " << trial;
+                    ASSERT_EQ(bySides.ends, fromCorners.ends) << "trial " << trial;
+                    for (std::size_t i = 0; i < bySides.points.size(); ++i) {
+                        EXPECT_EQ(bySides.points[i].x, fromCorners.points[i].x) << i;
+                        EXPECT_EQ(bySides.points[i].y, fromCorners.points[i].y) << i;
+                    }
+                    if (!isPlain) {
                         EXPECT_EQ(fromCorners.Count(), 0u);
                         continue;
                     }

@@ -212,9 +212,9 @@ class FastProjection : public ::testing::TestWithParam<int> {};
 
 const char* const kKindNames[] = {
     "Linear",    "CylindricalHorizontal", "CylindricalVertical", "Equidistant",
-    "EqualArea", "Orthographic"};
+    "EqualArea", "Orthographic",          "Equirectangular",     "Stereographic"};
 
-INSTANTIATE_TEST_SUITE_P(EveryKind, FastProjection, ::testing::Range(0, 6),
+INSTANTIATE_TEST_SUITE_P(EveryKind, FastProjection, ::testing::Range(0, 8),
                          [](const auto& info) { return std::string(kKindNames[info.param]); });
 
 // Defined results for broken cameras, and the fast projections give the same ones: a NaN or
@@ -279,6 +279,9 @@ TEST_P(FastProjection, OnRandomCameras) {
         t.m_nKind = GetParam();
         t.m_nZoom = camera % 2 ? zooms[camera / 2 % std::size(zooms)]
                                : std::uniform_int_distribution<int>(1, 3000)(rng);
+        // The panoramas' own zoom, a fraction, on some cameras (the others take the zoom).
+        if (IsPanoramaKind(GetParam()) && camera % 3 == 0)
+            t.m_dPanoramaZoom = std::uniform_real_distribution<double>(0.5, 5000.0)(rng);
         for (std::size_t i = 0; i < kPoints; ++i) {
             const bool nearAxis = i % 4 == 1;
             x[i] = nearAxis ? small(rng) : coordinate(rng);

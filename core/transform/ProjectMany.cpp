@@ -28,8 +28,13 @@ namespace {
 // below `huge` and depths above `leastDepth`, so that no square overflows or underflows, and
 // margins (of the zoom) that cover Project's own rounding and the geometry's together.
 struct Margins {
-    double huge, leastDepth, sphere, angle, height;
+    double huge, leastDepth, sphere, angle, height, panoramaAngle, stereographicRadius;
 };
+
+// The zoom of the curved geometry: the panoramas' own where it is set.
+inline double GeometryZoom(const CViewTransform& t) {
+    return IsPanoramaKind(t.m_nKind) ? t.PanoramaZoom() : static_cast<double>(t.m_nZoom);
+}
 
 } // namespace
 
@@ -269,7 +274,7 @@ inline W ToGeometry(D low, D high) {
 void ProjectCurvedWide(const CViewTransform& t, const int* x, const int* y, const int* z,
                        std::size_t n, int* sx, int* sy, bool* inFront) {
     const CameraRows camera(t);
-    const double zoom = static_cast<double>(t.m_nZoom);
+    const double zoom = GeometryZoom(t);
     const int kind = t.m_nKind;
     const __m512i centerX = _mm512_set1_epi32(t.m_nCenterX);
     const __m512i centerY = _mm512_set1_epi32(t.m_nCenterY);
@@ -337,8 +342,10 @@ void LimitProjectManyLanes(int lanes) {
 
 void CViewTransform::ProjectMany(const int* x, const int* y, const int* z, std::size_t n, int* sx,
                                  int* sy, bool* inFront) const {
-    const bool curved = m_nKind >= PK_CYL_HORIZONTAL && m_nKind <= PK_SPH_ORTHOGRAPHIC &&
-                        m_nZoom > 0 && m_nZoom <= (1 << 20);
+    const bool curved = IsPanoramaKind(m_nKind)
+                            ? PanoramaZoom() > 0.0 && PanoramaZoom() <= (1 << 20)
+                            : m_nKind >= PK_CYL_HORIZONTAL && m_nKind <= PK_SPH_ORTHOGRAPHIC &&
+                                  m_nZoom > 0 && m_nZoom <= (1 << 20);
 #ifdef VIDORAMA_HAVE_SIMD_PATHS
     const int lanes = ProjectManyLanes();
     if (curved && lanes == 8)

@@ -429,10 +429,53 @@ bool PanoramaTracer::MeetsNothing(const Vertex* const* corners, const SideOfFace
     return true;
 }
 
-bool PanoramaTracer::PlainFace(const Face& f, PanoramaParts& fills) const {
+namespace {
+
+// AppendSidePoints over one-piece sides of two points each: every side's first point is the
+// one before it, so only the very first is kept.
+void AppendClosed(const CPoint* s, int n, PanoramaParts& fills) {
+    for (int i = 0; i < n; ++i)
+        fills.points.push_back(s[i]);
+    fills.points.push_back(s[0]);
+    fills.ends.push_back(static_cast<int>(fills.points.size()));
+}
+
+// A plain face's polygon, when its sides are short enough to be drawn straight.
+bool AppendIfStraight(const CPoint* s, int n, PanoramaParts* fills) {
+    for (int i = 0; i < n; ++i) {
+        const int j = (i + 1) % n;
+        if (std::abs(static_cast<double>(s[j].x) - s[i].x) > PanoramaTracer::kStraight ||
+            std::abs(static_cast<double>(s[j].y) - s[i].y) > PanoramaTracer::kStraight)
+            return false;
+    }
+    if (fills)
+        AppendClosed(s, n, *fills);
+    return true;
+}
+
+} // namespace
+
+bool PanoramaTracer::PlainFace(const Face& f, PanoramaParts* fills) const {
     const Vertex* const corners[4] = {f.pV0, f.pV1, f.pV2, f.pV3};
     const int n = f.pV3 ? 4 : 3;
     const bool stereographic = Stereographic();
+    if (m_vertexSides) {
+        // Corners strictly on one side of the seam's plane are off the seam and the axis, no
+        // side's midpoint is on that plane and no side crosses it; kind 7 asks them in front
+        // too. What is left of the test below is the sides' lengths.
+        unsigned all = kRightOfSeam | kLeftOfSeam | kAheadOfEye;
+        CPoint s[4];
+        for (int i = 0; i < n; ++i) {
+            const Vertex* v = corners[i];
+            all &= v >= m_cameraBase && v < m_cameraBase + m_cameraCount
+                       ? m_vertexSides[v - m_cameraBase]
+                       : 0u;
+            s[i] = CPoint{v->sx, v->sy};
+        }
+        const unsigned ahead = stereographic ? unsigned{kAheadOfEye} : 0u;
+        if ((all & (kRightOfSeam | kLeftOfSeam)) != 0 && (all & ahead) == ahead)
+            return AppendIfStraight(s, n, fills);
+    }
     Point c[4];
     CPoint s[4];
     for (int i = 0; i < n; ++i) {
@@ -467,12 +510,8 @@ bool PanoramaTracer::PlainFace(const Face& f, PanoramaParts& fills) const {
                 return false;
         }
     }
-    // AppendSidePoints over one-piece sides of two points each: every side's first point is
-    // the one before it, so only the very first is kept.
-    for (int i = 0; i < n; ++i)
-        fills.points.push_back(s[i]);
-    fills.points.push_back(s[0]);
-    fills.ends.push_back(static_cast<int>(fills.points.size()));
+    if (fills)
+        AppendClosed(s, n, *fills);
     return true;
 }
 

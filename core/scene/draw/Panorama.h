@@ -65,7 +65,18 @@ public:
         m_cameraBase = base;
         m_cameraPoints = points;
         m_cameraCount = count;
+        m_vertexSides = nullptr;
     }
+    // Where each of those points lies, as VertexSide gives it: a face whose corners are all on
+    // one side of the seam's plane (and, kind 7, in front) can meet nothing, which PlainFace
+    // then knows from these bytes without the points.
+    enum : std::uint8_t { kRightOfSeam = 1, kLeftOfSeam = 2, kAheadOfEye = 4 };
+    static std::uint8_t VertexSide(const Point& p) {
+        return static_cast<std::uint8_t>((p.x > 0.0 ? kRightOfSeam : 0) |
+                                         (p.x < 0.0 ? kLeftOfSeam : 0) |
+                                         (p.z >= 0.0 ? kAheadOfEye : 0));
+    }
+    void UseVertexSides(const std::uint8_t* sides) { m_vertexSides = sides; }
 
     // Subdivision stops after this many halvings of a segment even where the curve still
     // turns (next to the eye, or under a huge zoom).
@@ -110,7 +121,9 @@ public:
     // sides are short enough to be drawn straight: for such a face the polygon TraceFace gives
     // is its corners' screen points closed back to the first, decided here from the corners
     // alone. Appends it and returns true; otherwise adds nothing and returns false.
-    bool PlainFace(const Face& f, PanoramaParts& fills) const;
+    bool PlainFace(const Face& f, PanoramaParts& fills) const { return PlainFace(f, &fills); }
+    // The same answer, the polygon not written (its sides drawn as lines instead).
+    bool IsPlainFace(const Face& f) const { return PlainFace(f, nullptr); }
 
 private:
     // TraceFace's steps: whether the face meets nothing (every side one piece, off the seam
@@ -119,6 +132,7 @@ private:
     bool MeetsNothing(const Vertex* const* corners, const SideOfFace* sides, int n) const;
     static void AppendSidePoints(const SideOfFace* sides, int n, PanoramaParts& fills);
     void TakePieces(const SideOfFace* sides, int n);
+    bool PlainFace(const Face& f, PanoramaParts* fills) const;
     bool Stereographic() const { return m_t.m_nKind == PK_STEREOGRAPHIC; }
     Point Camera(const Vertex& v) const;
     // The known screen points are those of corners, from the frame's projection.
@@ -150,6 +164,7 @@ private:
     const Vertex* m_cameraBase = nullptr;
     const Point* m_cameraPoints = nullptr;
     std::size_t m_cameraCount = 0;
+    const std::uint8_t* m_vertexSides = nullptr; // VertexSide of each camera point, or null
     bool m_throughBehind = false; // kind 7: an outline met the direction straight behind
     double m_faceDirection = 0.0; // kind 7: the direction of the face's corners about the axis
 };
@@ -162,6 +177,7 @@ struct PanoramaFrame {
         std::uint32_t fills, fillsEnd;       // its polygons there
         std::uint32_t outlines, outlinesEnd; // its outline stretches there (cut faces)
         bool whole;
+        bool plain; // whole from its corners (PlainFace), not traced
     };
     struct Segment {
         std::uint32_t part; // the thread's Side record it went to
@@ -169,6 +185,7 @@ struct PanoramaFrame {
         bool throughBehind;
     };
     std::vector<PanoramaTracer::Point> camera;
+    std::vector<std::uint8_t> vertexSides;  // PanoramaTracer::VertexSide of each camera point
     std::vector<std::uint32_t> untraced[2]; // faces not plain (PlainFace), by their place
     std::vector<std::uint32_t> needed;      // segments to trace this frame, in order
     std::vector<Segment> segments;          // theirs, in the same order
@@ -178,4 +195,12 @@ struct PanoramaFrame {
     std::vector<COLORREF> colours; // the filled faces' colours, by their place
     std::vector<Traced> traced;
     PanoramaParts fills[2], outlines[2];
+    // Outlines on a surface whose outlines are lines: per segment of the side table, the ways
+    // the plain faces walk it (LineRun's bits), and the sides so walked as lines, per thread.
+    std::vector<std::uint8_t> lineWays[2];
+    struct Line {
+        CPoint ends[2];
+        unsigned ways;
+    };
+    std::vector<Line> lines[2];
 };

@@ -100,14 +100,20 @@ public:
         : m_s(s), m_t(t), m_block(block), m_nBlock(nBlock), m_table(table),
           m_frame(frame), m_tracers{PanoramaTracer(t), PanoramaTracer(t)} {}
 
-    void Draw(CDC* dc, int type, const DepthEntry* depthList) {
+    void Draw(CDC* dc, const FramePlan& plan) {
+        const int type = plan.type;
         CameraPoints();
-        ListFaces(type, depthList);
+        ListFaces(plan);
         StartTracers();
-        PlainFaces();
+        const bool lines = type == DT_OUTLINES && dc->OutlinesAreLines();
+        PlainFaces(lines);
+        if (lines)
+            PlainSidesAsLines();
         TraceSides();
         TraceFaces();
-        DrawFaces(dc, type);
+        if (lines)
+            DrawPlainLines(dc);
+        DrawFaces(dc, type, lines);
     }
 
 private:
@@ -115,30 +121,48 @@ private:
 
     void CameraPoints() {
         m_frame.camera.resize(m_nBlock);
+        m_frame.vertexSides.resize(m_nBlock);
         ShareOut(m_nBlock, kParallelFrom, [&](std::uint32_t, std::size_t from, std::size_t to) {
             for (std::size_t i = from; i < to; ++i) {
                 float x, y, z;
                 m_t.CameraPoint(m_block[i].x, m_block[i].y, m_block[i].z, x, y, z);
-                m_frame.camera[i] = PanoramaTracer::Point{x, y, z};
+                const PanoramaTracer::Point p{x, y, z};
+                m_frame.camera[i] = p;
+                m_frame.vertexSides[i] = PanoramaTracer::VertexSide(p);
             }
         });
     }
 
-    void ListFaces(int type, const DepthEntry* depthList) {
+    // The faces drawn, in drawing order. A face's corners are read only when some vertex is
+    // not in front, and a shaded frame's entries are taken by their indices where the plan
+    // has them: the list's links lead all over the pool, one miss waiting for the last.
+    void ListFaces(const FramePlan& plan) {
+        const bool every = plan.everyVertexInFront;
         m_frame.faces.clear();
         m_frame.shades.clear();
-        if (type == DT_OUTLINES) {
+        const auto add = [&](const Face& f, int shade) {
+            if (FaceDrawn(f, false, every)) {
+                m_frame.faces.push_back(&f);
+                m_frame.shades.push_back(shade);
+            }
+        };
+        if (plan.type == DT_OUTLINES) {
             for (const Face* f = m_s.m_pFaces; f; f = f->pNext)
-                if (FaceDrawn(*f, false, false)) {
-                    m_frame.faces.push_back(f);
-                    m_frame.shades.push_back(0);
-                }
+                add(*f, 0);
+        } else if (plan.depthIndexed) {
+            m_frame.faces.reserve(plan.depthCount);
+            m_frame.shades.reserve(plan.depthCount);
+            for (std::size_t k = 0; k < plan.depthCount; ++k) {
+                if (k + 16 < plan.depthCount)
+                    __builtin_prefetch(&plan.pool[plan.order[k + 16]]);
+                if (!every && k + 8 < plan.depthCount)
+                    PrefetchCorners(*plan.pool[plan.order[k + 8]].pFace);
+                const DepthEntry& d = plan.pool[plan.order[k]];
+                add(*d.pFace, d.nShade);
+            }
         } else {
-            for (const DepthEntry* d = depthList; d; d = d->pNext)
-                if (FaceDrawn(*d->pFace, false, false)) {
-                    m_frame.faces.push_back(d->pFace);
-                    m_frame.shades.push_back(d->nShade);
-                }
+            for (const DepthEntry* d = plan.depthList; d; d = d->pNext)
+                add(*d->pFace, d->nShade);
         }
         m_frame.traced.resize(m_frame.faces.size());
     }
@@ -146,6 +170,7 @@ private:
     void StartTracers() {
         for (int part = 0; part < 2; ++part) {
             m_tracers[part].UseCameraPoints(m_block, m_frame.camera.data(), m_nBlock);
+            m_tracers[part].UseVertexSides(m_frame.vertexSides.data());
             m_frame.fills[part].Clear();
             m_frame.outlines[part].Clear();
             m_frame.sides[part].pieces.clear();
@@ -155,25 +180,37 @@ private:
 
     // The faces that meet nothing and are small, most of a large mesh, straight from their
     // corners; the others are left for tracing.
-    void PlainFaces() {
+    // With `lines`, the ways the plain faces walk their sides are marked too, per thread.
+    void PlainFaces(bool lines) {
         PanoramaFrame& frame = m_frame;
-        for (int part = 0; part < 2; ++part)
+        const std::vector<std::uint32_t>& faceSides = m_table.FaceSides();
+        for (int part = 0; part < 2; ++part) {
             frame.untraced[part].clear();
+            if (lines)
+                frame.lineWays[part].assign(m_table.Segments().size(), 0);
+        }
         ShareOut(frame.faces.size(), kParallelFrom,
                  [&](std::uint32_t part, std::size_t from, std::size_t to) {
                      PanoramaParts fills = std::move(frame.fills[part]); // as in TraceFaces
                      std::vector<std::uint32_t> untraced = std::move(frame.untraced[part]);
                      for (std::size_t k = from; k < to; ++k) {
+                         // The face's record well before its corners, which it names.
+                         if (k + 24 < to)
+                             __builtin_prefetch(frame.faces[k + 24]);
                          if (k + 8 < to)
                              PrefetchCorners(*frame.faces[k + 8]);
                          PanoramaFrame::Traced& r = frame.traced[k];
                          r.part = part;
                          r.fills = static_cast<std::uint32_t>(fills.Count());
                          r.outlines = r.outlinesEnd = 0;
-                         r.whole = m_tracers[part].PlainFace(*frame.faces[k], fills);
+                         r.whole = lines ? m_tracers[part].IsPlainFace(*frame.faces[k])
+                                         : m_tracers[part].PlainFace(*frame.faces[k], fills);
+                         r.plain = r.whole;
                          r.fillsEnd = static_cast<std::uint32_t>(fills.Count());
                          if (!r.whole)
                              untraced.push_back(static_cast<std::uint32_t>(k));
+                         else if (lines)
+                             MarkWays(faceSides, *frame.faces[k], frame.lineWays[part].data());
                      }
                      frame.fills[part] = std::move(fills);
                      frame.untraced[part] = std::move(untraced);
@@ -251,6 +288,7 @@ private:
                                  (side & CurveCache::kSideReversed) != 0, g.throughBehind};
                          }
                          r.whole = m_tracers[part].TraceFace(face, refs, fills, outlines);
+                         r.plain = false;
                          r.fillsEnd = static_cast<std::uint32_t>(fills.Count());
                          r.outlinesEnd = static_cast<std::uint32_t>(outlines.Count());
                      }
@@ -259,9 +297,59 @@ private:
                  });
     }
 
+    // A plain face's outline is its straight sides, each walked one way; where outlines are
+    // lines of one pen, a union of pixels, each side the plain faces share is drawn once, in
+    // each way they walk it, as the fisheye's outlines are.
+    void MarkWays(const std::vector<std::uint32_t>& faceSides, const Face& face,
+                  std::uint8_t* ways) const {
+        const std::size_t i = static_cast<std::size_t>(&face - m_s.m_pFaces) * 4;
+        for (std::size_t j = 0; j < 4; ++j) {
+            const std::uint32_t side = faceSides[i + j];
+            if (side == CurveCache::kNoFaceSide)
+                continue;
+            ways[side & ~CurveCache::kSideReversed] |= static_cast<std::uint8_t>(
+                side & CurveCache::kSideReversed ? LineRun::kBackwards : LineRun::kForwards);
+        }
+    }
+
+    void PlainSidesAsLines() {
+        PanoramaFrame& frame = m_frame;
+        const auto& ends = m_table.Segments();
+        frame.lines[1].clear(); // when one thread takes them all
+        SplitInHalves(ends.size(), kParallelFrom,
+                      [&](std::uint32_t part, std::size_t from, std::size_t to) {
+                          // The two threads' vectors are neighbours: work on a local one.
+                          std::vector<PanoramaFrame::Line> lines = std::move(frame.lines[part]);
+                          lines.clear();
+                          for (std::size_t g = from; g < to; ++g) {
+                              const unsigned ways = frame.lineWays[0][g] | frame.lineWays[1][g];
+                              if (ways == 0)
+                                  continue;
+                              const Vertex& a = *ends[g].first;
+                              const Vertex& b = *ends[g].second;
+                              lines.push_back({{CPoint{a.sx, a.sy}, CPoint{b.sx, b.sy}}, ways});
+                          }
+                          frame.lines[part] = std::move(lines);
+                      });
+    }
+
+    static const CPoint* PlainLine(const void* source, std::size_t k, int& count, unsigned& ways) {
+        const PanoramaFrame& frame = *static_cast<const PanoramaFrame*>(source);
+        const std::size_t first = frame.lines[0].size();
+        const PanoramaFrame::Line& line = k < first ? frame.lines[0][k] : frame.lines[1][k - first];
+        count = 2;
+        ways = line.ways;
+        return line.ends;
+    }
+
+    void DrawPlainLines(CDC* dc) {
+        dc->Lines(LineRun{m_frame.lines[0].size() + m_frame.lines[1].size(), &PlainLine, &m_frame});
+    }
+
     // The faces in order: each stretch of whole faces as one run of polygons, which draws what
-    // they would drawn one by one, and each cut face between on its own.
-    void DrawFaces(CDC* dc, int type) {
+    // they would drawn one by one, and each cut face between on its own; with `plainDrawn`,
+    // the plain faces are left out, their sides drawn already.
+    void DrawFaces(CDC* dc, int type, bool plainDrawn) {
         PanoramaFrame& frame = m_frame;
         const std::size_t n = frame.faces.size();
         const bool filled = type != DT_OUTLINES;
@@ -280,8 +368,12 @@ private:
         nullBrush.CreateStockObject(NULL_BRUSH);
         CBrush* previousBrush = filled ? nullptr : dc->SelectObject(&nullBrush);
         for (std::size_t k = 0; k < n;) {
+            if (plainDrawn && frame.traced[k].plain) {
+                ++k;
+                continue;
+            }
             std::size_t end = k;
-            while (end < n && frame.traced[end].whole)
+            while (end < n && frame.traced[end].whole && !(plainDrawn && frame.traced[end].plain))
                 ++end;
             if (end > k) {
                 const WholeFaces run{&frame, k};
@@ -344,7 +436,7 @@ public:
         const Vertex* const block = f.scene.VertexBlock(n);
         f.scene.PrepareSides();
         PanoramaFacesFrame(f.scene, f.transform, block, n, f.caches.Curves(), *f.caches.panorama)
-            .Draw(f.dc, f.plan.type, f.plan.depthList);
+            .Draw(f.dc, f.plan);
     }
     const char* Name() const override { return "panorama, sides shared"; }
 };
