@@ -54,8 +54,7 @@ const Golden kGoldens[] = {
      "data/dom.dat"},
     // A calibrated fisheye: stretched, off centre and distorted.
     {"dom_fisheye_lens_calibrated",
-     "--lens kb:180,170,390.5,310.2,0.08,-0.03,0.01,-0.002 --yaw 0.5 --pitch 1.3",
-     "data/dom.dat"},
+     "--lens kb:180,170,390.5,310.2,0.08,-0.03,0.01,-0.002 --yaw 0.5 --pitch 1.3", "data/dom.dat"},
     {"dom_stereographic_outside", "--projection 7 --zoom 100 --overlay lens --size 400x300",
      "data/dom.dat"},
     {"dom_stereographic_inside_wire",
