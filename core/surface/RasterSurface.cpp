@@ -40,6 +40,12 @@ void DrawImageText(QImage& image, int x, int y, const std::string& utf8Text, COL
 
 namespace {
 
+// A pixel coordinate from a value that may lie far outside any picture (a box of ints
+// widened by a pen): clamped before the conversion, which would otherwise overflow.
+int PixelOf(double v) {
+    return static_cast<int>(std::clamp(v, -2147483648.0, 2147483647.0));
+}
+
 constexpr double kMargin = 8.0; // pixels beyond the image that clipped lines may reach
 
 } // namespace
@@ -389,10 +395,10 @@ void RasterSurface::WideLine(const Band& band, double x0, double y0, double x1, 
                      x0, y0, x1, y1))
         return;
     const double dx = x1 - x0, dy = y1 - y0, len2 = dx * dx + dy * dy;
-    const int xa = std::max(0, static_cast<int>(std::floor(std::min(x0, x1) - r)));
-    const int xb = std::min(m_width - 1, static_cast<int>(std::ceil(std::max(x0, x1) + r)));
-    const int ya = std::max(band.top, static_cast<int>(std::floor(std::min(y0, y1) - r)));
-    const int yb = std::min(band.bottom - 1, static_cast<int>(std::ceil(std::max(y0, y1) + r)));
+    const int xa = std::max(0, PixelOf(std::floor(std::min(x0, x1) - r)));
+    const int xb = std::min(m_width - 1, PixelOf(std::ceil(std::max(x0, x1) + r)));
+    const int ya = std::max(band.top, PixelOf(std::floor(std::min(y0, y1) - r)));
+    const int yb = std::min(band.bottom - 1, PixelOf(std::ceil(std::max(y0, y1) + r)));
     // Pixel centres are at +0.5 from the pixel's corner; the line's points name pixels.
     for (int y = ya; y <= yb; ++y) {
         for (int x = xa; x <= xb; ++x) {
@@ -641,10 +647,10 @@ void RasterSurface::FillEllipse(const Band& band, int left, int top, int right, 
     if (rx <= 0.0 || ry <= 0.0)
         return;
     const double half = std::max(s.penWidth, 1) / 2.0;
-    const int xa = std::max(0, static_cast<int>(std::floor(l - half)));
-    const int xb = std::min(m_width - 1, static_cast<int>(std::ceil(r + half)));
-    const int ya = std::max(band.top, static_cast<int>(std::floor(t - half)));
-    const int yb = std::min(band.bottom - 1, static_cast<int>(std::ceil(b + half)));
+    const int xa = std::max(0, PixelOf(std::floor(l - half)));
+    const int xb = std::min(m_width - 1, PixelOf(std::ceil(r + half)));
+    const int ya = std::max(band.top, PixelOf(std::floor(t - half)));
+    const int yb = std::min(band.bottom - 1, PixelOf(std::ceil(b + half)));
     // The curve sits half a pixel inside the box, through the centres of its edge pixels.
     const double ex = std::max(rx - 0.5, 0.5), ey = std::max(ry - 0.5, 0.5);
     for (int y = ya; y <= yb; ++y) {
