@@ -225,68 +225,26 @@ BENCHMARK(BM_FrameScaling)
     ->ArgNames({"projection", "triangles", "model"})
     ->Unit(benchmark::kMillisecond);
 
-// The model's own look at 1M triangles with one and with four samples a pixel, drawn in turn
-// so that both meet the same state of the machine: the counters are their medians and ratio.
-void BM_LookSamples(benchmark::State& state) {
-    CScena* scene = TorusScene(state, 1000000);
-    if (!scene)
-        return;
-    CameraState cameras[2] = {TorusCamera(static_cast<int>(state.range(0)), 3),
-                              TorusCamera(static_cast<int>(state.range(0)), 3)};
-    cameras[1].m_nLookSamples = 4;
-    FrameBrushes brushes;
-    QImage image(801, 601, QImage::Format_RGB32);
-    std::vector<double> times[2];
-    for (auto _ : state) {
-        for (int k = 0; k < 2; ++k) {
-            DrawOnce(image, cameras[k], *scene); // the rays of this sample count
-            const auto start = std::chrono::steady_clock::now();
-            DrawOnce(image, cameras[k], *scene);
-            times[k].push_back(
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                    .count());
-        }
-    }
-    double median[2];
-    for (int k = 0; k < 2; ++k) {
-        std::vector<double>& t = times[k];
-        std::nth_element(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(t.size() / 2), t.end());
-        median[k] = t.empty() ? 0.0 : t[t.size() / 2];
-    }
-    state.counters["one_ms"] = median[0];
-    state.counters["four_ms"] = median[1];
-    state.counters["ratio"] = median[0] > 0.0 ? median[1] / median[0] : 0.0;
-}
-BENCHMARK(BM_LookSamples)
-    ->ArgsProduct({{PK_LINEAR, PK_SPH_EQUIDISTANT, PK_EQUIRECTANGULAR}})
-    ->ArgNames({"projection"})
-    ->Iterations(7)
-    ->Unit(benchmark::kMillisecond);
-
-// A curved frame of the 1M torus against a linear one, drawn in turn, so that both meet the
-// same state of a machine whose speed drifts by a third within minutes: the counters are the
-// median time of each and their ratio. Each is drawn twice in a row and timed the second
-// time, when the raster has parted its rows for that kind of frame, as in a drag.
-// Two kinds of frame of the torus of `triangles` drawn in turn, so that both meet the same
+// Two cameras' frames of the torus of `triangles` drawn in turn, so that both meet the same
 // state of a machine whose speed drifts by a third within minutes: the counters are the
 // median time of each (under the names given) and their ratio. Each is drawn twice in a row
-// and timed the second time, when the raster has parted its rows for that kind of frame, as
-// in a drag.
-void DrawInTurn(benchmark::State& state, int triangles, int baseKind, int kind, int model,
-                const char* baseName, const char* name) {
+// and timed the second time, when the raster has parted its rows for that kind of frame (and
+// the model's own look has its rays), as in a drag.
+void DrawCamerasInTurn(benchmark::State& state, int triangles, const CameraState (&cameras)[2],
+                       const char* baseName, const char* name) {
     CScena* scene = TorusScene(state, triangles);
     if (!scene)
         return;
-    CameraState cameras[2] = {TorusCamera(baseKind, model), TorusCamera(kind, model)};
+    CameraState drawn[2] = {cameras[0], cameras[1]};
     FrameBrushes brushes;
     QImage image(801, 601, QImage::Format_RGB32);
-    DrawOnce(image, cameras[1], *scene); // builds the side table, as in DrawFrames
+    DrawOnce(image, drawn[1], *scene); // builds the side table, as in DrawFrames
     std::vector<double> times[2];
     for (auto _ : state) {
         for (int k = 0; k < 2; ++k) {
-            DrawOnce(image, cameras[k], *scene);
+            DrawOnce(image, drawn[k], *scene);
             const auto start = std::chrono::steady_clock::now();
-            DrawOnce(image, cameras[k], *scene);
+            DrawOnce(image, drawn[k], *scene);
             times[k].push_back(
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                     .count());
@@ -302,6 +260,26 @@ void DrawInTurn(benchmark::State& state, int triangles, int baseKind, int kind, 
     state.counters[name] = median[1];
     state.counters["ratio"] = median[0] > 0.0 ? median[1] / median[0] : 0.0;
 }
+
+// The same for two projection kinds in one drawing type.
+void DrawInTurn(benchmark::State& state, int triangles, int baseKind, int kind, int model,
+                const char* baseName, const char* name) {
+    const CameraState cameras[2] = {TorusCamera(baseKind, model), TorusCamera(kind, model)};
+    DrawCamerasInTurn(state, triangles, cameras, baseName, name);
+}
+
+// The model's own look at 1M triangles with one and with four samples a pixel.
+void BM_LookSamples(benchmark::State& state) {
+    CameraState cameras[2] = {TorusCamera(static_cast<int>(state.range(0)), 3),
+                              TorusCamera(static_cast<int>(state.range(0)), 3)};
+    cameras[1].m_nLookSamples = 4;
+    DrawCamerasInTurn(state, 1000000, cameras, "one_ms", "four_ms");
+}
+BENCHMARK(BM_LookSamples)
+    ->ArgsProduct({{PK_LINEAR, PK_SPH_EQUIDISTANT, PK_EQUIRECTANGULAR}})
+    ->ArgNames({"projection"})
+    ->Iterations(7)
+    ->Unit(benchmark::kMillisecond);
 
 // A curved frame of the 1M torus against a linear one.
 void BM_CurvedOverLinear(benchmark::State& state) {
