@@ -2,6 +2,8 @@
 // camera matrix of nine numbers and four distortion coefficients under a known name.
 #include "render/LensFile.h"
 
+#include "render/TextValues.h"
+
 #include <cctype>
 #include <cerrno>
 #include <clocale>
@@ -11,16 +13,6 @@
 #include <vector>
 
 namespace {
-
-bool Number(const std::string& text, double& value) {
-    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    if (text.empty())
-        return false;
-    char* end = nullptr;
-    errno = 0;
-    value = strtod_l(text.c_str(), &end, c);
-    return end == text.c_str() + text.size() && std::isfinite(value);
-}
 
 bool Finish(FisheyeLens& lens) {
     if (!(lens.fx > 0.0) || !(lens.fy > 0.0))
@@ -73,7 +65,7 @@ bool ListAfter(const std::string& text, std::size_t from, std::vector<double>& o
         if (c == ',' || std::isspace(static_cast<unsigned char>(c))) {
             if (!token.empty()) {
                 double v;
-                if (!Number(token, v))
+                if (!ParseFiniteDouble(token, v))
                     return false;
                 out.push_back(v);
                 token.clear();
@@ -104,9 +96,12 @@ bool ParseLensText(const std::string& text, FisheyeLens& lens) {
     std::size_t start = 3;
     for (;;) {
         const std::size_t comma = text.find(',', start);
+        // A space after a comma is allowed, as strtod allows it.
+        const std::size_t first = text.find_first_not_of(" \t", start);
         double x;
-        if (!Number(
-                text.substr(start, comma == std::string::npos ? std::string::npos : comma - start),
+        if (first == std::string::npos ||
+            !ParseFiniteDouble(
+                text.substr(first, comma == std::string::npos ? std::string::npos : comma - first),
                 x))
             return false;
         v.push_back(x);

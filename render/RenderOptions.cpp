@@ -3,6 +3,7 @@
 #include "render/RenderOptions.h"
 
 #include "render/LensFile.h"
+#include "render/TextValues.h"
 #include "scene/LoadLimits.h"
 #include "transform/ReferenceFrames.h"
 
@@ -11,6 +12,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <locale.h>
 
 namespace {
@@ -37,14 +39,9 @@ bool ParseFloat(const std::string& text, float& value) {
     return end == text.c_str() + text.size() && std::isfinite(value);
 }
 
-bool EndsWith(const std::string& s, const char* suffix) {
-    const std::string end = suffix;
-    if (s.size() <= end.size())
-        return false;
-    for (std::size_t i = 0; i < end.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(s[s.size() - end.size() + i])) != end[i])
-            return false;
-    return true;
+// A picture file's name: more than its ending, which ends in `suffix` in any case.
+bool NamesA(const std::string& s, const char* suffix) {
+    return s.size() > std::strlen(suffix) && EndsWithNoCase(s, suffix);
 }
 
 bool ParseSize(const std::string& text, int& w, int& h) {
@@ -311,7 +308,7 @@ const OptionRow kOptions[] = {
      "názov súboru .exr alebo .png",
      [](RenderOptions& o, const std::string& v) {
          o.depthPath = v;
-         return EndsWith(v, ".exr") || EndsWith(v, ".png");
+         return NamesA(v, ".exr") || NamesA(v, ".png");
      }},
     {"--normals", "SÚBOR",
      "zapíše aj normály plôch v súradniciach kamery (x vpravo,\n"
@@ -319,7 +316,7 @@ const OptionRow kOptions[] = {
      "názov súboru .exr alebo .png",
      [](RenderOptions& o, const std::string& v) {
          o.normalsPath = v;
-         return EndsWith(v, ".exr") || EndsWith(v, ".png");
+         return NamesA(v, ".exr") || NamesA(v, ".png");
      }},
     {"--cubemap", "6x1|3x2",
      "kocková mapa: šesť stien po 90° veľkosti --size (štvorec,\n"

@@ -2,6 +2,8 @@
 // different show than the one written.
 #include "render/Sequence.h"
 
+#include "render/TextValues.h"
+
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -19,16 +21,6 @@
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
-
-bool ParseDouble(const std::string& text, double& value) {
-    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0])))
-        return false;
-    char* end = nullptr;
-    errno = 0;
-    value = strtod_l(text.c_str(), &end, c);
-    return end == text.c_str() + text.size() && std::isfinite(value);
-}
 
 bool ParseWhole(const std::string& text, int& value) {
     const char* first = text.data();
@@ -130,7 +122,7 @@ bool ParseCsv(const std::string& text, const std::string& name, double fps,
         CameraKey key;
         for (std::size_t i = 0; i < cells.size(); ++i) {
             double v;
-            if (!ParseDouble(Trimmed(cells[i]), v)) {
+            if (!ParseFiniteDouble(Trimmed(cells[i]), v)) {
                 error = where() + ": hodnota „" + Trimmed(cells[i]) + "“ stĺpca " + columns[i] +
                         " nie je konečné číslo";
                 return false;
@@ -279,7 +271,7 @@ bool ParseOrbit(const std::string& text, Orbit& orbit) {
         return false;
     double v[4];
     for (std::size_t i = 0; i < parts.size(); ++i)
-        if (!ParseDouble(parts[i], v[i]))
+        if (!ParseFiniteDouble(parts[i], v[i]))
             return false;
     orbit = {v[0], v[1], std::nullopt, std::nullopt};
     if (parts.size() > 2)

@@ -7,6 +7,7 @@
 #include "render/LensFile.h"
 #include "render/PanoramaMetadata.h"
 #include "render/RenderJob.h"
+#include "render/TextValues.h"
 #include "scene/LoadProgress.h"
 #include "scene/SceneData.h"
 #include "transform/ReferenceFrames.h"
@@ -38,16 +39,6 @@ constexpr int kMaxRasterSide = 16384; // pixels; keeps a PNG frame within 1 GiB
 
 void Fail(const std::string& message) {
     std::fprintf(stderr, "vidorama-render: %s\n", message.c_str());
-}
-
-bool EndsWithNoCase(const std::string& s, const char* suffix) {
-    const std::size_t n = std::strlen(suffix);
-    if (s.size() < n)
-        return false;
-    for (std::size_t i = 0; i < n; ++i)
-        if (std::tolower(static_cast<unsigned char>(s[s.size() - n + i])) != suffix[i])
-            return false;
-    return true;
 }
 
 std::string FolderOf(const std::string& path);

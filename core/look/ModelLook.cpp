@@ -119,10 +119,7 @@ bool LensRay(const CViewTransform& t, double u, double v, double& x, double& y, 
         return false;
     double th = std::min(td, lens.edge);
     for (int i = 0; i < 30; ++i) {
-        const double t2 = th * th;
-        const double slope =
-            1.0 +
-            t2 * (3 * lens.k[0] + t2 * (5 * lens.k[1] + t2 * (7 * lens.k[2] + t2 * 9 * lens.k[3])));
+        const double slope = FisheyeSlope(lens, th);
         const double step = (FisheyeDistorted(lens, th) - td) / slope;
         th = std::clamp(th - step, 0.0, lens.edge);
         if (std::fabs(step) < 1e-15)
@@ -481,15 +478,11 @@ private:
         const double td = FisheyeDistorted(lens, std::min(theta, lens.edge));
         m_c.f[2 * i] = static_cast<float>(lens.fx * td * cx + lens.cx - m_cx);
         m_c.f[2 * i + 1] = static_cast<float>(lens.fy * td * cy + m_cy - lens.cy);
-        const auto slope = [&](double t) {
-            const double t2 = t * t;
-            return 1.0 + t2 * (3 * lens.k[0] +
-                               t2 * (5 * lens.k[1] + t2 * (7 * lens.k[2] + t2 * 9 * lens.k[3])));
-        };
         const auto stretch = [&](double t) {
             return t > 1e-9 ? FisheyeDistorted(lens, t) / std::sin(t) : 1.0;
         };
-        const double most = std::max({slope(theta), slope(thm), stretch(theta), stretch(thm)});
+        const double most = std::max(
+            {FisheyeSlope(lens, theta), FisheyeSlope(lens, thm), stretch(theta), stretch(thm)});
         m_c.lip[i] =
             thm < lens.edge ? static_cast<float>(1.05 * std::max(lens.fx, lens.fy) * most) : 0.0f;
     }

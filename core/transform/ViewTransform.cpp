@@ -412,18 +412,19 @@ double FisheyeDistorted(const FisheyeLens& lens, double theta) {
     return theta * (1.0 + t2 * (lens.k[0] + t2 * (lens.k[1] + t2 * (lens.k[2] + t2 * lens.k[3]))));
 }
 
+double FisheyeSlope(const FisheyeLens& lens, double theta) {
+    const double t2 = theta * theta;
+    return 1.0 +
+           t2 * (3 * lens.k[0] + t2 * (5 * lens.k[1] + t2 * (7 * lens.k[2] + t2 * 9 * lens.k[3])));
+}
+
 double FisheyeMaxTheta(const FisheyeLens& lens) {
     // theta_d's slope, 1 + 3 k1 t^2 + 5 k2 t^4 + 7 k3 t^6 + 9 k4 t^8, first reaching zero.
     constexpr double kQuarter = PANORAMA_PI / 2.0;
     constexpr int kSteps = 4096;
-    const auto slope = [&](double t) {
-        const double t2 = t * t;
-        return 1.0 + t2 * (3 * lens.k[0] +
-                           t2 * (5 * lens.k[1] + t2 * (7 * lens.k[2] + t2 * 9 * lens.k[3])));
-    };
     for (int i = 1; i <= kSteps; ++i) {
         const double t = kQuarter * i / kSteps;
-        if (!(slope(t) > 0.0))
+        if (!(FisheyeSlope(lens, t) > 0.0))
             return kQuarter * (i - 1) / kSteps;
     }
     return kQuarter;

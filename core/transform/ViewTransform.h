@@ -29,8 +29,9 @@ struct FisheyeLens {
     bool operator==(const FisheyeLens&) const = default;
 };
 
-// theta_d of a lens at theta.
+// theta_d of a lens at theta, and its slope there.
 double FisheyeDistorted(const FisheyeLens& lens, double theta);
+double FisheyeSlope(const FisheyeLens& lens, double theta);
 // The field's edge: the largest angle, at most 90 degrees, up to which theta_d grows (beyond
 // it a lens model no longer says where a direction lies).
 double FisheyeMaxTheta(const FisheyeLens& lens);
