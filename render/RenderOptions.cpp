@@ -116,7 +116,8 @@ const OptionRow kOptions[] = {
      "0 lineárna, 1 cylindrická horizontálna, 2 cylindrická\n"
      "vertikálna, 3 ekvidištantná, 4 ekvivalentná, 5 ortografická,\n"
      "6 panoráma 360° (ekvirektangulárna), 7 stereografická,\n"
-     "8 kalibrovaný objektív rybie oko (--lens)",
+     "8 kalibrovaný objektív rybie oko (--lens), 9 ekvidištantné\n"
+     "rybie oko cez celú sféru (360°)",
      "celé číslo",
      [](RenderOptions& o, const std::string& v) { return ParseInt(v, o.camera.m_nProjection); }},
     {"--lens", "kb:FX,FY,CX,CY,K1,K2,K3,K4|SÚBOR",
@@ -138,7 +139,8 @@ const OptionRow kOptions[] = {
      }},
     {"--zoom", "N",
      "zväčšenie (predvolené 200; pri projekcii 6 celá sféra\n"
-     "na šírku obrazu)",
+     "na šírku obrazu, pri projekcii 9 celá sféra v kruhu\n"
+     "vpísanom do obrazu)",
      "celé číslo",
      [](RenderOptions& o, const std::string& v) {
          o.zoomGiven = true;
@@ -280,12 +282,12 @@ const OptionRow kOptions[] = {
     {"--dome", "[DEG]",
      "kupolový obraz (dome master): štvorcový ekvidištantný\n"
      "objektív s DEG stupňami cez priemer kruhu (predvolené 180,\n"
-     "najviac 180), kamera hľadí nahor, predok je dole; bez --size\n"
+     "najviac 360), kamera hľadí nahor, predok je dole; bez --size\n"
      "1024x1024; mimo kruhu pozadie",
-     "stupne od 1 do 180",
+     "stupne od 1 do 360",
      [](RenderOptions& o, const std::string& v) {
          float deg;
-         if (!ParseFloat(v, deg) || !(deg >= 1.0f) || !(deg <= 180.0f))
+         if (!ParseFloat(v, deg) || !(deg >= 1.0f) || !(deg <= 360.0f))
              return false;
          o.dome = deg;
          return true;
@@ -349,8 +351,8 @@ const OptionRow* FindOption(const std::string& name) {
     return nullptr;
 }
 
-// A dome master is a kind-3 frame: square, looking up, its zoom putting DEG/2 from the
-// zenith on the inscribed circle.
+// A dome master is square, looking up, its zoom putting DEG/2 from the zenith on the inscribed
+// circle: a kind-3 frame up to 180 degrees, beyond that kind 9, which sees behind the eye.
 bool SetUpDome(RenderOptions& o, std::string& error) {
     if (o.dome == 0.0) {
         if (o.domeTiltGiven) {
@@ -372,9 +374,14 @@ bool SetUpDome(RenderOptions& o, std::string& error) {
                 "x" + std::to_string(o.height);
         return false;
     }
-    o.camera.m_nProjection = PK_SPH_EQUIDISTANT;
     const double halfAngle = o.dome / 2.0 * PANORAMA_PI / 180.0;
-    o.camera.m_nZoom = static_cast<int>(std::lround(o.width / 2.0 / halfAngle));
+    if (o.dome > 180.0) {
+        o.camera.m_nProjection = PK_FISHEYE_FULL;
+        o.camera.m_dFisheyeReach = halfAngle;
+    } else {
+        o.camera.m_nProjection = PK_SPH_EQUIDISTANT;
+        o.camera.m_nZoom = static_cast<int>(std::lround(o.width / 2.0 / halfAngle));
+    }
     o.camera.m_fPitch = static_cast<float>(o.domeTilt * PANORAMA_PI / 180.0);
     return true;
 }
@@ -448,6 +455,15 @@ bool CheckSequence(RenderOptions& o, std::string& error) {
 }
 
 } // namespace
+
+double DefaultPanoramaZoom(const RenderOptions& o, int kind) {
+    if (kind == PK_EQUIRECTANGULAR)
+        return o.width / (2.0 * PANORAMA_PI);
+    if (kind != PK_FISHEYE_FULL)
+        return 0.0;
+    const double reach = o.dome > 180.0 ? o.camera.m_dFisheyeReach : PANORAMA_PI;
+    return std::min(o.width, o.height) / 2.0 / reach;
+}
 
 const char* RenderUsage() {
     static const std::string text = [] {
@@ -558,8 +574,8 @@ bool ParseRenderOptions(const std::vector<std::string>& args, RenderOptions& o,
         error = "projekcia 8 potrebuje objektív: zadajte --lens";
         return false;
     }
-    if (o.camera.m_nProjection == PK_EQUIRECTANGULAR && !o.zoomGiven)
-        o.camera.m_dPanoramaZoom = o.width / (2.0 * PANORAMA_PI);
+    if (!o.zoomGiven)
+        o.camera.m_dPanoramaZoom = DefaultPanoramaZoom(o, o.camera.m_nProjection);
     if (o.outPath.empty() && !o.info) {
         error = "chýba výstupný súbor -o VÝSTUP.png, VÝSTUP.jpg alebo VÝSTUP.svg";
         return false;

@@ -64,4 +64,8 @@ struct RenderOptions {
 bool ParseRenderOptions(const std::vector<std::string>& args, RenderOptions& options,
                         std::string& error);
 
+// The zoom kinds 6 and 9 take when none is asked for: kind 6 the whole sphere across the
+// width, kind 9 its reach (the dome's, else the whole sphere) on the inscribed circle; 0 (the
+// integer zoom) for the other kinds.
+double DefaultPanoramaZoom(const RenderOptions& o, int kind);
 const char* RenderUsage();

@@ -481,12 +481,10 @@ int RenderSequence(CScena& scene, RenderOptions& o, bool png, std::string& error
         int aim[3] = {startAim[0], startAim[1], startAim[2]};
         bool distanceSet = false;
         CameraAtFrame(o.path, i, o.camera, aim, distanceSet);
-        // The whole sphere across the width in kind 6 unless a zoom is asked for, whatever
-        // kind the sequence starts in.
+        // Kinds 6 and 9 fit the whole sphere unless a zoom is asked for, whatever kind the
+        // sequence starts in.
         o.camera.m_dPanoramaZoom =
-            o.camera.m_nProjection == PK_EQUIRECTANGULAR && !o.zoomGiven && !keyedZoom
-                ? o.width / (2.0 * PANORAMA_PI)
-                : 0.0;
+            !o.zoomGiven && !keyedZoom ? DefaultPanoramaZoom(o, o.camera.m_nProjection) : 0.0;
         scene.m_aim.x = aim[0];
         scene.m_aim.y = aim[1];
         scene.m_aim.z = aim[2];

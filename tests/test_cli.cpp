@@ -444,7 +444,8 @@ TEST(Renderer, SequencesGiveTheSameFilesHoweverTheyAreSplit) {
 }
 
 // A 180-degree dome master is the equidistant fisheye looking up at the zoom that puts the
-// horizon on the inscribed circle, with the background outside the circle.
+// horizon on the inscribed circle, with the background outside the circle; a wider one is the
+// whole-sphere fisheye.
 TEST(Renderer, DomeMasterIsTheFisheyeLookingUpInsideItsCircle) {
     TempFile dir("out.txt", "");
     const std::string dom = SourcePath("data/dom.dat");
@@ -477,9 +478,26 @@ TEST(Renderer, DomeMasterIsTheFisheyeLookingUpInsideItsCircle) {
         }
     EXPECT_EQ(inside, circle); // every pixel of the circle
     EXPECT_EQ(outside, 200 * 200 - circle);
+    // Wider than 180 degrees the dome is the whole-sphere fisheye: 360 degrees is kind 9 at its
+    // own default zoom, the direction straight behind on the circle.
+    const QImage full = render(".full.png", {"--dome", "360"});
+    const QImage sphere = render(".sphere.png", {"--projection", "9", "--pitch", "0"});
+    ASSERT_FALSE(full.isNull());
+    int same = 0;
+    circle = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x) {
+            const double dx = x + 0.5 - 100, dy = y + 0.5 - 100;
+            if (dx * dx + dy * dy <= 100.0 * 100.0) {
+                ++circle;
+                same += full.pixel(x, y) == sphere.pixel(x, y);
+            }
+        }
+    EXPECT_EQ(same, circle);
+    EXPECT_NE(full, dome);
     const std::vector<std::vector<std::string>> bad = {
         {dom, "-o", dir.Path() + ".a.png", "--dome", "--size", "300x200"},
-        {dom, "-o", dir.Path() + ".b.png", "--dome", "200"},
+        {dom, "-o", dir.Path() + ".b.png", "--dome", "400"},
         {dom, "-o", dir.Path() + ".c.png", "--dome", "--zoom", "50"},
         {dom, "-o", dir.Path() + ".d.svg", "--dome"},
         {dom, "-o", dir.Path() + ".e.png", "--dome-tilt", "20"},

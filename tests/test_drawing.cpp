@@ -277,8 +277,9 @@ TEST_F(FrameFixture, LensOutlineRadii) {
          1,
          {"MoveTo 68,0", "LineTo 68,601 pen=#0000ff/2", "MoveTo 732,0",
           "LineTo 732,601 pen=#0000ff/2"}},
+        {200, 9, {"Ellipse -228,-328 1028,928 pen=#0000ff/2 brush=none"}}, // 200 * pi
         {200, 0, {}},
-        {200, 9, {}},
+        {200, 10, {}},
     };
     for (const auto& c : cases) {
         CameraState camera;
@@ -369,7 +370,7 @@ TEST(DrawScene, SharedSidesWithAnEndOnTheLeastRow) {
 // The same on a mesh large enough for the work to be split between two threads.
 TEST(DrawScene, SharedSidesOnALargeMesh) {
     auto s = SceneFrom("big.dat", GridMesh(100)); // enough vertices to split the projection too
-    for (int kind = 0; kind <= PK_STEREOGRAPHIC; ++kind) {
+    for (int kind : {0, 1, 2, 3, 4, 5, 6, 7, int{PK_FISHEYE_FULL}}) {
         SCOPED_TRACE("projection " + std::to_string(kind));
         CViewTransform t = Camera(kind, 400);
         t.m_nDistance = 300;

@@ -119,7 +119,7 @@ TEST(ReferenceSwitch, RandomFramesAreTheSameDrawnThePlainWay) {
     for (const auto& scene : scenes) {
         CScena loaded;
         ASSERT_EQ(LoadSceneFile(loaded, scene.scene), LoadOutcome::Loaded);
-        for (int kind = 0; kind <= 7; ++kind)
+        for (int kind : {0, 1, 2, 3, 4, 5, 6, 7, 9})
             for (const int model : scene.models)
                 for (int round = 0; round < 3; ++round) {
                     const std::string args =

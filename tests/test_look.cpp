@@ -110,11 +110,12 @@ int Differences(const QImage& a, const QImage& b) {
 
 } // namespace
 
-// The bound of each triangle's samples never leaves one out: every kind, from outside the
-// scene and from within it (faces all around, across the seam and over the poles).
+// The bound of each triangle's samples never leaves one out: every kind (kind 9 whole and
+// clipped), from outside the scene and from within it (faces all around, across the seam and over
+// the poles).
 TEST(ModelLook, QuickBoundsDrawWhatEverySampleTriedDraws) {
     const LookTexture checker = Checker(8);
-    for (int kind = 0; kind <= PK_FISHEYE_LENS; ++kind)
+    for (int kind = 0; kind <= PK_FISHEYE_FULL; ++kind)
         for (int seed = 0; seed < 4; ++seed) {
             std::mt19937 rng(static_cast<unsigned>(100 * kind + seed));
             CScena scene;
@@ -123,9 +124,10 @@ TEST(ModelLook, QuickBoundsDrawWhatEverySampleTriedDraws) {
             const bool inside = seed >= 2;
             std::uniform_real_distribution<float> angle(0.0f, 6.0f);
             // Outside, zoomed in far enough that the small faces cover several samples.
-            const CViewTransform t =
-                Camera(kind, angle(rng), angle(rng) / 2, inside ? 50 + 100 * seed : 600,
-                       inside ? 30 : 200, 96, 64);
+            CViewTransform t = Camera(kind, angle(rng), angle(rng) / 2,
+                                      inside ? 50 + 100 * seed : 600, inside ? 30 : 200, 96, 64);
+            // Kind 9 over the whole sphere and as a 270-degree dome.
+            t.m_dFisheyeReach = seed % 2 ? PANORAMA_PI : 0.75 * PANORAMA_PI;
             LookFrameOptions o;
             o.samples = seed % 2 ? 1 : 4;
             const QImage quick = Draw(scene, t, 96, 64, o);
@@ -322,7 +324,7 @@ TEST(ModelLook, DepthIsTheDistanceAlongEachRay) {
     CScena scene;
     InstallMesh(wall, scene);
     constexpr int kW = 48, kH = 36;
-    for (int kind = 0; kind <= PK_FISHEYE_LENS; ++kind) {
+    for (int kind = 0; kind <= PK_FISHEYE_FULL; ++kind) {
         // Level, on the +y side at 1500: the wall (y = 0) lies 1500 ahead.
         const CViewTransform t = Camera(kind, 0.0f, 1.5707964f, 1500, 40, kW, kH);
         std::vector<float> depth(kW * kH), normals(3 * kW * kH);

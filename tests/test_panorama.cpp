@@ -1,5 +1,6 @@
-// The two projections that see behind the eye: their pixels, the seam and pole cuts of the
-// equirectangular one, the bound of the stereographic one, and what 360-degree viewers read.
+// The projections that see behind the eye: their pixels, the seam and pole cuts of the
+// equirectangular one, the bound of the stereographic one and of the whole-sphere fisheye, and
+// what 360-degree viewers read.
 #include "ProcessUtil.h"
 #include "TestUtil.h"
 
@@ -46,6 +47,7 @@ TEST(PanoramaProjection, WorkedExamples) {
     const struct {
         int kind, x, y, z, sx, sy;
         bool seen;
+        double reach = kPi; // kind 9's
     } cases[] = {
         {PK_EQUIRECTANGULAR, 0, 0, 500, 400, 300, true},
         {PK_EQUIRECTANGULAR, 500, 0, 0, 557, 300, true},   // azimuth pi/2: 100 * 1.5707963
@@ -61,9 +63,21 @@ TEST(PanoramaProjection, WorkedExamples) {
         {PK_STEREOGRAPHIC, 100, 0, -500, 1146, 300, false}, // beyond 150 degrees: on the bound
         {PK_STEREOGRAPHIC, 0, 0, -500, 1146, 300, false},   // straight behind: to the right
         {PK_STEREOGRAPHIC, 0, 0, 0, 400, 300, false},
+        {PK_FISHEYE_FULL, 0, 0, 500, 400, 300, true},
+        {PK_FISHEYE_FULL, 500, 0, 0, 557, 300, true},    // 100 * pi/2
+        {PK_FISHEYE_FULL, 0, -500, 0, 400, 457, true},   // down is down
+        {PK_FISHEYE_FULL, 500, 0, -500, 635, 300, true}, // 135 degrees: 100 * 3pi/4
+        {PK_FISHEYE_FULL, 0, 0, -500, 714, 300, true},   // straight behind: the rim, to the right
+        {PK_FISHEYE_FULL, 0, 1, -500, 400, -13, true},   // just above it: by the rim, at the top
+        {PK_FISHEYE_FULL, 0, 0, 0, 400, 300, false},
+        // A 270-degree dome: beyond 135 degrees on its rim, in the point's own direction.
+        {PK_FISHEYE_FULL, 500, 0, -500, 635, 300, true, 3 * kPi / 4},
+        {PK_FISHEYE_FULL, 0, -100, -500, 400, 535, false, 3 * kPi / 4},
+        {PK_FISHEYE_FULL, 0, 0, -500, 635, 300, false, 3 * kPi / 4},
     };
     for (const auto& c : cases) {
-        const CViewTransform t = Eye(c.kind, 100, 400, 300);
+        CViewTransform t = Eye(c.kind, 100, 400, 300);
+        t.m_dFisheyeReach = c.reach;
         int sx, sy;
         const bool seen = t.Project(c.x, c.y, c.z, sx, sy);
         EXPECT_EQ(sx, c.sx) << c.kind << ": " << c.x << "," << c.y << "," << c.z;
@@ -207,10 +221,25 @@ bool RayHits(const Triangle& c, double dx, double dy, double dz) {
 // images and compared with rays cast through every pixel.
 TEST(PanoramaFaces, CoverWhatARayCastSees) {
     std::mt19937 rng(13);
-    for (int kind : {PK_EQUIRECTANGULAR, PK_STEREOGRAPHIC}) {
+    // Kind 9 over the whole sphere (the direction straight behind on the rim) and as a
+    // 270-degree dome (clipped at its bound).
+    // Over the whole sphere only faces around or through that direction are cut.
+    const struct {
+        int kind;
+        double reach;
+        int leastCut; // of the 150 faces
+    } lenses[] = {{PK_EQUIRECTANGULAR, kPi, 20},
+                  {PK_STEREOGRAPHIC, kPi, 20},
+                  {PK_FISHEYE_FULL, kPi, 10},
+                  {PK_FISHEYE_FULL, 3 * kPi / 4, 20}};
+    for (const auto& lens : lenses) {
+        const int kind = lens.kind;
         const int w = 128, h = kind == PK_EQUIRECTANGULAR ? 64 : 128;
-        const double zoom = kind == PK_EQUIRECTANGULAR ? w / (2 * kPi) : 8.0;
-        const CViewTransform t = Eye(kind, zoom, w / 2, h / 2);
+        const double zoom = kind == PK_EQUIRECTANGULAR ? w / (2 * kPi)
+                            : kind == PK_FISHEYE_FULL  ? (w / 2 - 1) / lens.reach
+                                                       : 8.0;
+        CViewTransform t = Eye(kind, zoom, w / 2, h / 2);
+        t.m_dFisheyeReach = lens.reach;
         int cut = 0;
         for (int trial = 0; trial < 150; ++trial) {
             Triangle c = RandomTriangle(rng);
@@ -236,7 +265,7 @@ TEST(PanoramaFaces, CoverWhatARayCastSees) {
                 scene.DrawScene(&surface, DT_FILLED, t);
             }
             // Rays through a 4 x 4 grid in every pixel: how many hit, of how many that lie
-            // within the picture (kind 7: within the bound; kind 6: on the sphere).
+            // within the picture (kinds 7 and 9: within the bound; kind 6: on the sphere).
             constexpr int kGrid = 4;
             constexpr int kNear = 1;
             std::vector<int> hits(static_cast<std::size_t>(w * h)), valid(hits.size());
@@ -261,8 +290,9 @@ TEST(PanoramaFaces, CoverWhatARayCastSees) {
                             d[2] = std::cos(el) * std::cos(az);
                         } else {
                             const double r = std::hypot(px, py);
-                            const double theta = 2 * std::atan(r / (2 * zoom));
-                            if (theta > STEREOGRAPHIC_MAX_ANGLE)
+                            const double theta =
+                                kind == PK_FISHEYE_FULL ? r / zoom : 2 * std::atan(r / (2 * zoom));
+                            if (theta > t.BoundAngle())
                                 continue;
                             d[0] = std::sin(theta) * px / r;
                             d[1] = std::sin(theta) * py / r;
@@ -280,6 +310,8 @@ TEST(PanoramaFaces, CoverWhatARayCastSees) {
             auto pixel = [&](const double* p, int& sx, int& sy) {
                 if (kind == PK_EQUIRECTANGULAR)
                     t.EquirectangularPixel(p[0], p[1], p[2], 1, 0.0, sx, sy);
+                else if (kind == PK_FISHEYE_FULL)
+                    t.FullFisheyePixel(p[0], p[1], p[2], 0.0, sx, sy);
                 else
                     t.StereographicPixel(p[0], p[1], p[2], 0.0, sx, sy);
                 if (sx >= 0 && sx < w && sy >= 0 && sy < h)
@@ -345,7 +377,7 @@ TEST(PanoramaFaces, CoverWhatARayCastSees) {
                                 << "," << c[1][2] << " " << c[2][0] << "," << c[2][1] << ","
                                 << c[2][2];
         }
-        EXPECT_GT(cut, 20) << "the cases reach the cuts";
+        EXPECT_GT(cut, lens.leastCut) << "the cases reach the cuts, kind " << kind;
     }
 }
 
@@ -461,7 +493,7 @@ TEST(PanoramaFaces, PlainFacesAreWhatTracingGives) {
         {"beside the seam", 7, -20, -500, false},
     };
     std::mt19937 rng(29);
-    for (int kind : {PK_EQUIRECTANGULAR, PK_STEREOGRAPHIC}) {
+    for (int kind : {PK_EQUIRECTANGULAR, PK_STEREOGRAPHIC, PK_FISHEYE_FULL}) {
         for (double zoom : {0.4, 20.0, 120.0, 700.0}) { // the smallest: the image in a few pixels
             const CViewTransform t = Eye(kind, zoom, 400, 300);
             for (const auto& place : places) {

@@ -202,7 +202,7 @@ TEST(StartView, RealShapesOpenWholeAndSeen) {
 // from another program is the start angles, aimed at the middle of its box.
 TEST(StartView, FramingFitsEveryKindFromEveryDirection) {
     for (const char* scene : {"data/dom.dat", "data/kocka.asc", "tests/import/letter_f.stl"}) {
-        for (int kind = 0; kind <= 7; ++kind)
+        for (int kind : {0, 1, 2, 3, 4, 5, 6, 7, 9})
             for (const char* angles : {"", "--yaw 2.5 --pitch 0.4", "--pitch 3 --roll 1"}) {
                 SCOPED_TRACE(std::string(scene) + " kind " + std::to_string(kind) + " " + angles);
                 CScena s;

@@ -132,7 +132,7 @@ bool LensRay(const CViewTransform& t, double u, double v, double& x, double& y, 
     return true;
 }
 
-// The angle from the axis at radius rho of the azimuthal kinds 3, 4, 5 and 7; false past
+// The angle from the axis at radius rho of the azimuthal kinds 3, 4, 5, 7 and 9; false past
 // their field.
 bool AzimuthalAngle(const CViewTransform& t, double rho, double& theta) {
     const double zoom = t.m_nZoom, zp = t.PanoramaZoom();
@@ -157,6 +157,11 @@ bool AzimuthalAngle(const CViewTransform& t, double rho, double& theta) {
             return false;
         theta = 2.0 * std::atan(rho / (2.0 * zp));
         return theta <= STEREOGRAPHIC_MAX_ANGLE;
+    case PK_FISHEYE_FULL:
+        if (!(zp > 0.0))
+            return false;
+        theta = rho / zp;
+        return theta <= t.BoundAngle();
     default:
         return false;
     }
@@ -233,11 +238,13 @@ bool PictureRay(const CViewTransform& t, double u, double v, float d[3]) {
 }
 
 // What the look keeps between frames: the rays (they follow from the kind, zoom, size and
-// sample count alone), the depth buffer's storage and the corner normals.
+// sample count alone, with kind 8's lens and kind 9's reach), the depth buffer's storage and
+// the corner normals.
 struct LookCaches {
     struct RayKey {
         int kind = -1, zoom = 0, w = 0, h = 0, n = 0, cx = 0, cy = 0;
-        double zp = 0.0;
+        double zp = 0.0, reach = 0.0;
+        FisheyeLens lens;
         bool operator==(const RayKey&) const = default;
     } rayKey;
     // Fresh memory is first touched by the threads that fill it, in parallel: on a virtual
@@ -331,7 +338,9 @@ private:
     }
 
     void PrepareRays() {
-        const LookCaches::RayKey key{m_kind, m_zoom, m_w, m_h, m_n, m_cx, m_cy, m_t.PanoramaZoom()};
+        const LookCaches::RayKey key{
+            m_kind,    m_zoom, m_w, m_h, m_n, m_cx, m_cy, m_t.PanoramaZoom(), m_t.m_dFisheyeReach,
+            m_t.m_lens};
         if (key == m_c.rayKey && !m_c.rays.Empty())
             return;
         Room(m_c.rays, std::size_t(m_w) * m_h * m_n * 3);
@@ -434,41 +443,53 @@ private:
                 lip = zp / c; // the azimuth's 1 / cos(el), the elevation's 1
             break;
         }
-        default: {
-            const double theta = std::atan2(std::sqrt(x * x + y * y), z);
-            const double thm = theta + kNear;
-            const double n = std::sqrt(x * x + y * y);
-            const double cx = n > 0 ? x / n : 1.0, cy = n > 0 ? y / n : 0.0;
-            double rho = 0;
-            switch (m_kind) {
-            case PK_SPH_EQUIDISTANT:
-                rho = zoom * theta;
-                lip = thm < 2.8 ? zoom * std::max(1.0, thm / std::sin(thm)) : 0.0;
-                break;
-            case PK_SPH_EQUAL_AREA:
-                rho = 2.0 * zoom * std::sin(theta / 2);
-                lip = thm < 2.8 ? zoom / std::cos(thm / 2) : 0.0;
-                break;
-            case PK_SPH_ORTHOGRAPHIC:
-                rho = zoom * n;
-                lip = zoom;
-                break;
-            case PK_FISHEYE_LENS:
-                ProjectLensVertex(i, theta, thm, cx, cy);
+        default:
+            if (!AzimuthalPoint(i, x, y, z, u, v, lip))
                 return;
-            default: // stereographic
-                rho = 2.0 * zp * std::tan(theta / 2);
-                lip = thm < 2.8 ? zp / (std::cos(thm / 2) * std::cos(thm / 2)) : 0.0;
-                break;
-            }
-            u = rho * cx;
-            v = rho * cy;
             break;
-        }
         }
         m_c.f[2 * i] = static_cast<float>(u);
         m_c.f[2 * i + 1] = static_cast<float>(v);
         m_c.lip[i] = static_cast<float>(lip);
+    }
+
+    // The azimuthal kinds 3, 4, 5, 7, 8 and 9: the picture point (u, v) and the pixels per
+    // radian near it of the unit direction (x, y, z); false where kind 8 stored them itself.
+    bool AzimuthalPoint(std::size_t i, double x, double y, double z, double& u, double& v,
+                        double& lip) {
+        const double zoom = m_zoom, zp = m_t.PanoramaZoom();
+        const double theta = std::atan2(std::sqrt(x * x + y * y), z);
+        const double thm = theta + kNear;
+        const double n = std::sqrt(x * x + y * y);
+        const double cx = n > 0 ? x / n : 1.0, cy = n > 0 ? y / n : 0.0;
+        double rho = 0;
+        switch (m_kind) {
+        case PK_SPH_EQUIDISTANT:
+        case PK_FISHEYE_FULL: { // kind 9 in the panoramas' zoom
+            const double scale = m_kind == PK_FISHEYE_FULL ? zp : zoom;
+            rho = scale * theta;
+            lip = thm < 2.8 ? scale * std::max(1.0, thm / std::sin(thm)) : 0.0;
+            break;
+        }
+        case PK_SPH_EQUAL_AREA:
+            rho = 2.0 * zoom * std::sin(theta / 2);
+            lip = thm < 2.8 ? zoom / std::cos(thm / 2) : 0.0;
+            break;
+        case PK_SPH_ORTHOGRAPHIC:
+            rho = zoom * n;
+            lip = zoom;
+            break;
+        case PK_FISHEYE_LENS:
+            ProjectLensVertex(i, theta, thm, cx, cy);
+            return false;
+        default: // stereographic
+            rho = 2.0 * zp * std::tan(theta / 2);
+            lip = thm < 2.8 ? zp / (std::cos(thm / 2) * std::cos(thm / 2)) : 0.0;
+            break;
+        }
+        u = rho * cx;
+        v = rho * cy;
+        return true;
     }
 
     // Kind 8 is anisotropic and off centre: the point itself, and the larger focal length
@@ -677,13 +698,14 @@ private:
         return count;
     }
 
-    // Kinds 3, 4, 5 and 7: a ring sector around the centre of the picture.
+    // Kinds 3, 4, 5, 7, 8 and 9: a ring sector around the centre of the picture.
     int BoundAzimuthal(const double c[3], double r, Box out[1]) const {
         const bool lens = m_kind == PK_FISHEYE_LENS;
         const FisheyeLens& l = m_t.m_lens;
-        const double field = m_kind == PK_STEREOGRAPHIC ? STEREOGRAPHIC_MAX_ANGLE
-                             : lens                     ? l.edge
-                                                        : kPi / 2;
+        const double field = m_kind == PK_STEREOGRAPHIC || m_kind == PK_FISHEYE_FULL
+                                 ? m_t.BoundAngle()
+                             : lens ? l.edge
+                                    : kPi / 2;
         // The lens's picture is stretched by its two focal lengths about its principal point.
         const double ku = lens ? l.fx : 1.0, kv = lens ? l.fy : 1.0;
         const double du = lens ? l.cx - m_cx : 0.0, dv = lens ? m_cy - l.cy : 0.0;
@@ -702,6 +724,8 @@ private:
                 return zoom * std::sin(th);
             case PK_FISHEYE_LENS:
                 return FisheyeDistorted(l, th);
+            case PK_FISHEYE_FULL:
+                return zp * th;
             default:
                 return 2.0 * zp * std::tan(th / 2);
             }

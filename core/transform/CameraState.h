@@ -12,7 +12,8 @@ struct CameraState {
     int m_nZoom = 200;
     int m_nModel = 2;       // 1 wire, 3 the model's own look, anything else filled surfaces
     int m_nLookSamples = 4; // samples per pixel of the model's own look
-    // When positive, the zoom of kinds 6 and 7 instead of m_nZoom (see CViewTransform).
+    // When positive, the zoom of kinds 6, 7 and 9 instead of m_nZoom (see CViewTransform).
     double m_dPanoramaZoom = 0.0;
-    FisheyeLens m_lens; // kind 8's lens
+    FisheyeLens m_lens;                   // kind 8's lens
+    double m_dFisheyeReach = PANORAMA_PI; // kind 9's largest angle (see CViewTransform)
 };

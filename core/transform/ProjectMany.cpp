@@ -342,7 +342,9 @@ void LimitProjectManyLanes(int lanes) {
 
 void CViewTransform::ProjectMany(const int* x, const int* y, const int* z, std::size_t n, int* sx,
                                  int* sy, bool* inFront) const {
-    const bool curved = IsPanoramaKind(m_nKind)
+    // Kind 9 has no lanes of its own: Project draws it.
+    const bool curved = m_nKind == PK_FISHEYE_FULL ? false
+                        : IsPanoramaKind(m_nKind)
                             ? PanoramaZoom() > 0.0 && PanoramaZoom() <= (1 << 20)
                             : m_nKind >= PK_CYL_HORIZONTAL && m_nKind <= PK_SPH_ORTHOGRAPHIC &&
                                   m_nZoom > 0 && m_nZoom <= (1 << 20);

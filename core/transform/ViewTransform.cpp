@@ -116,6 +116,25 @@ void FisheyePixel(const FisheyeLens& lens, double X, double Y, double Z, int& sx
     sy = WrapAdd(TruncToInt(oy), TruncToInt(v - oy));
 }
 
+// Kinds 6, 7 and 9 see behind the eye: "in front" is seen at all, not at the eye itself and
+// within the largest angle.
+bool ProjectBehind(const CViewTransform& t, float X, float Y, float Z, int& sx, int& sy) {
+    const bool atEye = X == 0.0f && Y == 0.0f && Z == 0.0f;
+    switch (t.m_nKind) {
+    case PK_EQUIRECTANGULAR:
+        t.EquirectangularPixel(X, Y, Z, 1, 0.0, sx, sy);
+        return !atEye;
+    case PK_STEREOGRAPHIC:
+        t.StereographicPixel(X, Y, Z, 0.0, sx, sy);
+        return !atEye && StereographicTan(X, Y, Z) <= STEREOGRAPHIC_MAX_TAN;
+    default: {
+        t.FullFisheyePixel(X, Y, Z, 0.0, sx, sy);
+        const double n = std::sqrt(static_cast<double>(X) * X + static_cast<double>(Y) * Y);
+        return !atEye && PanoramaAtan2(n, Z) <= t.BoundAngle();
+    }
+    }
+}
+
 } // namespace
 
 bool CViewTransform::Project(int x, int y, int z, int& sx, int& sy) const {
@@ -196,18 +215,13 @@ bool CViewTransform::Project(int x, int y, int z, int& sx, int& sy) const {
         sy = WrapSub(m_nCenterY, TruncToInt(std::sin(static_cast<double>(phi)) * rho));
         break;
     }
-    case PK_EQUIRECTANGULAR: {
-        EquirectangularPixel(X, Y, Z, 1, 0.0, sx, sy);
-        return X != 0.0f || Y != 0.0f || Z != 0.0f;
-    }
     case PK_FISHEYE_LENS:
         FisheyePixel(m_lens, X, Y, Z, sx, sy);
         break;
-    case PK_STEREOGRAPHIC: {
-        StereographicPixel(X, Y, Z, 0.0, sx, sy);
-        return (X != 0.0f || Y != 0.0f || Z != 0.0f) &&
-               StereographicTan(X, Y, Z) <= STEREOGRAPHIC_MAX_TAN;
-    }
+    case PK_EQUIRECTANGULAR:
+    case PK_STEREOGRAPHIC:
+    case PK_FISHEYE_FULL:
+        return ProjectBehind(*this, X, Y, Z, sx, sy);
     default:
         sx = 0;
         sy = 0;
@@ -405,6 +419,32 @@ void CViewTransform::StereographicPixel(double X, double Y, double Z, double pol
     const double uy = n > 0.0 ? Y / n : std::sin(poleDirection);
     sx = WrapAdd(m_nCenterX, TruncToInt(r * ux));
     sy = WrapSub(m_nCenterY, TruncToInt(r * uy));
+}
+
+// The angle from PanoramaAtan2, so that the same point gives the same pixel on every machine.
+void CViewTransform::FullFisheyePixel(double X, double Y, double Z, double poleDirection, int& sx,
+                                      int& sy) const {
+    const double n = std::sqrt(X * X + Y * Y);
+    const double r = PanoramaZoom() * std::min(PanoramaAtan2(n, Z), BoundAngle());
+    const double ux = n > 0.0 ? X / n : std::cos(poleDirection);
+    const double uy = n > 0.0 ? Y / n : std::sin(poleDirection);
+    sx = WrapAdd(m_nCenterX, TruncToInt(r * ux));
+    sy = WrapSub(m_nCenterY, TruncToInt(r * uy));
+}
+
+double CViewTransform::BoundAngle() const {
+    if (m_nKind == PK_STEREOGRAPHIC)
+        return STEREOGRAPHIC_MAX_ANGLE;
+    // NaN and values out of range, from a state set by hand, fall back to the whole sphere.
+    return m_dFisheyeReach >= FULL_FISHEYE_MIN_REACH && m_dFisheyeReach <= PANORAMA_PI
+               ? m_dFisheyeReach
+               : PANORAMA_PI;
+}
+
+double CViewTransform::BoundRadius() const {
+    if (m_nKind == PK_STEREOGRAPHIC)
+        return 2.0 * PanoramaZoom() * STEREOGRAPHIC_MAX_TAN;
+    return PanoramaZoom() * BoundAngle();
 }
 
 double FisheyeDistorted(const FisheyeLens& lens, double theta) {

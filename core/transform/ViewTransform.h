@@ -15,6 +15,7 @@ enum ProjectionKind : int {
     PK_EQUIRECTANGULAR = 6, // the whole sphere: azimuth and elevation as x and y
     PK_STEREOGRAPHIC = 7,   // nearly the whole sphere, from the point opposite the view
     PK_FISHEYE_LENS = 8,    // a calibrated fisheye lens (FisheyeLens), up to 90 degrees
+    PK_FISHEYE_FULL = 9,    // equidistant up to the whole sphere (m_dFisheyeReach)
 };
 
 // The fisheye model OpenCV calibrates (cv::fisheye, Kannala and Brandt's): focal lengths and
@@ -42,7 +43,12 @@ void FisheyeImagePoint(const FisheyeLens& lens, double X, double Y, double Z, do
 
 // The kinds that see behind the eye: their edges and faces are traced with their cuts.
 inline bool IsPanoramaKind(int kind) {
-    return kind == PK_EQUIRECTANGULAR || kind == PK_STEREOGRAPHIC;
+    return kind == PK_EQUIRECTANGULAR || kind == PK_STEREOGRAPHIC || kind == PK_FISHEYE_FULL;
+}
+// Of those, the kinds measured about the viewing axis, out to a bound circle: the direction
+// straight behind the eye has no direction of its own there.
+inline bool IsAxialPanoramaKind(int kind) {
+    return kind == PK_STEREOGRAPHIC || kind == PK_FISHEYE_FULL;
 }
 
 // Kinds 6 and 7 measure their angles against the double-precision pi.
@@ -53,6 +59,9 @@ constexpr double PANORAMA_PI = 3.141592653589793;
 constexpr double STEREOGRAPHIC_MAX_ANGLE = PANORAMA_PI * 5.0 / 6.0;
 // tan(STEREOGRAPHIC_MAX_ANGLE / 2) = tan(75 degrees) = 2 + sqrt(3).
 constexpr double STEREOGRAPHIC_MAX_TAN = 3.7320508075688772;
+
+// Kind 9 reaches at least this far from the view direction (narrower domes are kind 3's).
+constexpr double FULL_FISHEYE_MIN_REACH = PANORAMA_PI / 2.0;
 
 // The angle of (x, y) from the x axis, -pi to pi, as kinds 6 and 7 compute it: within 4e-15
 // of the true angle, and the same on every machine (no library arctangent decides a pixel).
@@ -86,7 +95,7 @@ public:
     // The camera-space point of a model point, exactly as Project forms it: X to the right,
     // Y up, Z the depth (the distance added), each rounded to single precision.
     void CameraPoint(int x, int y, int z, float& X, float& Y, float& Z) const;
-    // The zoom of kinds 6 and 7 in pixels per radian.
+    // The zoom of kinds 6, 7 and 9 in pixels per radian.
     double PanoramaZoom() const {
         return m_dPanoramaZoom > 0.0 ? m_dPanoramaZoom : static_cast<double>(m_nZoom);
     }
@@ -99,6 +108,14 @@ public:
     // of its own and takes `poleDirection` (radians from the screen's right toward its top).
     void StereographicPixel(double X, double Y, double Z, double poleDirection, int& sx,
                             int& sy) const;
+    // Kind 9's pixel: zoom * the angle from the view direction, out to the reach; the point
+    // straight behind takes `poleDirection` as kind 7's does.
+    void FullFisheyePixel(double X, double Y, double Z, double poleDirection, int& sx,
+                          int& sy) const;
+    // Kinds 7 and 9: the largest angle from the view direction shown, and the radius in pixels
+    // of the circle it makes.
+    double BoundAngle() const;
+    double BoundRadius() const;
     // The same screen point and answer as Project, much faster under the curved projections:
     // the pixel is found from the exact geometry and checked to lie far enough from a pixel
     // boundary that Project's single-precision steps cannot move it across; where it does not,
@@ -119,6 +136,9 @@ public:
     double m_dPanoramaZoom = 0.0;
     // Kind 8's lens.
     FisheyeLens m_lens;
+    // Kind 9's largest angle from the view direction, FULL_FISHEYE_MIN_REACH to pi: half the
+    // field across the picture's circle.
+    double m_dFisheyeReach = PANORAMA_PI;
 
 private:
     void MultiplyRight(const float a[4][4]);

@@ -149,10 +149,10 @@ void DrawLensOutline(CDC* pDC, const CameraState& camera) {
         pDC->LineTo(left, top);
         break;
     }
-    case PK_STEREOGRAPHIC: {
+    case PK_STEREOGRAPHIC:
+    case PK_FISHEYE_FULL: {
         // The circle of the largest angle shown.
-        const double zoom = g_viewTransform.PanoramaZoom();
-        const int r = TruncToInt(2.0 * zoom * STEREOGRAPHIC_MAX_TAN);
+        const int r = TruncToInt(g_viewTransform.BoundRadius());
         pDC->Ellipse(WrapSub(cx, r), WrapSub(cy, r), WrapAdd(cx, r), WrapAdd(cy, r));
         break;
     }
@@ -187,6 +187,7 @@ void BuildFrameTransform(CViewTransform& t, const CameraState& camera, const Ver
     t.m_nZoom = camera.m_nZoom;
     t.m_dPanoramaZoom = camera.m_dPanoramaZoom;
     t.m_lens = camera.m_lens;
+    t.m_dFisheyeReach = camera.m_dFisheyeReach;
 }
 
 void DrawFrame(CDC* pDC, CameraState& camera, CScena& scene, bool bAimOverlay, bool bReadout,

@@ -22,7 +22,8 @@ const char* const kHelp =
     "  --up X      os modelu, ktorá smeruje hore (inak podľa súboru; z, ak ju neurčuje)\n"
     "  --projection K\n"
     "              projekcia na začiatku: 0 lineárna, 1 a 2 cylindrické, 3 až 5 rybie oko,\n"
-    "              6 panoráma 360° (ekvirektangulárna), 7 stereografická\n"
+    "              6 panoráma 360° (ekvirektangulárna), 7 stereografická, 9 rybie oko\n"
+    "              cez celú sféru (360°)\n"
     "  --memory-limit MiB\n"
     "              najviac pamäte pre model (predvolené 1536 MiB) a pre čítačku modelov\n"
     "              (predvolené 24-násobok veľkosti súboru, aspoň 1 GiB, najviac štvrtina\n"
@@ -91,8 +92,10 @@ int main(int argc, char** argv) {
     if (parser.isSet(projection)) {
         bool ok = false;
         const int kind = parser.value(projection).toInt(&ok);
-        if (!ok || kind < PK_LINEAR || kind > PK_STEREOGRAPHIC) {
-            std::fprintf(stderr, "vidorama: voľba --projection očakáva celé číslo 0 až 7\n");
+        // Kind 8 needs a calibrated lens, which only vidorama-render reads.
+        if (!ok || kind < PK_LINEAR || kind > PK_FISHEYE_FULL || kind == PK_FISHEYE_LENS) {
+            std::fprintf(stderr,
+                         "vidorama: voľba --projection očakáva celé číslo 0 až 7 alebo 9\n");
             return 2;
         }
         CVIDORView::s_startProjection = kind;

@@ -17,6 +17,7 @@ TransformKey TransformKey::Of(const CViewTransform& t) {
     k.zoom = t.m_nZoom;
     k.panoramaZoom = t.m_dPanoramaZoom;
     k.lens = t.m_lens;
+    k.fisheyeReach = t.m_dFisheyeReach;
     k.valid = true;
     return k;
 }
@@ -24,7 +25,8 @@ TransformKey TransformKey::Of(const CViewTransform& t) {
 bool TransformKey::operator==(const TransformKey& o) const {
     return valid == o.valid && std::memcmp(matrix, o.matrix, sizeof matrix) == 0 &&
            centerX == o.centerX && centerY == o.centerY && distance == o.distance &&
-           kind == o.kind && zoom == o.zoom && panoramaZoom == o.panoramaZoom && lens == o.lens;
+           kind == o.kind && zoom == o.zoom && panoramaZoom == o.panoramaZoom && lens == o.lens &&
+           fisheyeReach == o.fisheyeReach;
 }
 
 ProjectionClass ClassOfKind(int kind) {

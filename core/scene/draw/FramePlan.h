@@ -19,6 +19,7 @@ struct TransformKey {
     int centerX = 0, centerY = 0, distance = 0, kind = 0, zoom = 0;
     double panoramaZoom = 0.0;
     FisheyeLens lens;
+    double fisheyeReach = 0.0;
     bool valid = false; // false: no transform (nothing projected yet)
 
     static TransformKey Of(const CViewTransform& t);

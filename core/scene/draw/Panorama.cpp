@@ -1,4 +1,4 @@
-// Seams and poles of the equirectangular projection.
+// Seams and poles of the equirectangular projection, and the bound of the axial ones.
 //
 // Everything is worked out on camera-space points (the single-precision points Project forms,
 // then double precision), so that the points where an outline meets the seam or the vertical
@@ -49,7 +49,9 @@ double PanoramaTracer::Azimuth(const Point& p, int side) const {
 
 CPoint PanoramaTracer::Pixel(const Point& p, int side, double pole) const {
     CPoint out;
-    if (Stereographic())
+    if (m_t.m_nKind == PK_FISHEYE_FULL)
+        m_t.FullFisheyePixel(p.x, p.y, p.z, pole, out.x, out.y);
+    else if (Stereographic())
         m_t.StereographicPixel(p.x, p.y, p.z, pole, out.x, out.y);
     else
         m_t.EquirectangularPixel(p.x, p.y, p.z, side, pole, out.x, out.y);
@@ -103,15 +105,19 @@ void PanoramaTracer::StereographicPieces(const Point& a, const Point& b, const C
     const double dx = q.x - p.x, dy = q.y - p.y, dz = q.z - p.z;
     double cuts[3];
     int n = 0;
-    // On the bound: behind the eye, at distance -z * k from the axis.
-    const double k = std::tan(PANORAMA_PI - STEREOGRAPHIC_MAX_ANGLE);
+    // On the bound: behind the eye, at distance -z * k from the axis. A bound straight behind
+    // (kind 9 over the whole sphere) cuts nothing; the axis itself is cut below.
+    const double bound = m_t.BoundAngle();
+    const double k = std::tan(PANORAMA_PI - bound);
     const double k2 = k * k;
     const double qa = k2 * dz * dz - dx * dx - dy * dy;
     const double qb = 2.0 * (k2 * p.z * dz - p.x * dx - p.y * dy);
     const double qc = k2 * p.z * p.z - p.x * p.x - p.y * p.y;
     double roots[2];
     int nRoots = 0;
-    if (qa != 0.0) {
+    if (!(bound < PANORAMA_PI)) {
+        // nothing lies beyond the bound
+    } else if (qa != 0.0) {
         const double disc = qb * qb - 4.0 * qa * qc;
         if (disc >= 0.0) {
             const double root = std::sqrt(disc);
@@ -184,8 +190,7 @@ void PanoramaTracer::AddPiece(const Point& a, const Point& b, const CPoint* know
     piece.startsBehind = Stereographic() && a.x == 0.0 && a.y == 0.0 && a.z < 0.0;
     piece.endsBehind = Stereographic() && b.x == 0.0 && b.y == 0.0 && b.z < 0.0;
     const Point mid{(a.x + b.x) * 0.5, (a.y + b.y) * 0.5, (a.z + b.z) * 0.5};
-    piece.inside = !Stereographic() || mid.z >= 0.0 ||
-                   StereographicTan(mid.x, mid.y, mid.z) <= STEREOGRAPHIC_MAX_TAN;
+    piece.inside = !Stereographic() || mid.z >= 0.0 || InsideBound(mid);
     // A corner's screen point from the frame's projection serves where neither the side nor
     // the axis decides it.
     const CPoint pa = knownA && !OnSeamOrAxis(a) ? *knownA : Pixel(a, side, poleA);
@@ -309,10 +314,20 @@ void PanoramaTracer::AddBoundCircle(PanoramaParts& fills) const {
 }
 
 CPoint PanoramaTracer::BoundPoint(double phi) const {
-    const double s = std::sin(STEREOGRAPHIC_MAX_ANGLE), c = std::cos(STEREOGRAPHIC_MAX_ANGLE);
+    const double bound = m_t.BoundAngle();
+    const double s = std::sin(bound), c = std::cos(bound);
     CPoint p;
-    m_t.StereographicPixel(s * std::cos(phi), s * std::sin(phi), c, 0.0, p.x, p.y);
+    if (m_t.m_nKind == PK_FISHEYE_FULL)
+        m_t.FullFisheyePixel(s * std::cos(phi), s * std::sin(phi), c, phi, p.x, p.y);
+    else
+        m_t.StereographicPixel(s * std::cos(phi), s * std::sin(phi), c, 0.0, p.x, p.y);
     return p;
+}
+
+bool PanoramaTracer::InsideBound(const Point& p) const {
+    if (m_t.m_nKind == PK_FISHEYE_FULL)
+        return PanoramaAtan2(std::sqrt(p.x * p.x + p.y * p.y), p.z) <= m_t.BoundAngle();
+    return StereographicTan(p.x, p.y, p.z) <= STEREOGRAPHIC_MAX_TAN;
 }
 
 // The points of the bound circle strictly between directions `from` and `from + sweep`, in
@@ -320,7 +335,7 @@ CPoint PanoramaTracer::BoundPoint(double phi) const {
 // two stretches of the circle drawn for the same face (a ring's circle and the outline's own
 // stretches beyond the bound) coincide point for point and cancel under the even-odd rule.
 void PanoramaTracer::AppendBoundArc(double from, double sweep, std::vector<CPoint>& out) const {
-    const double radius = 2.0 * m_t.PanoramaZoom() * STEREOGRAPHIC_MAX_TAN;
+    const double radius = m_t.BoundRadius();
     const int n = Steps(radius * 2.0 * PANORAMA_PI / 3.0, 16.0, 4096.0); // chords of ~3 px
     const double step = 2.0 * PANORAMA_PI / n;
     if (!std::isfinite(from) || !std::isfinite(sweep))
@@ -461,7 +476,7 @@ bool PanoramaTracer::PlainFace(const Face& f, PanoramaParts* fills) const {
     const bool stereographic = Stereographic();
     if (m_vertexSides) {
         // Corners strictly on one side of the seam's plane are off the seam and the axis, no
-        // side's midpoint is on that plane and no side crosses it; kind 7 asks them in front
+        // side's midpoint is on that plane and no side crosses it; kinds 7 and 9 ask them in front
         // too. What is left of the test below is the sides' lengths.
         unsigned all = kRightOfSeam | kLeftOfSeam | kAheadOfEye;
         CPoint s[4];
@@ -482,7 +497,7 @@ bool PanoramaTracer::PlainFace(const Face& f, PanoramaParts* fills) const {
         c[i] = Camera(*corners[i]);
         s[i] = CPoint{corners[i]->sx, corners[i]->sy};
         // Kind 6: on the seam or the axis the side, not the frame's projection, gives the
-        // point. Kind 7: only a side with an end behind the eye can be cut, and only a face
+        // point. Kinds 7 and 9: only a side with an end behind the eye can be cut, and only a face
         // with a corner there can be around the direction straight behind.
         if (stereographic ? !(c[i].z >= 0.0) : c[i].x == 0.0 && c[i].z <= 0.0)
             return false;

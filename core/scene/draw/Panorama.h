@@ -1,10 +1,11 @@
-// Edges and faces under the two projections that see behind the eye. In the equirectangular
-// one (kind 6) an outline that passes behind the eye is cut at the seam (azimuth +-pi, the
-// image's left and right edges), and a face around the vertical axis through the eye covers
-// the band between its outline and the top or bottom of the image. In the stereographic one
-// (kind 7) whatever lies beyond its largest angle is clipped: edges end at the bound, faces
-// follow the bound circle, and a face around the direction straight behind the eye covers
-// the ring between its outline and that circle. docs/panoramas.md has the conventions.
+// Edges and faces under the projections that see behind the eye. In the equirectangular one
+// (kind 6) an outline that passes behind the eye is cut at the seam (azimuth +-pi, the image's
+// left and right edges), and a face around the vertical axis through the eye covers the band
+// between its outline and the top or bottom of the image. In the stereographic one (kind 7)
+// and the whole-sphere fisheye (kind 9) whatever lies beyond the largest angle is clipped:
+// edges end at the bound, faces follow the bound circle, and a face around the direction
+// straight behind the eye covers the ring between its outline and that circle (kind 9 at its
+// full reach draws that direction as the circle itself). docs/panoramas.md has the conventions.
 #pragma once
 
 #include "scene/Scena.h"
@@ -133,7 +134,8 @@ private:
     static void AppendSidePoints(const SideOfFace* sides, int n, PanoramaParts& fills);
     void TakePieces(const SideOfFace* sides, int n);
     bool PlainFace(const Face& f, PanoramaParts* fills) const;
-    bool Stereographic() const { return m_t.m_nKind == PK_STEREOGRAPHIC; }
+    // Kinds 7 and 9, measured about the viewing axis out to a bound circle (kind 6 otherwise).
+    bool Stereographic() const { return IsAxialPanoramaKind(m_t.m_nKind); }
     Point Camera(const Vertex& v) const;
     // The known screen points are those of corners, from the frame's projection.
     void Pieces(const Point& a, const Point& b, const CPoint* knownA, const CPoint* knownB);
@@ -156,6 +158,7 @@ private:
     void AddBoundArc(CPoint from, CPoint to, double through, std::vector<CPoint>& out) const;
     void AppendBoundArc(double from, double sweep, std::vector<CPoint>& out) const;
     CPoint BoundPoint(double phi) const;
+    bool InsideBound(const Point& p) const; // kinds 7 and 9: within the largest angle
 
     const CViewTransform& m_t;
     std::vector<CPoint> m_points;
