@@ -125,7 +125,8 @@ const OptionRow kOptions[] = {
      "z cv::fisheye v OpenCV): ohniská a hlavný bod v pixeloch\n"
      "a štyri koeficienty, alebo súbor kalibrácie OpenCV (YAML,\n"
      "XML) či ROS camera_info (equidistant); zvolí projekciu 8;\n"
-     "zorné pole po 90° alebo po miesto, kde model prestane rásť",
+     "zorné pole po miesto, kde model prestane rásť (najviac\n"
+     "180° od osi, za kamerou ako pri projekcii 9)",
      "kb: a osem konečných čísel, alebo názov súboru",
      [](RenderOptions& o, const std::string& v) {
          if (v.rfind("kb:", 0) == 0) {

@@ -35,24 +35,28 @@ TEST(FisheyeLens, WithoutDistortionItIsTheEquidistantFisheye) {
     const CViewTransform fisheye = Level(PK_SPH_EQUIDISTANT, 200);
     std::mt19937 rng(5);
     std::uniform_int_distribution<int> c(-3000, 3000);
-    int same = 0, n = 0;
+    int same = 0, n = 0, behind = 0;
     for (int i = 0; i < 20000; ++i) {
         const int x = c(rng), y = c(rng), z = c(rng);
         int ax, ay, bx, by;
         const bool fa = kb.Project(x, y, z, ax, ay), fb = fisheye.Project(x, y, z, bx, by);
-        EXPECT_EQ(fa, fb);
-        if (!fb)
-            continue; // behind: each puts it on its rim
+        // Without distortion the lens's field goes on behind the eye, where kind 3 stops.
+        EXPECT_TRUE(fa);
+        if (!fb) {
+            behind += std::hypot(ax - 400, ay - 300) >= 200 * 1.5707963 - 2;
+            continue;
+        }
         ++n;
         same += ax == bx && ay == by;
     }
+    EXPECT_EQ(behind, 20000 - n) << "points behind lie beyond the 90-degree circle";
     // The equidistant kind rounds its angles to single precision: a point within a few
     // millionths of a pixel boundary may fall the other way.
     EXPECT_GE(same, n - n / 1000) << same << " of " << n;
 }
 
-// OpenCV's cv::fisheye::projectPoints on random directions up to the field's edge: within a
-// tenth of a pixel before the integer step.
+// OpenCV's cv::fisheye::projectPoints on random directions up to the field's edge, or 90
+// degrees (OpenCV divides by the depth): within a tenth of a pixel before the integer step.
 TEST(FisheyeLens, AgreesWithOpenCvsFisheyeProjection) {
     if (std::system("/usr/bin/python3 -c 'import cv2' 2>/dev/null") != 0)
         GTEST_SKIP() << "python3-opencv is not installed";
@@ -62,7 +66,8 @@ TEST(FisheyeLens, AgreesWithOpenCvsFisheyeProjection) {
     std::uniform_real_distribution<double> angle(0.0, 1.0);
     std::vector<std::array<double, 3>> points;
     for (int i = 0; i < 500; ++i) {
-        const double theta = angle(rng) * lens.edge * 0.999, phi = angle(rng) * 6.283185307179586;
+        const double theta = angle(rng) * std::min(lens.edge, 1.5707963) * 0.999;
+        const double phi = angle(rng) * 6.283185307179586;
         const double r = 0.5 + 20 * angle(rng);
         points.push_back({r * std::sin(theta) * std::cos(phi), r * std::sin(theta) * std::sin(phi),
                           r * std::cos(theta)});

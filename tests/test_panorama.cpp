@@ -74,10 +74,21 @@ TEST(PanoramaProjection, WorkedExamples) {
         {PK_FISHEYE_FULL, 500, 0, -500, 635, 300, true, 3 * kPi / 4},
         {PK_FISHEYE_FULL, 0, -100, -500, 400, 535, false, 3 * kPi / 4},
         {PK_FISHEYE_FULL, 0, 0, -500, 635, 300, false, 3 * kPi / 4},
+        // Kind 8 without distortion (fx 120, fy 100, principal point 400.5, 300.25) sees to
+        // 180 degrees; with k1 = -0.05 (in `reach`) its model turns back at 147.9 degrees.
+        {PK_FISHEYE_LENS, 0, -500, 0, 400, 457, true},          // 300.25 + 100 pi/2
+        {PK_FISHEYE_LENS, -500, 0, -500, 118, 300, true},       // 400 + trunc(0.5 - 120 * 3pi/4)
+        {PK_FISHEYE_LENS, 0, 0, -500, 777, 300, true},          // 400.5 + 120 pi: the rim
+        {PK_FISHEYE_LENS, 0, 0, -500, 607, 300, false, -0.05},  // on the bound
+        {PK_FISHEYE_LENS, 500, 0, -500, 604, 300, true, -0.05}, // 120 * 3pi/4 (1 - 0.05 * 5.55)
     };
     for (const auto& c : cases) {
         CViewTransform t = Eye(c.kind, 100, 400, 300);
         t.m_dFisheyeReach = c.reach;
+        if (c.kind == PK_FISHEYE_LENS) {
+            t.m_lens = FisheyeLens{120.0, 100.0, 400.5, 300.25, {c.reach == kPi ? 0.0 : c.reach}};
+            t.m_lens.edge = FisheyeMaxTheta(t.m_lens);
+        }
         int sx, sy;
         const bool seen = t.Project(c.x, c.y, c.z, sx, sy);
         EXPECT_EQ(sx, c.sx) << c.kind << ": " << c.x << "," << c.y << "," << c.z;
@@ -214,6 +225,66 @@ bool RayHits(const Triangle& c, double dx, double dy, double dz) {
     return u >= 0 && v >= 0 && u + v <= 1 && t > 0;
 }
 
+// Rays through a 4 x 4 grid in every pixel of a w x h picture whose centre is (w / 2, h / 2),
+// with the pixel each lies in: those that lie within the picture (kinds 7 to 9: within the
+// bound; kind 6: on the sphere).
+struct PixelRay {
+    std::size_t pixel;
+    double d[3];
+};
+constexpr int kGrid = 4;
+
+std::vector<PixelRay> RaysThroughPixels(const CViewTransform& t, int w, int h, double zoom) {
+    const int kind = t.m_nKind;
+    std::vector<PixelRay> rays;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            for (int i = 0; i < kGrid * kGrid; ++i) {
+                // The screen truncates toward the centre: the pixel at offset k > 0
+                // holds [k, k + 1), at k < 0 (k - 1, k], at 0 (-1, 1).
+                const auto from = [](int k, double f) {
+                    return k > 0 ? k + f : k < 0 ? k - 1 + f : 2 * f - 1;
+                };
+                const double px = from(x - w / 2, (i % kGrid + 0.5) / kGrid);
+                const double py = from(h / 2 - y, (i / kGrid + 0.5) / kGrid);
+                double d[3];
+                if (kind == PK_EQUIRECTANGULAR) {
+                    const double az = px / zoom, el = py / zoom;
+                    if (std::fabs(el) > kPi / 2)
+                        continue;
+                    d[0] = std::cos(el) * std::sin(az);
+                    d[1] = std::sin(el);
+                    d[2] = std::cos(el) * std::cos(az);
+                } else {
+                    // Kind 8 undoes its focal lengths, then theta_d by Newton's steps.
+                    const bool lensKind = kind == PK_FISHEYE_LENS;
+                    const double ax = lensKind ? px / t.m_lens.fx : px;
+                    const double ay = lensKind ? py / t.m_lens.fy : py;
+                    const double r = std::hypot(ax, ay);
+                    double theta = kind == PK_FISHEYE_FULL ? r / zoom
+                                   : lensKind              ? r
+                                                           : 2 * std::atan(r / (2 * zoom));
+                    for (int step = 0; lensKind && step < 50; ++step) {
+                        const double by =
+                            (FisheyeDistorted(t.m_lens, theta) - r) / FisheyeSlope(t.m_lens, theta);
+                        theta -= by;
+                        if (!(std::fabs(by) > 1e-13))
+                            break;
+                    }
+                    if (!(theta <= t.BoundAngle()) ||
+                        (lensKind && r > FisheyeDistorted(t.m_lens, t.m_lens.edge)))
+                        continue;
+                    d[0] = std::sin(theta) * ax / r;
+                    d[1] = std::sin(theta) * ay / r;
+                    d[2] = std::cos(theta);
+                }
+                rays.push_back({static_cast<std::size_t>(y * w + x), {d[0], d[1], d[2]}});
+            }
+        }
+    }
+    return rays;
+}
+
 } // namespace
 
 // The pieces of a cut face cover what the face covers: random large triangles around the eye
@@ -223,15 +294,19 @@ TEST(PanoramaFaces, CoverWhatARayCastSees) {
     std::mt19937 rng(13);
     // Kind 9 over the whole sphere (the direction straight behind on the rim) and as a
     // 270-degree dome (clipped at its bound).
-    // Over the whole sphere only faces around or through that direction are cut.
+    // Over the whole sphere only faces around or through that direction are cut. Kind 8: a
+    // stretched lens seeing to 180 degrees, and one whose model turns back at 148 degrees.
     const struct {
         int kind;
         double reach;
         int leastCut; // of the 150 faces
-    } lenses[] = {{PK_EQUIRECTANGULAR, kPi, 20},
-                  {PK_STEREOGRAPHIC, kPi, 20},
-                  {PK_FISHEYE_FULL, kPi, 10},
-                  {PK_FISHEYE_FULL, 3 * kPi / 4, 20}};
+        FisheyeLens lens;
+    } lenses[] = {{PK_EQUIRECTANGULAR, kPi, 20, {}},
+                  {PK_STEREOGRAPHIC, kPi, 20, {}},
+                  {PK_FISHEYE_FULL, kPi, 10, {}},
+                  {PK_FISHEYE_FULL, 3 * kPi / 4, 20, {}},
+                  {PK_FISHEYE_LENS, kPi, 10, {20.0, 18.0, 64.0, 64.0, {0.0, 0.0, 0.0, 0.0}}},
+                  {PK_FISHEYE_LENS, kPi, 20, {36.0, 33.0, 64.0, 64.0, {-0.05, 0.0, 0.0, 0.0}}}};
     for (const auto& lens : lenses) {
         const int kind = lens.kind;
         const int w = 128, h = kind == PK_EQUIRECTANGULAR ? 64 : 128;
@@ -240,6 +315,9 @@ TEST(PanoramaFaces, CoverWhatARayCastSees) {
                                                        : 8.0;
         CViewTransform t = Eye(kind, zoom, w / 2, h / 2);
         t.m_dFisheyeReach = lens.reach;
+        t.m_lens = lens.lens;
+        t.m_lens.edge = FisheyeMaxTheta(t.m_lens);
+        const std::vector<PixelRay> rays = RaysThroughPixels(t, w, h, zoom);
         int cut = 0;
         for (int trial = 0; trial < 150; ++trial) {
             Triangle c = RandomTriangle(rng);
@@ -264,45 +342,13 @@ TEST(PanoramaFaces, CoverWhatARayCastSees) {
                 RasterSurface surface(drawn);
                 scene.DrawScene(&surface, DT_FILLED, t);
             }
-            // Rays through a 4 x 4 grid in every pixel: how many hit, of how many that lie
-            // within the picture (kinds 7 and 9: within the bound; kind 6: on the sphere).
-            constexpr int kGrid = 4;
+            // How many of the rays through each pixel hit, of how many lie within the picture.
             constexpr int kNear = 1;
             std::vector<int> hits(static_cast<std::size_t>(w * h)), valid(hits.size());
             std::vector<bool> outline(hits.size());
-            for (int y = 0; y < h; ++y) {
-                for (int x = 0; x < w; ++x) {
-                    for (int i = 0; i < kGrid * kGrid; ++i) {
-                        // The screen truncates toward the centre: the pixel at offset k > 0
-                        // holds [k, k + 1), at k < 0 (k - 1, k], at 0 (-1, 1).
-                        const auto from = [](int k, double f) {
-                            return k > 0 ? k + f : k < 0 ? k - 1 + f : 2 * f - 1;
-                        };
-                        const double px = from(x - w / 2, (i % kGrid + 0.5) / kGrid);
-                        const double py = from(h / 2 - y, (i / kGrid + 0.5) / kGrid);
-                        double d[3];
-                        if (kind == PK_EQUIRECTANGULAR) {
-                            const double az = px / zoom, el = py / zoom;
-                            if (std::fabs(el) > kPi / 2)
-                                continue;
-                            d[0] = std::cos(el) * std::sin(az);
-                            d[1] = std::sin(el);
-                            d[2] = std::cos(el) * std::cos(az);
-                        } else {
-                            const double r = std::hypot(px, py);
-                            const double theta =
-                                kind == PK_FISHEYE_FULL ? r / zoom : 2 * std::atan(r / (2 * zoom));
-                            if (theta > t.BoundAngle())
-                                continue;
-                            d[0] = std::sin(theta) * px / r;
-                            d[1] = std::sin(theta) * py / r;
-                            d[2] = std::cos(theta);
-                        }
-                        const std::size_t k = static_cast<std::size_t>(y * w + x);
-                        ++valid[k];
-                        hits[k] += RayHits(c, d[0], d[1], d[2]);
-                    }
-                }
+            for (const PixelRay& ray : rays) {
+                ++valid[ray.pixel];
+                hits[ray.pixel] += RayHits(c, ray.d[0], ray.d[1], ray.d[2]);
             }
             // The face's own outline, sampled until neighbouring samples are pixels apart: a
             // face seen nearly edge-on is thinner than the rays are apart, yet its outline
@@ -312,6 +358,8 @@ TEST(PanoramaFaces, CoverWhatARayCastSees) {
                     t.EquirectangularPixel(p[0], p[1], p[2], 1, 0.0, sx, sy);
                 else if (kind == PK_FISHEYE_FULL)
                     t.FullFisheyePixel(p[0], p[1], p[2], 0.0, sx, sy);
+                else if (kind == PK_FISHEYE_LENS)
+                    t.LensPixel(p[0], p[1], p[2], 0.0, sx, sy);
                 else
                     t.StereographicPixel(p[0], p[1], p[2], 0.0, sx, sy);
                 if (sx >= 0 && sx < w && sy >= 0 && sy < h)

@@ -108,9 +108,10 @@ namespace {
 
 // Truncated from the principal point's whole pixel, as the other kinds truncate from the
 // screen's centre: with a whole principal point and no distortion it is kind 3.
-void FisheyePixel(const FisheyeLens& lens, double X, double Y, double Z, int& sx, int& sy) {
+void FisheyePixel(const FisheyeLens& lens, double X, double Y, double Z, int& sx, int& sy,
+                  double poleDirection = 0.0) {
     double u, v;
-    FisheyeImagePoint(lens, X, Y, Z, u, v);
+    FisheyeImagePoint(lens, X, Y, Z, u, v, poleDirection);
     const double ox = std::floor(lens.cx), oy = std::floor(lens.cy);
     sx = WrapAdd(TruncToInt(ox), TruncToInt(u - ox));
     sy = WrapAdd(TruncToInt(oy), TruncToInt(v - oy));
@@ -127,6 +128,11 @@ bool ProjectBehind(const CViewTransform& t, float X, float Y, float Z, int& sx, 
     case PK_STEREOGRAPHIC:
         t.StereographicPixel(X, Y, Z, 0.0, sx, sy);
         return !atEye && StereographicTan(X, Y, Z) <= STEREOGRAPHIC_MAX_TAN;
+    case PK_FISHEYE_LENS: {
+        t.LensPixel(X, Y, Z, 0.0, sx, sy);
+        const double n = std::sqrt(static_cast<double>(X) * X + static_cast<double>(Y) * Y);
+        return !atEye && PanoramaAtan2(n, Z) <= t.BoundAngle();
+    }
     default: {
         t.FullFisheyePixel(X, Y, Z, 0.0, sx, sy);
         const double n = std::sqrt(static_cast<double>(X) * X + static_cast<double>(Y) * Y);
@@ -216,6 +222,8 @@ bool CViewTransform::Project(int x, int y, int z, int& sx, int& sy) const {
         break;
     }
     case PK_FISHEYE_LENS:
+        if (m_lens.SeesBehind())
+            return ProjectBehind(*this, X, Y, Z, sx, sy);
         FisheyePixel(m_lens, X, Y, Z, sx, sy);
         break;
     case PK_EQUIRECTANGULAR:
@@ -432,9 +440,16 @@ void CViewTransform::FullFisheyePixel(double X, double Y, double Z, double poleD
     sy = WrapSub(m_nCenterY, TruncToInt(r * uy));
 }
 
+void CViewTransform::LensPixel(double X, double Y, double Z, double poleDirection, int& sx,
+                               int& sy) const {
+    FisheyePixel(m_lens, X, Y, Z, sx, sy, poleDirection);
+}
+
 double CViewTransform::BoundAngle() const {
     if (m_nKind == PK_STEREOGRAPHIC)
         return STEREOGRAPHIC_MAX_ANGLE;
+    if (m_nKind == PK_FISHEYE_LENS)
+        return m_lens.edge;
     // NaN and values out of range, from a state set by hand, fall back to the whole sphere.
     return m_dFisheyeReach >= FULL_FISHEYE_MIN_REACH && m_dFisheyeReach <= PANORAMA_PI
                ? m_dFisheyeReach
@@ -444,6 +459,8 @@ double CViewTransform::BoundAngle() const {
 double CViewTransform::BoundRadius() const {
     if (m_nKind == PK_STEREOGRAPHIC)
         return 2.0 * PanoramaZoom() * STEREOGRAPHIC_MAX_TAN;
+    if (m_nKind == PK_FISHEYE_LENS)
+        return std::max(m_lens.fx, m_lens.fy) * FisheyeDistorted(m_lens, m_lens.edge);
     return PanoramaZoom() * BoundAngle();
 }
 
@@ -459,25 +476,28 @@ double FisheyeSlope(const FisheyeLens& lens, double theta) {
 }
 
 double FisheyeMaxTheta(const FisheyeLens& lens) {
-    // theta_d's slope, 1 + 3 k1 t^2 + 5 k2 t^4 + 7 k3 t^6 + 9 k4 t^8, first reaching zero.
-    constexpr double kQuarter = PANORAMA_PI / 2.0;
-    constexpr int kSteps = 4096;
+    // theta_d's slope, 1 + 3 k1 t^2 + 5 k2 t^4 + 7 k3 t^6 + 9 k4 t^8, first reaching zero, on
+    // steps of pi / 8192.
+    constexpr int kSteps = 8192;
     for (int i = 1; i <= kSteps; ++i) {
-        const double t = kQuarter * i / kSteps;
+        const double t = PANORAMA_PI * i / kSteps;
         if (!(FisheyeSlope(lens, t) > 0.0))
-            return kQuarter * (i - 1) / kSteps;
+            return PANORAMA_PI * (i - 1) / kSteps;
     }
-    return kQuarter;
+    return PANORAMA_PI;
 }
 
-void FisheyeImagePoint(const FisheyeLens& lens, double X, double Y, double Z, double& u,
-                       double& v) {
+void FisheyeImagePoint(const FisheyeLens& lens, double X, double Y, double Z, double& u, double& v,
+                       double poleDirection) {
     const double r = std::sqrt(X * X + Y * Y);
     const double edge = lens.edge;
-    double theta = Z > 0.0 ? std::atan2(r, Z) : edge;
+    // The angle from PanoramaAtan2 where the lens sees behind, as the other such kinds take it.
+    double theta = lens.SeesBehind() ? PanoramaAtan2(r, Z) : Z > 0.0 ? std::atan2(r, Z) : edge;
     theta = std::min(theta, edge);
     const double td = FisheyeDistorted(lens, theta);
-    const double cx = r > 0.0 ? X / r : 1.0, cy = r > 0.0 ? -Y / r : 0.0; // image y is down
+    // Image y is down.
+    const double cx = r > 0.0 ? X / r : std::cos(poleDirection);
+    const double cy = r > 0.0 ? -Y / r : -std::sin(poleDirection);
     u = lens.fx * td * cx + lens.cx;
     v = lens.fy * td * cy + lens.cy;
 }

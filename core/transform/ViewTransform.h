@@ -14,7 +14,7 @@ enum ProjectionKind : int {
     PK_SPH_ORTHOGRAPHIC = 5,
     PK_EQUIRECTANGULAR = 6, // the whole sphere: azimuth and elevation as x and y
     PK_STEREOGRAPHIC = 7,   // nearly the whole sphere, from the point opposite the view
-    PK_FISHEYE_LENS = 8,    // a calibrated fisheye lens (FisheyeLens), up to 90 degrees
+    PK_FISHEYE_LENS = 8,    // a calibrated fisheye lens (FisheyeLens), up to its field's edge
     PK_FISHEYE_FULL = 9,    // equidistant up to the whole sphere (m_dFisheyeReach)
 };
 
@@ -27,21 +27,27 @@ struct FisheyeLens {
     double fx = 0.0, fy = 0.0, cx = 0.0, cy = 0.0;
     double k[4] = {0.0, 0.0, 0.0, 0.0};
     double edge = 1.5707963267948966; // FisheyeMaxTheta, kept once the lens is set
+    // Past 90 degrees the lens sees behind the eye, and is drawn as the panoramas are.
+    bool SeesBehind() const { return edge > 1.5707963267948966; }
     bool operator==(const FisheyeLens&) const = default;
 };
 
 // theta_d of a lens at theta, and its slope there.
 double FisheyeDistorted(const FisheyeLens& lens, double theta);
 double FisheyeSlope(const FisheyeLens& lens, double theta);
-// The field's edge: the largest angle, at most 90 degrees, up to which theta_d grows (beyond
+// The field's edge: the largest angle, at most 180 degrees, up to which theta_d grows (beyond
 // it a lens model no longer says where a direction lies).
 double FisheyeMaxTheta(const FisheyeLens& lens);
 // The image point (pixels, x right and y down, before any truncation) of a camera-space point
-// (x right, y up, z ahead) under `lens`; a direction past the field's edge (`lens.edge`), or
-// behind, is put on the edge.
-void FisheyeImagePoint(const FisheyeLens& lens, double X, double Y, double Z, double& u, double& v);
+// (x right, y up, z ahead) under `lens`; a direction past the field's edge (`lens.edge`) is
+// put on the edge, and so is any point behind the eye when the field ends within 90 degrees.
+// A point on the axis behind the eye takes `poleDirection` (radians from the image's right
+// toward its top).
+void FisheyeImagePoint(const FisheyeLens& lens, double X, double Y, double Z, double& u, double& v,
+                       double poleDirection = 0.0);
 
-// The kinds that see behind the eye: their edges and faces are traced with their cuts.
+// The kinds that see behind the eye: their edges and faces are traced with their cuts (and
+// kind 8 with a lens wider than 180 degrees: CViewTransform::SeesBehind).
 inline bool IsPanoramaKind(int kind) {
     return kind == PK_EQUIRECTANGULAR || kind == PK_STEREOGRAPHIC || kind == PK_FISHEYE_FULL;
 }
@@ -112,8 +118,18 @@ public:
     // straight behind takes `poleDirection` as kind 7's does.
     void FullFisheyePixel(double X, double Y, double Z, double poleDirection, int& sx,
                           int& sy) const;
-    // Kinds 7 and 9: the largest angle from the view direction shown, and the radius in pixels
-    // of the circle it makes.
+    // Kind 8's pixel, the point straight behind taking `poleDirection`.
+    void LensPixel(double X, double Y, double Z, double poleDirection, int& sx, int& sy) const;
+    // Whether the kind sees behind the eye (IsPanoramaKind, or kind 8 with a lens that does),
+    // and of those whether it is measured about the viewing axis (kinds 7, 8 and 9).
+    bool SeesBehind() const {
+        return IsPanoramaKind(m_nKind) || (m_nKind == PK_FISHEYE_LENS && m_lens.SeesBehind());
+    }
+    bool AxialBehind() const {
+        return IsAxialPanoramaKind(m_nKind) || (m_nKind == PK_FISHEYE_LENS && m_lens.SeesBehind());
+    }
+    // Kinds 7, 8 and 9: the largest angle from the view direction shown, and the radius in
+    // pixels of the circle it makes (kind 8: of the larger focal length).
     double BoundAngle() const;
     double BoundRadius() const;
     // The same screen point and answer as Project, much faster under the curved projections:

@@ -64,7 +64,7 @@ void DrawAimOverlay(CDC* pDC, const CScena& scene) {
         from[axis] = -200;
         to[axis] = 200;
         int sx, sy;
-        if (IsPanoramaKind(g_viewTransform.m_nKind)) {
+        if (g_viewTransform.SeesBehind()) {
             // Seeing behind the eye, an axis is traced like an edge, so that it is cut at the
             // seam rather than drawn across the picture.
             PanoramaParts parts;

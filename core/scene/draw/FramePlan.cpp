@@ -35,6 +35,10 @@ ProjectionClass ClassOfKind(int kind) {
     return kind == PK_LINEAR ? ProjectionClass::Linear : ProjectionClass::Curved;
 }
 
+ProjectionClass ClassOf(const CViewTransform& t) {
+    return t.SeesBehind() ? ProjectionClass::Panorama : ClassOfKind(t.m_nKind);
+}
+
 void PlanMismatch(const char* what) {
     std::fprintf(stderr, "vidorama: frame plan misused: %s\n", what);
     std::abort();
@@ -48,7 +52,7 @@ FramePlan CScena::PlanFrame(int type, const CViewTransform& transform, bool outl
     if (caches.projected.valid && !(caches.projected == plan.transform))
         PlanMismatch("the vertices were projected under another transform");
     plan.type = type;
-    plan.projection = ClassOfKind(transform.m_nKind);
+    plan.projection = ClassOf(transform);
     const bool plain = reference || ReferenceFrames();
     plan.route = &ChooseRoute(plan.projection, type, m_pFaces != nullptr, outlinesAreLines, plain);
     plan.everyVertexInFront = caches.everyVertexInFront;

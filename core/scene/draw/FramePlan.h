@@ -29,6 +29,8 @@ struct TransformKey {
 // What decides how a frame is drawn, besides its drawing type.
 enum class ProjectionClass { Linear, Curved, Panorama };
 ProjectionClass ClassOfKind(int kind);
+// The same, knowing the lens: kind 8 wider than 180 degrees is drawn as a panorama.
+ProjectionClass ClassOf(const CViewTransform& t);
 
 struct FramePlan {
     TransformKey transform; // the transform the plan was made for

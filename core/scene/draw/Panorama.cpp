@@ -51,6 +51,8 @@ CPoint PanoramaTracer::Pixel(const Point& p, int side, double pole) const {
     CPoint out;
     if (m_t.m_nKind == PK_FISHEYE_FULL)
         m_t.FullFisheyePixel(p.x, p.y, p.z, pole, out.x, out.y);
+    else if (m_t.m_nKind == PK_FISHEYE_LENS)
+        m_t.LensPixel(p.x, p.y, p.z, pole, out.x, out.y);
     else if (Stereographic())
         m_t.StereographicPixel(p.x, p.y, p.z, pole, out.x, out.y);
     else
@@ -302,8 +304,7 @@ bool PanoramaTracer::AroundBehind(const Point* c, int n) const {
 // first point: filled by the even-odd rule, the two loops leave the ring between them.
 void PanoramaTracer::AddBoundCircle(PanoramaParts& fills) const {
     const CPoint join = fills.points.back();
-    const double start = std::atan2(static_cast<double>(m_t.m_nCenterY) - join.y,
-                                    static_cast<double>(join.x) - m_t.m_nCenterX);
+    const double start = ScreenDirection(join);
     // Out to the circle and back along the same line, so that the way there and back cancel.
     const CPoint out = BoundPoint(start);
     fills.points.push_back(out);
@@ -319,13 +320,24 @@ CPoint PanoramaTracer::BoundPoint(double phi) const {
     CPoint p;
     if (m_t.m_nKind == PK_FISHEYE_FULL)
         m_t.FullFisheyePixel(s * std::cos(phi), s * std::sin(phi), c, phi, p.x, p.y);
+    else if (m_t.m_nKind == PK_FISHEYE_LENS)
+        m_t.LensPixel(s * std::cos(phi), s * std::sin(phi), c, phi, p.x, p.y);
     else
         m_t.StereographicPixel(s * std::cos(phi), s * std::sin(phi), c, 0.0, p.x, p.y);
     return p;
 }
 
+double PanoramaTracer::ScreenDirection(CPoint p) const {
+    if (m_t.m_nKind == PK_FISHEYE_LENS) {
+        const FisheyeLens& lens = m_t.m_lens;
+        return std::atan2((lens.cy - p.y) / lens.fy, (p.x - lens.cx) / lens.fx);
+    }
+    return std::atan2(static_cast<double>(m_t.m_nCenterY) - p.y,
+                      static_cast<double>(p.x) - m_t.m_nCenterX);
+}
+
 bool PanoramaTracer::InsideBound(const Point& p) const {
-    if (m_t.m_nKind == PK_FISHEYE_FULL)
+    if (m_t.m_nKind != PK_STEREOGRAPHIC)
         return PanoramaAtan2(std::sqrt(p.x * p.x + p.y * p.y), p.z) <= m_t.BoundAngle();
     return StereographicTan(p.x, p.y, p.z) <= STEREOGRAPHIC_MAX_TAN;
 }
@@ -357,13 +369,9 @@ void PanoramaTracer::AppendBoundArc(double from, double sweep, std::vector<CPoin
 // circle, the face covers the half of it on its own side.
 void PanoramaTracer::AddBoundArc(CPoint from, CPoint to, double through,
                                  std::vector<CPoint>& out) const {
-    const auto direction = [&](CPoint p) {
-        return std::atan2(static_cast<double>(m_t.m_nCenterY) - p.y,
-                          static_cast<double>(p.x) - m_t.m_nCenterX);
-    };
     const double twoPi = 2.0 * PANORAMA_PI;
-    const double a = direction(from);
-    double sweep = std::fmod(direction(to) - a + 2.0 * twoPi, twoPi); // counter-clockwise
+    const double a = ScreenDirection(from);
+    double sweep = std::fmod(ScreenDirection(to) - a + 2.0 * twoPi, twoPi); // counter-clockwise
     if (std::fmod(through - a + 2.0 * twoPi, twoPi) > sweep)
         sweep -= twoPi; // clockwise
     AppendBoundArc(a, sweep, out);
@@ -476,7 +484,7 @@ bool PanoramaTracer::PlainFace(const Face& f, PanoramaParts* fills) const {
     const bool stereographic = Stereographic();
     if (m_vertexSides) {
         // Corners strictly on one side of the seam's plane are off the seam and the axis, no
-        // side's midpoint is on that plane and no side crosses it; kinds 7 and 9 ask them in front
+        // side's midpoint is on that plane and no side crosses it; kinds 7 to 9 ask them in front
         // too. What is left of the test below is the sides' lengths.
         unsigned all = kRightOfSeam | kLeftOfSeam | kAheadOfEye;
         CPoint s[4];
@@ -497,7 +505,7 @@ bool PanoramaTracer::PlainFace(const Face& f, PanoramaParts* fills) const {
         c[i] = Camera(*corners[i]);
         s[i] = CPoint{corners[i]->sx, corners[i]->sy};
         // Kind 6: on the seam or the axis the side, not the frame's projection, gives the
-        // point. Kinds 7 and 9: only a side with an end behind the eye can be cut, and only a face
+        // point. Kinds 7 to 9: only a side with an end behind the eye can be cut, and only a face
         // with a corner there can be around the direction straight behind.
         if (stereographic ? !(c[i].z >= 0.0) : c[i].x == 0.0 && c[i].z <= 0.0)
             return false;

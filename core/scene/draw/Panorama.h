@@ -1,8 +1,9 @@
 // Edges and faces under the projections that see behind the eye. In the equirectangular one
 // (kind 6) an outline that passes behind the eye is cut at the seam (azimuth +-pi, the image's
 // left and right edges), and a face around the vertical axis through the eye covers the band
-// between its outline and the top or bottom of the image. In the stereographic one (kind 7)
-// and the whole-sphere fisheye (kind 9) whatever lies beyond the largest angle is clipped:
+// between its outline and the top or bottom of the image. In the stereographic one (kind 7),
+// the whole-sphere fisheye (kind 9) and a calibrated lens wider than 180 degrees (kind 8)
+// whatever lies beyond the largest angle is clipped:
 // edges end at the bound, faces follow the bound circle, and a face around the direction
 // straight behind the eye covers the ring between its outline and that circle (kind 9 at its
 // full reach draws that direction as the circle itself). docs/panoramas.md has the conventions.
@@ -134,8 +135,9 @@ private:
     static void AppendSidePoints(const SideOfFace* sides, int n, PanoramaParts& fills);
     void TakePieces(const SideOfFace* sides, int n);
     bool PlainFace(const Face& f, PanoramaParts* fills) const;
-    // Kinds 7 and 9, measured about the viewing axis out to a bound circle (kind 6 otherwise).
-    bool Stereographic() const { return IsAxialPanoramaKind(m_t.m_nKind); }
+    // Kinds 7, 8 and 9, measured about the viewing axis out to a bound circle (kind 6
+    // otherwise).
+    bool Stereographic() const { return m_t.AxialBehind(); }
     Point Camera(const Vertex& v) const;
     // The known screen points are those of corners, from the frame's projection.
     void Pieces(const Point& a, const Point& b, const CPoint* knownA, const CPoint* knownB);
@@ -158,7 +160,10 @@ private:
     void AddBoundArc(CPoint from, CPoint to, double through, std::vector<CPoint>& out) const;
     void AppendBoundArc(double from, double sweep, std::vector<CPoint>& out) const;
     CPoint BoundPoint(double phi) const;
-    bool InsideBound(const Point& p) const; // kinds 7 and 9: within the largest angle
+    bool InsideBound(const Point& p) const; // kinds 7, 8 and 9: within the largest angle
+    // The direction about the viewing axis, radians from the right toward the top, that a
+    // screen point of the bound lies in (kind 8: undoing its focal lengths).
+    double ScreenDirection(CPoint p) const;
 
     const CViewTransform& m_t;
     std::vector<CPoint> m_points;

@@ -290,8 +290,8 @@ void CScena::BuildDepthList(int eyeX, int eyeY, int eyeZ, const CViewTransform* 
     // as their entries are made, in the block's order, and their sides are listed and
     // subdivided while the list is put in order, the ordering's thread joining in when it is
     // done.
-    const bool curvedNext = nextDrawing && n >= kParallelEntries &&
-                            ClassOfKind(nextDrawing->m_nKind) == ProjectionClass::Curved;
+    const bool curvedNext =
+        nextDrawing && n >= kParallelEntries && ClassOf(*nextDrawing) == ProjectionClass::Curved;
     std::uint32_t* marks = nullptr;
     std::uint32_t mark = 0;
     if (curvedNext) {
