@@ -1,40 +1,24 @@
-// The files are written by hand where that is short: an uncompressed OpenEXR scanline file
-// is a header of named attributes, a table of line offsets and the lines.
+// OpenEXR goes through the library into memory: the bytes then reach the disk the way every
+// other output does, never as a half-written file.
 #include "render/DepthFiles.h"
+
+#include <ImfChannelList.h>
+#include <ImfFrameBuffer.h>
+#include <ImfHeader.h>
+#include <ImfOutputFile.h>
+#include <ImfStdIO.h>
 
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <numeric>
+#include <exception>
 
 namespace {
-
-template <class T> void Put(std::string& out, T value) {
-    static_assert(std::endian::native == std::endian::little);
-    out.append(reinterpret_cast<const char*>(&value), sizeof value);
-}
-
-void Attribute(std::string& out, const char* name, const char* type, const std::string& value) {
-    out += name;
-    out += '\0';
-    out += type;
-    out += '\0';
-    Put<std::int32_t>(out, static_cast<std::int32_t>(value.size()));
-    out += value;
-}
-
-std::string Box(int w, int h) {
-    std::string b;
-    for (const int v : {0, 0, w - 1, h - 1})
-        Put<std::int32_t>(b, v);
-    return b;
-}
 
 bool Encode(const QImage& image, std::string& bytes) {
     QByteArray encoded;
@@ -48,54 +32,35 @@ bool Encode(const QImage& image, std::string& bytes) {
 
 } // namespace
 
-std::string ExrFile(int w, int h, const std::vector<std::string>& channels,
-                    const std::vector<float>& values) {
-    const std::size_t n = channels.size();
-    // Readers expect the channels in the order of their names.
-    std::vector<std::size_t> order(n);
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::sort(order.begin(), order.end(),
-              [&](std::size_t a, std::size_t b) { return channels[a] < channels[b]; });
-    std::string list;
-    for (const std::size_t c : order) {
-        list += channels[c];
-        list += '\0';
-        Put<std::int32_t>(list, 2); // FLOAT
-        Put<std::uint8_t>(list, 0); // pLinear
-        list.append(3, '\0');
-        Put<std::int32_t>(list, 1);
-        Put<std::int32_t>(list, 1);
+bool ExrFile(int w, int h, const std::vector<std::string>& channels,
+             const std::vector<float>& values, std::string& bytes, std::string& error) {
+    try {
+        // ZIP: lossless, and on these pictures (runs of infinity, flat normals) smaller than PIZ.
+        Imf::Header header(w, h);
+        header.compression() = Imf::ZIP_COMPRESSION;
+        const std::size_t n = channels.size();
+        const std::size_t pixel = n * sizeof(float);
+        Imf::FrameBuffer frame;
+        // The slices read the interleaved values in place; the library writes no pixel through
+        // them.
+        char* base = const_cast<char*>(reinterpret_cast<const char*>(values.data()));
+        for (std::size_t c = 0; c < n; ++c) {
+            header.channels().insert(channels[c], Imf::Channel(Imf::FLOAT));
+            frame.insert(channels[c], Imf::Slice(Imf::FLOAT, base + c * sizeof(float), pixel,
+                                                 pixel * static_cast<std::size_t>(w)));
+        }
+        Imf::StdOSStream stream;
+        {
+            Imf::OutputFile file(stream, header);
+            file.setFrameBuffer(frame);
+            file.writePixels(h);
+        }
+        bytes = stream.str();
+        return true;
+    } catch (const std::exception& e) {
+        error = e.what();
+        return false;
     }
-    list += '\0';
-    std::string out;
-    Put<std::uint32_t>(out, 20000630u); // the magic number
-    Put<std::uint32_t>(out, 2u);        // version 2, one part, scanlines
-    Attribute(out, "channels", "chlist", list);
-    Attribute(out, "compression", "compression", std::string(1, '\0'));
-    Attribute(out, "dataWindow", "box2i", Box(w, h));
-    Attribute(out, "displayWindow", "box2i", Box(w, h));
-    Attribute(out, "lineOrder", "lineOrder", std::string(1, '\0'));
-    std::string one;
-    Put<float>(one, 1.0f);
-    Attribute(out, "pixelAspectRatio", "float", one);
-    std::string centre;
-    Put<float>(centre, 0.0f);
-    Put<float>(centre, 0.0f);
-    Attribute(out, "screenWindowCenter", "v2f", centre);
-    Attribute(out, "screenWindowWidth", "float", one);
-    out += '\0';
-    const std::size_t lineBytes = 8 + 4 * n * static_cast<std::size_t>(w);
-    const std::size_t first = out.size() + 8 * static_cast<std::size_t>(h);
-    for (int y = 0; y < h; ++y)
-        Put<std::uint64_t>(out, first + static_cast<std::size_t>(y) * lineBytes);
-    for (int y = 0; y < h; ++y) {
-        Put<std::int32_t>(out, y);
-        Put<std::int32_t>(out, static_cast<std::int32_t>(4 * n * static_cast<std::size_t>(w)));
-        for (const std::size_t c : order)
-            for (int x = 0; x < w; ++x)
-                Put<float>(out, values[(static_cast<std::size_t>(y) * w + x) * n + c]);
-    }
-    return out;
 }
 
 bool DepthPng(int w, int h, const std::vector<float>& depth, std::string& bytes) {

@@ -4,10 +4,11 @@
 #include <string>
 #include <vector>
 
-// An OpenEXR file (one part, scanlines, uncompressed) of `w` x `h` pixels: `channels` names
-// the values of each pixel in the order `values` holds them, pixel after pixel, row by row.
-std::string ExrFile(int w, int h, const std::vector<std::string>& channels,
-                    const std::vector<float>& values);
+// An OpenEXR file (one part, scanlines, ZIP, 32-bit float channels) of `w` x `h` pixels:
+// `channels` names the values of each pixel in the order `values` holds them, pixel after pixel,
+// row by row from the top. False with the library's reason in `error` when it cannot be made.
+bool ExrFile(int w, int h, const std::vector<std::string>& channels,
+             const std::vector<float>& values, std::string& bytes, std::string& error);
 
 // A 16-bit grey PNG of a depth picture: 0 where there is no surface, else the depth in steps
 // of the unit written to the file's text "depth-unit" (the largest depth is 65535 steps).

@@ -396,14 +396,16 @@ bool WriteDepthAndNormals(CScena& scene, const RenderOptions& o, int index, std:
         if (index >= 0)
             FrameFileName(pattern, index, name);
         const std::vector<float>& values = isDepth ? depth : normals;
-        if (EndsWithNoCase(name, ".exr"))
-            bytes = ExrFile(o.width, o.height,
-                            isDepth ? std::vector<std::string>{"Z"}
-                                    : std::vector<std::string>{"R", "G", "B"},
-                            values);
-        else if (!(isDepth ? DepthPng(o.width, o.height, values, bytes)
-                           : NormalsPng(o.width, o.height, values, bytes))) {
-            error = "obraz „" + name + "“ sa nedá zakódovať";
+        std::string why;
+        const bool encoded = EndsWithNoCase(name, ".exr")
+                                 ? ExrFile(o.width, o.height,
+                                           isDepth ? std::vector<std::string>{"Z"}
+                                                   : std::vector<std::string>{"R", "G", "B"},
+                                           values, bytes, why)
+                                 : (isDepth ? DepthPng(o.width, o.height, values, bytes)
+                                            : NormalsPng(o.width, o.height, values, bytes));
+        if (!encoded) {
+            error = "obraz „" + name + "“ sa nedá zakódovať" + (why.empty() ? "" : ": " + why);
             return false;
         }
         return WriteAtomically(name, bytes.data(), bytes.size(), error);

@@ -2,6 +2,7 @@
 # Installs the Debian 12 packages VIDORAMA builds, runs and tests with (skips what is there).
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-translations-l10n libassimp-dev libseccomp-dev
+          libopenexr-dev
           libgtest-dev libgmock-dev
           libbenchmark-dev libimage-exiftool-perl fonts-dejavu-core fonts-liberation2 xvfb xauth imagemagick
           clang libclang-rt-14-dev clang-format clang-tidy parallel python3-opencv)

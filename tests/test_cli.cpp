@@ -1,4 +1,5 @@
 // The vidorama-render program as a user runs it: outputs, exit codes and messages.
+#include "ExrUtil.h"
 #include "FrameUtil.h"
 #include "ProcessUtil.h"
 #include "TestUtil.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -510,36 +512,82 @@ TEST(Renderer, DomeMasterIsTheFisheyeLookingUpInsideItsCircle) {
 }
 
 // Depth beside the picture, in the file's own units: a wall 4 units wide, 3 of its units
-// (1500 of the scene's) in front of the eye; as 16-bit PNG with its unit, and as OpenEXR.
+// (1500 of the scene's) in front of the eye, the frame's corners beyond it; each kind of file
+// read as another program reads it: OpenEXR through the library, 16-bit PNG with its unit.
 TEST(Renderer, DepthAndNormalsBesideThePicture) {
     TempFile wall("wall.obj", "v -2 0 -2\nv 2 0 -2\nv 2 0 2\nv -2 0 2\nf 1 2 3 4\n");
     const std::string base = wall.Path();
-    const ProcessResult r =
-        RunRenderer({base, "-o", base + ".png", "--up", "z", "--distance", "1500", "--size",
-                     "64x48", "--depth", base + ".depth.png", "--normals", base + ".n.exr"});
-    ASSERT_EQ(r.status, 0) << r.err;
-    const QImage depth(QString::fromStdString(base + ".depth.png"));
-    ASSERT_EQ(depth.format(), QImage::Format_Grayscale16);
-    const double unit = depth.text("depth-unit").toDouble();
-    ASSERT_GT(unit, 0.0);
-    const auto* row = reinterpret_cast<const std::uint16_t*>(depth.constScanLine(24));
-    EXPECT_NEAR(row[32] * unit, 3.0, 1e-3);
+    for (const auto& [depthName, normalsName] :
+         {std::pair<std::string, std::string>{".d.png", ".n.exr"}, {".d.exr", ".n.png"}}) {
+        SCOPED_TRACE(depthName + " " + normalsName);
+        const ProcessResult r =
+            RunRenderer({base, "-o", base + ".png", "--up", "z", "--distance", "1500", "--size",
+                         "320x240", "--depth", base + depthName, "--normals", base + normalsName});
+        ASSERT_EQ(r.status, 0) << r.err;
+        // The depth at the middle and at a corner, the normal (x, y, z) at each.
+        double depth[2] = {};
+        double normal[2][3] = {};
+        const int at[2][2] = {{160, 120}, {0, 0}};
+        if (depthName.ends_with(".exr")) {
+            const ExrPicture z = ReadExr(ReadFile(base + depthName));
+            ASSERT_EQ(z.window, Imath::Box2i({0, 0}, {319, 239}));
+            ASSERT_EQ(z.channels, std::vector<std::string>{"Z"});
+            ASSERT_TRUE(z.floats[0]);
+            for (int i = 0; i < 2; ++i)
+                depth[i] = z.At(0, at[i][0], at[i][1]);
+            EXPECT_EQ(depth[1], std::numeric_limits<double>::infinity());
+        } else {
+            const QImage z(QString::fromStdString(base + depthName));
+            ASSERT_EQ(z.format(), QImage::Format_Grayscale16);
+            const double unit = z.text("depth-unit").toDouble();
+            ASSERT_GT(unit, 0.0);
+            for (int i = 0; i < 2; ++i)
+                depth[i] =
+                    reinterpret_cast<const std::uint16_t*>(z.constScanLine(at[i][1]))[at[i][0]] *
+                    unit;
+            EXPECT_EQ(depth[1], 0.0);
+        }
+        EXPECT_NEAR(depth[0], 3.0, 1e-3);
+        if (normalsName.ends_with(".exr")) {
+            const ExrPicture n = ReadExr(ReadFile(base + normalsName));
+            ASSERT_EQ(n.window, Imath::Box2i({0, 0}, {319, 239}));
+            // In the order of their names, as readers expect.
+            ASSERT_EQ(n.channels, (std::vector<std::string>{"B", "G", "R"}));
+            ASSERT_EQ(n.floats, std::vector<bool>(3, true));
+            for (int i = 0; i < 2; ++i)
+                for (int c = 0; c < 3; ++c)
+                    normal[i][c] = n.At(2 - c, at[i][0], at[i][1]);
+        } else {
+            const QImage n(QString::fromStdString(base + normalsName));
+            ASSERT_EQ(n.depth(), 64);
+            for (int i = 0; i < 2; ++i) {
+                const QRgba64 c = n.pixelColor(at[i][0], at[i][1]).rgba64();
+                const std::uint16_t v[3] = {c.red(), c.green(), c.blue()};
+                for (int k = 0; k < 3; ++k)
+                    normal[i][k] = i == 1 ? v[k] : v[k] / 65535.0 * 2.0 - 1.0;
+            }
+        }
+        // Toward the eye, which looks along +z; nothing where there is no surface.
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_NEAR(normal[0][c], c == 2 ? -1.0 : 0.0, 1e-4) << c;
+            EXPECT_EQ(normal[1][c], 0.0) << c;
+        }
+    }
 
-    const std::string exr = ReadFile(base + ".n.exr");
-    ASSERT_GT(exr.size(), 8u);
-    EXPECT_EQ(exr.substr(0, 4), std::string("\x76\x2f\x31\x01", 4)); // OpenEXR's magic
-    // The channels in the order of their names, as readers expect.
-    const std::size_t b = exr.find(std::string("B\0", 2)), g = exr.find(std::string("G\0", 2)),
-                      red = exr.find(std::string("R\0", 2));
-    EXPECT_TRUE(b < g && g < red) << b << " " << g << " " << red;
-
-    for (const std::vector<std::string>& bad :
-         {std::vector<std::string>{base, "-o", base + ".png", "--depth", base + ".tif"},
-          std::vector<std::string>{base, "-o", base + "-%d.png", "--frames", "2", "--depth",
-                                   base + ".exr"}}) {
-        const ProcessResult e = RunRenderer(bad);
-        EXPECT_NE(e.status, 0);
+    // Each refused with one line; a file that cannot be written named in it.
+    const std::vector<std::pair<std::vector<std::string>, bool>> bad = {
+        {{base, "-o", base + ".png", "--depth", base + ".tif"}, false},
+        {{base, "-o", base + "-%d.png", "--frames", "2", "--depth", base + ".exr"}, false},
+        {{base, "-o", base + ".png", "--depth", base + ".none/d.exr"}, true},
+        {{base, "-o", base + ".png", "--normals", base + ".none/n.exr"}, true},
+    };
+    for (const auto& [args, named] : bad) {
+        const ProcessResult e = RunRenderer(args);
+        EXPECT_NE(e.status, 0) << args.back();
         EXPECT_EQ(LineCount(e.err), 1) << e.err;
+        if (named) {
+            EXPECT_NE(e.err.find(args.back()), std::string::npos) << e.err;
+        }
     }
 }
 
