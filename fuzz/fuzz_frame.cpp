@@ -52,6 +52,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     g_nScreenWidth = in.ConsumeIntegral<int>();
     g_nScreenHeight = in.ConsumeIntegral<int>();
     const bool aim = in.ConsumeBool(), readout = in.ConsumeBool(), lens = in.ConsumeBool();
+    // What the renderer sets beside the kind: the panoramas' zoom, kind 9's reach, and a
+    // calibrated lens as its reader accepts one (positive focal lengths, finite values).
+    camera.m_dPanoramaZoom = in.ConsumeFloatingPointInRange<double>(0.0, 1e6);
+    camera.m_dFisheyeReach = in.ConsumeFloatingPoint<double>();
+    FisheyeLens calibrated;
+    for (double* v : {&calibrated.fx, &calibrated.fy, &calibrated.cx, &calibrated.cy,
+                      &calibrated.k[0], &calibrated.k[1], &calibrated.k[2], &calibrated.k[3]})
+        *v = in.ConsumeFloatingPointInRange<double>(-1e4, 1e4);
+    calibrated.edge = FisheyeMaxTheta(calibrated);
+    if (calibrated.fx > 0.0 && calibrated.fy > 0.0 && calibrated.edge > 0.0)
+        camera.m_lens = calibrated;
     if (camera.m_nModel == 3) {
         // The model's own look decides pixels itself: it needs a raster, kept small. Text
         // needs a font database, so neither the readout nor the axes' letters here.
