@@ -526,3 +526,79 @@ TEST(PanoramaFaces, PlainFacesAreWhatTracingGives) {
         }
     }
 }
+
+namespace {
+
+// A sphere of triangles about the eye, its poles on the axis the kind has no direction along
+// (kind 6: vertical; kind 7: the viewing axis), so that corners lie exactly on that axis and
+// on the seam; one vertex in five moved a few units at random. As a .dat file.
+std::string SphereAboutTheEye(int kind, int rings, int around, double radius, std::mt19937& rng) {
+    std::ostringstream text;
+    const int vertices = 2 + (rings - 1) * around;
+    text << "1 " << vertices << " " << 2 * around * (rings - 1) << "\n";
+    const auto vertex = [&](double x, double y, double z) {
+        const long shift = rng() % 5 == 0 ? static_cast<long>(rng() % 7) - 3 : 0;
+        const long X = std::lround(x) + shift, Y = std::lround(y) + shift, Z = std::lround(z);
+        if (kind == PK_EQUIRECTANGULAR)
+            text << X << " " << Y << " " << Z << "\n";
+        else
+            text << X << " " << Z << " " << Y << "\n";
+    };
+    vertex(0.0, radius, 0.0);
+    for (int i = 1; i < rings; ++i)
+        for (int j = 0; j < around; ++j) {
+            const double theta = kPi * i / rings, phi = 2.0 * kPi * j / around;
+            vertex(radius * std::sin(theta) * std::sin(phi), radius * std::cos(theta),
+                   radius * std::sin(theta) * std::cos(phi));
+        }
+    vertex(0.0, -radius, 0.0);
+    const auto at = [&](int i, int j) { return 2 + (i - 1) * around + (j % around); };
+    for (int j = 0; j < around; ++j) {
+        text << 1 << " " << at(1, j + 1) << " " << at(1, j) << "\n";
+        text << vertices << " " << at(rings - 1, j) << " " << at(rings - 1, j + 1) << "\n";
+    }
+    for (int i = 1; i + 1 < rings; ++i)
+        for (int j = 0; j < around; ++j) {
+            text << at(i, j) << " " << at(i, j + 1) << " " << at(i + 1, j + 1) << "\n";
+            text << at(i, j) << " " << at(i + 1, j + 1) << " " << at(i + 1, j) << "\n";
+        }
+    return text.str();
+}
+
+} // namespace
+
+// A whole frame on the raster, whose outlines are lines: the faces that meet nothing drawn as
+// their sides' lines, each side once, and the rest as traced, against tracing every face on
+// its own. Spheres about the eye with sides from under a pixel to dozens of pixels long.
+TEST(PanoramaFaces, WholeFramesOnTheRasterAreTheTracedFaces) {
+    std::mt19937 rng(32);
+    for (int kind : {PK_EQUIRECTANGULAR, PK_STEREOGRAPHIC}) {
+        for (int round = 0; round < 3; ++round) {
+            const int rings = 30 + static_cast<int>(rng() % 30);
+            const int around = 40 + static_cast<int>(rng() % 60);
+            const double radius = 300.0 + static_cast<double>(rng() % 600);
+            CScena s;
+            TempFile file("sphere.dat", SphereAboutTheEye(kind, rings, around, radius, rng));
+            ASSERT_EQ(LoadSceneFile(s, file.Path()), LoadOutcome::Loaded);
+            const CViewTransform t = Eye(kind, 40.0 + static_cast<double>(rng() % 120), 400, 300);
+            s.ProjectAll(t);
+            s.BuildDepthList(0, 0, 0);
+            for (int type : {DT_OUTLINES, DT_FILLED}) {
+                SCOPED_TRACE("kind " + std::to_string(kind) + ", round " + std::to_string(round) +
+                             ", type " + std::to_string(type));
+                QImage fast(801, 601, QImage::Format_RGB32), traced(801, 601, QImage::Format_RGB32);
+                fast.fill(Qt::white);
+                traced.fill(Qt::white);
+                {
+                    RasterSurface surface(fast);
+                    s.DrawScene(&surface, type, t);
+                }
+                {
+                    RasterSurface surface(traced);
+                    s.DrawSceneByChains(&surface, type, t);
+                }
+                EXPECT_TRUE(fast == traced);
+            }
+        }
+    }
+}

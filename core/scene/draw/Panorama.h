@@ -117,6 +117,12 @@ public:
     };
     bool TraceFace(const Face& f, const SideOfFace* sides, PanoramaParts& fills,
                    PanoramaParts& outlines);
+    // Whether that face meets nothing: then its outline is its sides' one piece each, joined
+    // end to end, and TraceFace gives it as one polygon of their points.
+    bool MeetsNothing(const Face& f, const SideOfFace* sides) const {
+        const Vertex* const corners[4] = {f.pV0, f.pV1, f.pV2, f.pV3};
+        return MeetsNothing(corners, sides, f.pV3 ? 4 : 3);
+    }
     // Most faces of a large mesh meet neither the seam, the axis nor the bound, and their
     // sides are short enough to be drawn straight: for such a face the polygon TraceFace gives
     // is its corners' screen points closed back to the first, decided here from the corners
@@ -189,6 +195,8 @@ struct PanoramaFrame {
     std::vector<std::uint32_t> untraced[2]; // faces not plain (PlainFace), by their place
     std::vector<std::uint32_t> needed;      // segments to trace this frame, in order
     std::vector<Segment> segments;          // theirs, in the same order
+    std::vector<std::uint64_t> neededBits;  // a bit per segment of the side table: in `needed`
+    std::vector<std::uint32_t> placeOf;     // per segment in `needed`: its place there
     PanoramaTracer::Side sides[2];
     std::vector<const Face*> faces;
     std::vector<int> shades;
@@ -196,10 +204,12 @@ struct PanoramaFrame {
     std::vector<Traced> traced;
     PanoramaParts fills[2], outlines[2];
     // Outlines on a surface whose outlines are lines: per segment of the side table, the ways
-    // the plain faces walk it (LineRun's bits), and the sides so walked as lines, per thread.
+    // the faces drawn as lines walk it (LineRun's bits), and the sides so walked, per thread.
     std::vector<std::uint8_t> lineWays[2];
     struct Line {
         CPoint ends[2];
+        const CPoint* points; // a traced side's points, or null: then the two ends
+        int count;
         unsigned ways;
     };
     std::vector<Line> lines[2];
