@@ -574,8 +574,9 @@ TEST(PanoramaFaces, WholeFramesOnTheRasterAreTheTracedFaces) {
     std::mt19937 rng(32);
     for (int kind : {PK_EQUIRECTANGULAR, PK_STEREOGRAPHIC}) {
         for (int round = 0; round < 3; ++round) {
-            const int rings = 30 + static_cast<int>(rng() % 30);
-            const int around = 40 + static_cast<int>(rng() % 60);
+            // The last large enough for the projection to give the camera points.
+            const int rings = round == 2 ? 90 : 30 + static_cast<int>(rng() % 30);
+            const int around = round == 2 ? 100 : 40 + static_cast<int>(rng() % 60);
             const double radius = 300.0 + static_cast<double>(rng() % 600);
             CScena s;
             TempFile file("sphere.dat", SphereAboutTheEye(kind, rings, around, radius, rng));

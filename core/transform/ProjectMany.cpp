@@ -113,6 +113,10 @@ inline I SubInts(int a, I b) {
 inline void StoreInts(int* p, I v) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
 }
+inline void StoreDoubles(double* p, D v) {
+    _mm256_storeu_pd(p, v.lo);
+    _mm256_storeu_pd(p + 4, v.hi);
+}
 
 // The camera point's coordinates are floats already: exact.
 inline __m256 ToGeometry(D v) {
@@ -196,6 +200,9 @@ inline I SubInts(int a, I b) {
 inline void StoreInts(int* p, I v) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
 }
+inline void StoreDoubles(double* p, D v) {
+    _mm512_storeu_pd(p, v);
+}
 
 inline __m256 ToGeometry(D v) {
     return _mm512_maskz_cvtpd_ps(kAll, v);
@@ -272,7 +279,7 @@ inline W ToGeometry(D low, D high) {
 #include "transform/ProjectManySteps.inc"
 
 void ProjectCurvedWide(const CViewTransform& t, const int* x, const int* y, const int* z,
-                       std::size_t n, int* sx, int* sy, bool* inFront) {
+                       std::size_t n, int* sx, int* sy, bool* inFront, double* points) {
     const CameraRows camera(t);
     const double zoom = GeometryZoom(t);
     const int kind = t.m_nKind;
@@ -283,6 +290,10 @@ void ProjectCurvedWide(const CViewTransform& t, const int* x, const int* y, cons
         D X[2], Y[2], Z[2];
         camera.Point(x + i, y + i, z + i, X[0], Y[0], Z[0]);
         camera.Point(x + i + 8, y + i + 8, z + i + 8, X[1], Y[1], Z[1]);
+        if (points) {
+            StoreCamera(X[0], Y[0], Z[0], points + 3 * i);
+            StoreCamera(X[1], Y[1], Z[1], points + 3 * (i + 8));
+        }
         WI ox, oy;
         const unsigned sureLanes =
             CurvedOffsets(kind, zoom, ToGeometry(X[0], X[1]), ToGeometry(Y[0], Y[1]),
@@ -297,7 +308,8 @@ void ProjectCurvedWide(const CViewTransform& t, const int* x, const int* y, cons
         }
     }
     if (i < n)
-        ProjectCurved(t, x + i, y + i, z + i, n - i, sx + i, sy + i, inFront + i);
+        ProjectCurved(t, x + i, y + i, z + i, n - i, sx + i, sy + i, inFront + i,
+                      points ? points + 3 * i : nullptr);
 }
 
 } // namespace
@@ -341,7 +353,7 @@ void LimitProjectManyLanes(int lanes) {
 }
 
 void CViewTransform::ProjectMany(const int* x, const int* y, const int* z, std::size_t n, int* sx,
-                                 int* sy, bool* inFront) const {
+                                 int* sy, bool* inFront, double* camera) const {
     const bool curved = IsPanoramaKind(m_nKind)
                             ? PanoramaZoom() > 0.0 && PanoramaZoom() <= (1 << 20)
                             : m_nKind >= PK_CYL_HORIZONTAL && m_nKind <= PK_SPH_ORTHOGRAPHIC &&
@@ -349,15 +361,22 @@ void CViewTransform::ProjectMany(const int* x, const int* y, const int* z, std::
 #ifdef VIDORAMA_HAVE_SIMD_PATHS
     const int lanes = ProjectManyLanes();
     if (curved && lanes == 8)
-        return avx512_lanes::ProjectCurvedWide(*this, x, y, z, n, sx, sy, inFront);
+        return avx512_lanes::ProjectCurvedWide(*this, x, y, z, n, sx, sy, inFront, camera);
     if (curved && lanes == 4)
-        return avx2_lanes::ProjectCurved(*this, x, y, z, n, sx, sy, inFront);
-    if (m_nKind == PK_LINEAR && lanes == 8)
+        return avx2_lanes::ProjectCurved(*this, x, y, z, n, sx, sy, inFront, camera);
+    if (m_nKind == PK_LINEAR && lanes == 8 && !camera)
         return avx512_lanes::ProjectLinear(*this, x, y, z, n, sx, sy, inFront);
-    if (m_nKind == PK_LINEAR && lanes == 4)
+    if (m_nKind == PK_LINEAR && lanes == 4 && !camera)
         return avx2_lanes::ProjectLinear(*this, x, y, z, n, sx, sy, inFront);
 #endif
     (void)curved;
     for (std::size_t i = 0; i < n; ++i)
         inFront[i] = ProjectFast(x[i], y[i], z[i], sx[i], sy[i]);
+    for (std::size_t i = 0; camera && i < n; ++i) {
+        float X, Y, Z;
+        CameraPoint(x[i], y[i], z[i], X, Y, Z);
+        camera[3 * i] = X;
+        camera[3 * i + 1] = Y;
+        camera[3 * i + 2] = Z;
+    }
 }

@@ -105,8 +105,10 @@ public:
     // Project itself is asked.
     bool ProjectFast(int x, int y, int z, int& sx, int& sy) const;
     // ProjectFast for n points at once, four or eight at a time where the processor can.
+    // Where `camera` is given, it gets each point's CameraPoint too, as three doubles (x, y,
+    // z), made on the way at no cost beside the stores.
     void ProjectMany(const int* x, const int* y, const int* z, std::size_t n, int* sx, int* sy,
-                     bool* inFront) const;
+                     bool* inFront, double* camera = nullptr) const;
 
     float m_fMatrix[4][4];
     int m_nCenterX; // screen pixels

@@ -115,14 +115,17 @@ void DrawPanorama(const CScena& s, CDC* dc, int type, const CViewTransform& t,
 // over the frame's storage.
 class PanoramaFacesFrame {
 public:
+    // `cameraReady`: the frame's camera points and their sides are this transform's already.
     PanoramaFacesFrame(const CScena& s, const CViewTransform& t, const Vertex* block,
-                       std::size_t nBlock, const CurveCache& table, PanoramaFrame& frame)
-        : m_s(s), m_t(t), m_block(block), m_nBlock(nBlock), m_table(table),
-          m_frame(frame), m_tracers{PanoramaTracer(t), PanoramaTracer(t)} {}
+                       std::size_t nBlock, const CurveCache& table, PanoramaFrame& frame,
+                       bool cameraReady)
+        : m_s(s), m_t(t), m_block(block), m_nBlock(nBlock), m_table(table), m_frame(frame),
+          m_cameraReady(cameraReady), m_tracers{PanoramaTracer(t), PanoramaTracer(t)} {}
 
     void Draw(CDC* dc, const FramePlan& plan) {
         const int type = plan.type;
-        CameraPoints();
+        if (!m_cameraReady)
+            CameraPoints();
         ListFaces(plan);
         StartTracers();
         const bool lines = type == DT_OUTLINES && dc->OutlinesAreLines();
@@ -469,6 +472,7 @@ private:
     std::size_t m_nBlock;
     const CurveCache& m_table;
     PanoramaFrame& m_frame;
+    bool m_cameraReady;
     PanoramaTracer m_tracers[2];
 };
 
@@ -488,7 +492,10 @@ public:
         std::size_t n = 0;
         const Vertex* const block = f.scene.VertexBlock(n);
         f.scene.PrepareSides();
-        PanoramaFacesFrame(f.scene, f.transform, block, n, f.caches.Curves(), *f.caches.panorama)
+        const bool cameraReady = f.caches.panoramaCameraFor == TransformKey::Of(f.transform) &&
+                                 f.caches.panorama->camera.size() == n;
+        PanoramaFacesFrame(f.scene, f.transform, block, n, f.caches.Curves(), *f.caches.panorama,
+                           cameraReady)
             .Draw(f.dc, f.plan);
     }
     const char* Name() const override { return "panorama, sides shared"; }
