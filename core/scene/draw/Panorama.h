@@ -179,9 +179,10 @@ private:
 // faces traced on two threads, each into its own lists, before they are drawn in order.
 struct PanoramaFrame {
     struct Traced {
-        std::uint32_t part;                  // the thread's lists it went to
         std::uint32_t fills, fillsEnd;       // its polygons there
         std::uint32_t outlines, outlinesEnd; // its outline stretches there (cut faces)
+        int top, bottom;                     // a whole face's rows, for the raster's bands
+        std::uint8_t part;                   // the thread's lists it went to
         bool whole;
         bool plain; // whole from its corners (PlainFace), not traced
     };

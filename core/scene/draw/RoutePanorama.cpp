@@ -223,13 +223,15 @@ private:
                          if (k + 8 < to)
                              PrefetchCorners(*frame.faces[k + 8]);
                          PanoramaFrame::Traced& r = frame.traced[k];
-                         r.part = part;
+                         r.part = static_cast<std::uint8_t>(part);
                          r.fills = static_cast<std::uint32_t>(fills.Count());
                          r.outlines = r.outlinesEnd = 0;
                          r.whole = lines ? m_tracers[part].IsPlainFace(*frame.faces[k])
                                          : m_tracers[part].PlainFace(*frame.faces[k], fills);
                          r.plain = r.whole;
                          r.fillsEnd = static_cast<std::uint32_t>(fills.Count());
+                         if (r.fillsEnd > r.fills)
+                             NoteRows(fills, r);
                          if (!r.whole)
                              untraced.push_back(static_cast<std::uint32_t>(k));
                          else if (lines)
@@ -240,6 +242,14 @@ private:
                  });
         frame.untraced[0].insert(frame.untraced[0].end(), frame.untraced[1].begin(),
                                  frame.untraced[1].end());
+    }
+
+    // A whole face's rows, found while its polygon is at hand: the raster's two bands each ask
+    // for every polygon's, which would read them all again, scattered, twice.
+    static void NoteRows(const PanoramaParts& fills, PanoramaFrame::Traced& r) {
+        int count;
+        const CPoint* points = fills.Part(r.fills, count);
+        RowsOf(points, count, r.top, r.bottom);
     }
 
     // The traced segment of a side of the table, whichever way a face walks it.
@@ -310,7 +320,7 @@ private:
                      for (std::size_t u = from; u < to; ++u) {
                          const std::uint32_t k = untraced[u];
                          PanoramaFrame::Traced& r = frame.traced[k];
-                         r.part = part;
+                         r.part = static_cast<std::uint8_t>(part);
                          r.fills = static_cast<std::uint32_t>(fills.Count());
                          r.outlines = static_cast<std::uint32_t>(outlines.Count());
                          const Face& face = *frame.faces[k];
@@ -334,6 +344,8 @@ private:
                          r.whole = m_tracers[part].TraceFace(face, refs, fills, outlines);
                          r.plain = false;
                          r.fillsEnd = static_cast<std::uint32_t>(fills.Count());
+                         if (r.whole && r.fillsEnd > r.fills)
+                             NoteRows(fills, r);
                          r.outlinesEnd = static_cast<std::uint32_t>(outlines.Count());
                      }
                      frame.fills[part] = std::move(fills);
@@ -460,9 +472,10 @@ private:
             return w.frame->fills[r.part].Part(r.fills, count);
         }
         static void Rows(const void* source, std::size_t k, int& top, int& bottom) {
-            int count;
-            const CPoint* points = Points(source, k, count);
-            RowsOf(points, count, top, bottom);
+            const WholeFaces& w = *static_cast<const WholeFaces*>(source);
+            const PanoramaFrame::Traced& r = w.frame->traced[w.first + k];
+            top = r.top;
+            bottom = r.bottom;
         }
     };
 
