@@ -19,6 +19,11 @@ int Steps(double wanted, double least, double most) {
     return static_cast<int>(wanted >= least ? std::min(wanted, most) : least);
 }
 
+// A camera point's distance from the eye.
+double Length(const PanoramaTracer::Point& p) {
+    return std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
+}
+
 } // namespace
 
 PanoramaTracer::Point PanoramaTracer::Camera(const Vertex& v) const {
@@ -211,7 +216,7 @@ void PanoramaTracer::AddPiece(const Point& a, const Point& b, const CPoint* know
                std::abs(static_cast<double>(pb.y) - pa.y) > kStraight) {
         // A piece whose ends are in the same or neighbouring pixels is drawn as it is. Points
         // inside a piece lie on the axis only when the whole piece does (then with azimuth 0).
-        Subdivide(a, pa, b, pb, side, 0.0, 0);
+        Subdivide(a, Length(a), pa, b, Length(b), pb, side, 0.0, 0);
     }
     m_points.push_back(pb);
     piece.last = static_cast<int>(m_points.size()) - 1;
@@ -223,12 +228,10 @@ void PanoramaTracer::AddPiece(const Point& a, const Point& b, const CPoint* know
 // bisector of the angle they make at the eye meets it). The middle of the segment would be
 // seen next to its far end when the near end is close to the eye, and the test would stop
 // there with the curve still to come.
-void PanoramaTracer::Subdivide(const Point& a, CPoint pa, const Point& b, CPoint pb, int side,
-                               double pole, int depth) {
+void PanoramaTracer::Subdivide(const Point& a, double la, CPoint pa, const Point& b, double lb,
+                               CPoint pb, int side, double pole, int depth) {
     if (depth >= kMaxDepth)
         return;
-    const double la = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
-    const double lb = std::sqrt(b.x * b.x + b.y * b.y + b.z * b.z);
     const double sum = la + lb;
     if (!(sum > 0.0))
         return;
@@ -239,15 +242,17 @@ void PanoramaTracer::Subdivide(const Point& a, CPoint pa, const Point& b, CPoint
     const int d2x = WrapSub(pb.x, pm.x), d2y = WrapSub(pb.y, pm.y);
     // The turn at one midpoint can miss a bend elsewhere (near a pole a long side bends
     // sharply at one end), so a side longer than kLongChord pixels is split whatever its
-    // midpoint shows.
-    const double chord =
-        std::hypot(static_cast<double>(pb.x) - pa.x, static_cast<double>(pb.y) - pa.y);
+    // midpoint shows. Its square, of integer steps: exactly where the chord's length is longer,
+    // as the square root of 256 and no other sum of two squares near it is a whole 16.
+    const double cx = static_cast<double>(pb.x) - pa.x, cy = static_cast<double>(pb.y) - pa.y;
     const bool steps = (d1x != 0 || d1y != 0) && (d2x != 0 || d2y != 0);
-    if (!(steps && chord > kLongChord) && !KeepsMidpointFast(d1x, d1y, d2x, d2y))
+    if (!(steps && cx * cx + cy * cy > kLongChord * kLongChord) &&
+        !KeepsMidpointFast(d1x, d1y, d2x, d2y))
         return;
-    Subdivide(a, pa, m, pm, side, pole, depth + 1);
+    const double lm = Length(m);
+    Subdivide(a, la, pa, m, lm, pm, side, pole, depth + 1);
     m_points.push_back(pm);
-    Subdivide(m, pm, b, pb, side, pole, depth + 1);
+    Subdivide(m, lm, pm, b, lb, pb, side, pole, depth + 1);
 }
 
 void PanoramaTracer::TraceEdge(const Vertex& a, const Vertex& b, PanoramaParts& out,
