@@ -216,7 +216,10 @@ void PanoramaTracer::AddPiece(const Point& a, const Point& b, const CPoint* know
                std::abs(static_cast<double>(pb.y) - pa.y) > kStraight) {
         // A piece whose ends are in the same or neighbouring pixels is drawn as it is. Points
         // inside a piece lie on the axis only when the whole piece does (then with azimuth 0).
-        Subdivide(a, Length(a), pa, b, Length(b), pb, side, 0.0, 0);
+        if (m_batch)
+            Defer(a, pa, b, pb, side);
+        else
+            Subdivide(a, Length(a), pa, b, Length(b), pb, side, 0.0, 0);
     }
     m_points.push_back(pb);
     piece.last = static_cast<int>(m_points.size()) - 1;
@@ -253,6 +256,101 @@ void PanoramaTracer::Subdivide(const Point& a, double la, CPoint pa, const Point
     Subdivide(a, la, pa, m, lm, pm, side, pole, depth + 1);
     m_points.push_back(pm);
     Subdivide(m, lm, pm, b, lb, pb, side, pole, depth + 1);
+}
+
+void PanoramaTracer::Defer(const Point& a, CPoint pa, const Point& b, CPoint pb, int side) {
+    const auto node = static_cast<std::uint32_t>(m_nodes.size());
+    m_nodes.push_back(Node{CPoint{}, -1, -1, false});
+    m_level.push_back(Span{a, b, Length(a), Length(b), pa, pb, side, 0, node});
+    m_pending.push_back(Pending{static_cast<std::uint32_t>(m_pieces.size()), node});
+}
+
+// One level of Subdivide for every span at once: the midpoints, their pixels, then the
+// decisions, which give the next level's spans.
+void PanoramaTracer::DecideLevel() {
+    const std::size_t n = m_level.size();
+    m_mids.resize(n);
+    m_midPixels.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const Span& s = m_level[i];
+        const double sum = s.la + s.lb;
+        m_mids[i] = Point{(s.a.x * s.lb + s.b.x * s.la) / sum, (s.a.y * s.lb + s.b.y * s.la) / sum,
+                          (s.a.z * s.lb + s.b.z * s.la) / sum};
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        if (m_level[i].la + m_level[i].lb > 0.0)
+            m_midPixels[i] = Pixel(m_mids[i], m_level[i].side, 0.0);
+    m_nextLevel.clear();
+    for (std::size_t i = 0; i < n; ++i) {
+        const Span& s = m_level[i];
+        if (!(s.la + s.lb > 0.0))
+            continue;
+        const CPoint pa = s.pa, pb = s.pb, pm = m_midPixels[i];
+        const int d1x = WrapSub(pm.x, pa.x), d1y = WrapSub(pm.y, pa.y);
+        const int d2x = WrapSub(pb.x, pm.x), d2y = WrapSub(pb.y, pm.y);
+        const double cx = static_cast<double>(pb.x) - pa.x, cy = static_cast<double>(pb.y) - pa.y;
+        const bool steps = (d1x != 0 || d1y != 0) && (d2x != 0 || d2y != 0);
+        if (!(steps && cx * cx + cy * cy > kLongChord * kLongChord) &&
+            !KeepsMidpointFast(d1x, d1y, d2x, d2y))
+            continue;
+        Node& node = m_nodes[s.node];
+        node.kept = true;
+        node.pm = pm;
+        if (s.depth + 1 >= kMaxDepth)
+            continue;
+        const Point& m = m_mids[i];
+        const double lm = Length(m);
+        const auto left = static_cast<std::int32_t>(m_nodes.size());
+        m_nodes[s.node].left = left;
+        m_nodes[s.node].right = left + 1;
+        m_nodes.push_back(Node{CPoint{}, -1, -1, false});
+        m_nodes.push_back(Node{CPoint{}, -1, -1, false});
+        m_nextLevel.push_back(
+            Span{s.a, m, s.la, lm, pa, pm, s.side, s.depth + 1, static_cast<std::uint32_t>(left)});
+        m_nextLevel.push_back(Span{m, s.b, lm, s.lb, pm, pb, s.side, s.depth + 1,
+                                   static_cast<std::uint32_t>(left + 1)});
+    }
+    std::swap(m_level, m_nextLevel);
+}
+
+void PanoramaTracer::AppendMidpoints(std::int32_t node, std::vector<CPoint>& out) const {
+    if (node < 0 || !m_nodes[static_cast<std::size_t>(node)].kept)
+        return;
+    const Node& n = m_nodes[static_cast<std::size_t>(node)];
+    AppendMidpoints(n.left, out);
+    out.push_back(n.pm);
+    AppendMidpoints(n.right, out);
+}
+
+void PanoramaTracer::FinishSides(Side& out) {
+    if (m_pending.empty())
+        return;
+    while (!m_level.empty())
+        DecideLevel();
+    // The pieces from the first one left for this on get their points again, in order.
+    const std::size_t firstPiece = m_pending.front().piece;
+    const std::size_t firstPoint = static_cast<std::size_t>(out.pieces[firstPiece].first);
+    m_rebuilt.clear();
+    std::size_t next = 0;
+    for (std::size_t k = firstPiece; k < out.pieces.size(); ++k) {
+        Piece& piece = out.pieces[k];
+        const CPoint* from = out.points.data() + piece.first;
+        const int count = piece.last - piece.first + 1;
+        piece.first = static_cast<int>(firstPoint + m_rebuilt.size());
+        if (next < m_pending.size() && m_pending[next].piece == k) {
+            m_rebuilt.push_back(from[0]);
+            AppendMidpoints(static_cast<std::int32_t>(m_pending[next].node), m_rebuilt);
+            m_rebuilt.push_back(from[count - 1]);
+            ++next;
+        } else {
+            m_rebuilt.insert(m_rebuilt.end(), from, from + count);
+        }
+        piece.last = static_cast<int>(firstPoint + m_rebuilt.size()) - 1;
+    }
+    out.points.resize(firstPoint);
+    out.points.insert(out.points.end(), m_rebuilt.begin(), m_rebuilt.end());
+    m_pending.clear();
+    m_nodes.clear();
 }
 
 void PanoramaTracer::TraceEdge(const Vertex& a, const Vertex& b, PanoramaParts& out,

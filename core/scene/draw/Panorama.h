@@ -107,6 +107,11 @@ public:
     // straight behind the eye (kind 7).
     bool TraceSide(const Vertex& a, const Vertex& b, Side& out, std::uint32_t& firstPiece,
                    std::uint32_t& pieceCount);
+    // With `on`, TraceSide leaves its pieces' subdivision to FinishSides, which makes it for all
+    // of them at once, level by level, so that a level's pixels do not wait for each other: the
+    // same points, in the same order, as each piece subdivided on its own.
+    void BatchSubdivisions(bool on) { m_batch = on; }
+    void FinishSides(Side& out);
     // A face from sides traced beforehand: for each of its sides the Side record, the range
     // of its pieces, and whether the face walks it backwards. The same result as TraceFace.
     struct SideOfFace {
@@ -174,6 +179,33 @@ private:
     const std::uint8_t* m_vertexSides = nullptr; // VertexSide of each camera point, or null
     bool m_throughBehind = false; // kind 7: an outline met the direction straight behind
     double m_faceDirection = 0.0; // kind 7: the direction of the face's corners about the axis
+
+    // The batched subdivision: a span of a level, whose midpoint is still to be decided, and
+    // the tree of midpoints, read back in order. A node's children are -1 where it has none.
+    struct Span {
+        Point a, b;
+        double la, lb;
+        CPoint pa, pb;
+        int side, depth;
+        std::uint32_t node;
+    };
+    struct Node {
+        CPoint pm;
+        std::int32_t left, right;
+        bool kept;
+    };
+    struct Pending { // a piece whose points between its ends come from node `node`
+        std::uint32_t piece, node;
+    };
+    void Defer(const Point& a, CPoint pa, const Point& b, CPoint pb, int side);
+    void DecideLevel();
+    void AppendMidpoints(std::int32_t node, std::vector<CPoint>& out) const;
+    bool m_batch = false;
+    std::vector<Span> m_level, m_nextLevel;
+    std::vector<Node> m_nodes;
+    std::vector<Pending> m_pending;
+    std::vector<Point> m_mids;
+    std::vector<CPoint> m_midPixels, m_rebuilt;
 };
 
 // What a frame of many faces keeps between frames: the vertices' camera-space points and the
