@@ -14,6 +14,7 @@
 #include <QImage>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <sstream>
@@ -80,6 +81,96 @@ TEST(PanoramaProjection, WorkedExamples) {
         EXPECT_EQ(mx, sx);
         EXPECT_EQ(my, sy);
     }
+}
+
+// Many arctangents at once are each PanoramaAtan2's, to the bit, at every lane width: random
+// pairs of every size and sign, ratios at the series' thresholds and at 1, zeros of both
+// signs, infinities and NaN among ordinary pairs.
+TEST(PanoramaProjection, ManyArctangentsAtOnceAreEachOne) {
+    std::vector<double> values = {0.0,     -0.0,  1.0,      -1.0,      0.125, 0.375,
+                                  0.625,   0.875, 8.0,      8.0 / 3.0, 1.6,   1e-310,
+                                  -1e-310, 1e300, INFINITY, -INFINITY, NAN};
+    std::mt19937 rng(33);
+    std::uniform_real_distribution<double> mantissa(-2.0, 2.0);
+    std::uniform_int_distribution<int> exponent(-60, 60);
+    for (int i = 0; i < 300; ++i)
+        values.push_back(std::ldexp(mantissa(rng), exponent(rng)));
+    std::uniform_int_distribution<std::size_t> any(0, values.size() - 1);
+    const std::size_t n = 100003;
+    std::vector<double> y(n), x(n), angles(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        x[i] = values[any(rng)];
+        // Now and then a ratio exactly at a threshold of the series, or 1.
+        y[i] = rng() % 4 == 0 ? x[i] * values[2 + rng() % 10] : values[any(rng)];
+    }
+    const auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (const int lanes : LaneWidths()) {
+        {
+            const LaneLimit limit(lanes);
+            PanoramaAtan2Many(n, y.data(), x.data(), angles.data());
+        }
+        for (std::size_t i = 0; i < n; ++i)
+            ASSERT_TRUE(same(angles[i], PanoramaAtan2(y[i], x[i])))
+                << "by " << lanes << ": atan2(" << y[i] << ", " << x[i] << ") gave " << angles[i]
+                << " against " << PanoramaAtan2(y[i], x[i]);
+    }
+}
+
+// The pixels of many points at once (a subdivision's midpoints) are each the one-point
+// pixel's, at every lane width: random points of every size and direction, and points on the
+// seam, the axes, the eye, at the bound, with a zero, infinite or NaN coordinate, and ratios
+// at the arctangent's thresholds.
+TEST(PanoramaProjection, ManyPixelsAtOnceAreEachOne) {
+    std::mt19937 rng(34);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    std::uniform_int_distribution<int> exponent(-30, 30);
+    const double special[] = {0.0, -0.0, 1.0, -1.0, 0.125, 0.375, 0.875, 1e-310, INFINITY, NAN};
+    const std::size_t n = 4001; // not a whole number of steps
+    std::vector<double> X(n), Y(n), Z(n);
+    std::vector<int> side(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double scale = std::ldexp(1.0, exponent(rng));
+        X[i] = unit(rng) * scale;
+        Y[i] = unit(rng) * scale;
+        Z[i] = unit(rng) * scale;
+        side[i] = rng() % 2 ? 1 : -1;
+        switch (rng() % 6) {
+        case 0: // a coordinate from the special ones
+            (rng() % 3 == 0 ? X : rng() % 2 ? Y : Z)[i] = special[rng() % std::size(special)];
+            break;
+        case 1: // a ratio of two coordinates at a threshold of the series
+            Y[i] = X[i] * special[2 + rng() % 5];
+            break;
+        case 2: // the cone of kind 7's bound
+            Z[i] = -std::hypot(X[i], Y[i]) / std::tan(kPi - STEREOGRAPHIC_MAX_ANGLE);
+            break;
+        default:
+            break;
+        }
+    }
+    for (const int kind : {PK_EQUIRECTANGULAR, PK_STEREOGRAPHIC})
+        for (const double zoom : {0.4, 127.5, 200.0, 3e5}) {
+            const CViewTransform t = Eye(kind, zoom, 400, 300);
+            for (const int lanes : LaneWidths()) {
+                std::vector<int> sx(n), sy(n);
+                {
+                    const LaneLimit limit(lanes);
+                    t.PanoramaPixels(n, X.data(), Y.data(), Z.data(), side.data(), sx.data(),
+                                     sy.data());
+                }
+                for (std::size_t i = 0; i < n; ++i) {
+                    int ex, ey;
+                    if (kind == PK_STEREOGRAPHIC)
+                        t.StereographicPixel(X[i], Y[i], Z[i], 0.0, ex, ey);
+                    else
+                        t.EquirectangularPixel(X[i], Y[i], Z[i], side[i], 0.0, ex, ey);
+                    ASSERT_TRUE(sx[i] == ex && sy[i] == ey)
+                        << "kind " << kind << ", zoom " << zoom << ", by " << lanes << ": (" << X[i]
+                        << ", " << Y[i] << ", " << Z[i] << ") gave " << sx[i] << "," << sy[i]
+                        << " against " << ex << "," << ey;
+                }
+            }
+        }
 }
 
 // Near the view direction every point lands on the same side as in the equidistant fisheye.

@@ -58,6 +58,9 @@ constexpr double STEREOGRAPHIC_MAX_TAN = 3.7320508075688772;
 // of the true angle, and the same on every machine (no library arctangent decides a pixel).
 // Signed zeros and the axes give what std::atan2 gives.
 double PanoramaAtan2(double y, double x);
+// PanoramaAtan2(y[k], x[k]) for k < n, many at a time where the processor can, to the bit:
+// the lanes of the panoramas' pixels take their angles so.
+void PanoramaAtan2Many(std::size_t n, const double* y, const double* x, double* angles);
 // tan(theta / 2), theta the angle of (X, Y, Z) from the view direction: the radius of kind 7
 // in units of 2 * zoom, before the bound. Infinite straight behind, 0 at the eye.
 double StereographicTan(double X, double Y, double Z);
@@ -99,6 +102,11 @@ public:
     // of its own and takes `poleDirection` (radians from the screen's right toward its top).
     void StereographicPixel(double X, double Y, double Z, double poleDirection, int& sx,
                             int& sy) const;
+    // EquirectangularPixel(X[k], Y[k], Z[k], side[k], 0, ...) or StereographicPixel(X[k], Y[k],
+    // Z[k], 0, ...), as the kind is, for k < n: the same pixels, many at a time where the
+    // processor can (each lane by the same operations, to the bit).
+    void PanoramaPixels(std::size_t n, const double* X, const double* Y, const double* Z,
+                        const int* side, int* sx, int* sy) const;
     // The same screen point and answer as Project, much faster under the curved projections:
     // the pixel is found from the exact geometry and checked to lie far enough from a pixel
     // boundary that Project's single-precision steps cannot move it across; where it does not,

@@ -277,9 +277,23 @@ void PanoramaTracer::DecideLevel() {
         m_mids[i] = Point{(s.a.x * s.lb + s.b.x * s.la) / sum, (s.a.y * s.lb + s.b.y * s.la) / sum,
                           (s.a.z * s.lb + s.b.z * s.la) / sum};
     }
+    m_midX.resize(n);
+    m_midY.resize(n);
+    m_midZ.resize(n);
+    m_midSides.resize(n);
+    m_midSx.resize(n);
+    m_midSy.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        m_midX[i] = m_mids[i].x;
+        m_midY[i] = m_mids[i].y;
+        m_midZ[i] = m_mids[i].z;
+        m_midSides[i] = m_level[i].side;
+    }
+    // Pixel's own, in lanes.
+    m_t.PanoramaPixels(n, m_midX.data(), m_midY.data(), m_midZ.data(), m_midSides.data(),
+                       m_midSx.data(), m_midSy.data());
     for (std::size_t i = 0; i < n; ++i)
-        if (m_level[i].la + m_level[i].lb > 0.0)
-            m_midPixels[i] = Pixel(m_mids[i], m_level[i].side, 0.0);
+        m_midPixels[i] = CPoint{m_midSx[i], m_midSy[i]};
     m_nextLevel.clear();
     for (std::size_t i = 0; i < n; ++i) {
         const Span& s = m_level[i];

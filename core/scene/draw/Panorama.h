@@ -205,6 +205,8 @@ private:
     std::vector<Node> m_nodes;
     std::vector<Pending> m_pending;
     std::vector<Point> m_mids;
+    std::vector<double> m_midX, m_midY, m_midZ; // the same, coordinate by coordinate
+    std::vector<int> m_midSides, m_midSx, m_midSy;
     std::vector<CPoint> m_midPixels, m_rebuilt;
 };
 
