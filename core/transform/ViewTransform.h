@@ -102,9 +102,9 @@ public:
     // of its own and takes `poleDirection` (radians from the screen's right toward its top).
     void StereographicPixel(double X, double Y, double Z, double poleDirection, int& sx,
                             int& sy) const;
-    // EquirectangularPixel(X[k], Y[k], Z[k], side[k], 0, ...) or StereographicPixel(X[k], Y[k],
-    // Z[k], 0, ...), as the kind is, for k < n: the same pixels, many at a time where the
-    // processor can (each lane by the same operations, to the bit).
+    // Under kind 6 EquirectangularPixel(X[k], Y[k], Z[k], side[k], 0, ...), under kind 7
+    // StereographicPixel(X[k], Y[k], Z[k], 0, ...), for k < n: the same pixels, many at a time
+    // where the processor can (each lane by the same operations, to the bit).
     void PanoramaPixels(std::size_t n, const double* X, const double* Y, const double* Z,
                         const int* side, int* sx, int* sy) const;
     // The same screen point and answer as Project, much faster under the curved projections:

@@ -289,11 +289,16 @@ void PanoramaTracer::DecideLevel() {
         m_midZ[i] = m_mids[i].z;
         m_midSides[i] = m_level[i].side;
     }
-    // Pixel's own, in lanes.
-    m_t.PanoramaPixels(n, m_midX.data(), m_midY.data(), m_midZ.data(), m_midSides.data(),
-                       m_midSx.data(), m_midSy.data());
-    for (std::size_t i = 0; i < n; ++i)
-        m_midPixels[i] = CPoint{m_midSx[i], m_midSy[i]};
+    // Pixel's own, in lanes where the transform has them for the kind.
+    if (m_t.m_nKind == PK_EQUIRECTANGULAR || m_t.m_nKind == PK_STEREOGRAPHIC) {
+        m_t.PanoramaPixels(n, m_midX.data(), m_midY.data(), m_midZ.data(), m_midSides.data(),
+                           m_midSx.data(), m_midSy.data());
+        for (std::size_t i = 0; i < n; ++i)
+            m_midPixels[i] = CPoint{m_midSx[i], m_midSy[i]};
+    } else {
+        for (std::size_t i = 0; i < n; ++i)
+            m_midPixels[i] = Pixel(m_mids[i], m_level[i].side, 0.0);
+    }
     m_nextLevel.clear();
     for (std::size_t i = 0; i < n; ++i) {
         const Span& s = m_level[i];
