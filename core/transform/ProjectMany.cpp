@@ -362,8 +362,10 @@ inline W ToGeometry(D low, D high) {
 
 #include "transform/ProjectManyPanorama.inc"
 
-void ProjectCurvedWide(const CViewTransform& t, const int* x, const int* y, const int* z,
-                       std::size_t n, int* sx, int* sy, bool* inFront, double* points) {
+// kCamera as in CurvedSteps.
+template <bool kCamera>
+void CurvedWideSteps(const CViewTransform& t, const int* x, const int* y, const int* z,
+                     std::size_t n, int* sx, int* sy, bool* inFront, double* points) {
     const CameraRows camera(t);
     const double zoom = GeometryZoom(t);
     const int kind = t.m_nKind;
@@ -374,7 +376,7 @@ void ProjectCurvedWide(const CViewTransform& t, const int* x, const int* y, cons
         D X[2], Y[2], Z[2];
         camera.Point(x + i, y + i, z + i, X[0], Y[0], Z[0]);
         camera.Point(x + i + 8, y + i + 8, z + i + 8, X[1], Y[1], Z[1]);
-        if (points) {
+        if constexpr (kCamera) {
             StoreCamera(X[0], Y[0], Z[0], points + 3 * i);
             StoreCamera(X[1], Y[1], Z[1], points + 3 * (i + 8));
         }
@@ -394,6 +396,14 @@ void ProjectCurvedWide(const CViewTransform& t, const int* x, const int* y, cons
     if (i < n)
         ProjectCurved(t, x + i, y + i, z + i, n - i, sx + i, sy + i, inFront + i,
                       points ? points + 3 * i : nullptr);
+}
+
+void ProjectCurvedWide(const CViewTransform& t, const int* x, const int* y, const int* z,
+                       std::size_t n, int* sx, int* sy, bool* inFront, double* points) {
+    if (points)
+        CurvedWideSteps<true>(t, x, y, z, n, sx, sy, inFront, points);
+    else
+        CurvedWideSteps<false>(t, x, y, z, n, sx, sy, inFront, nullptr);
 }
 
 } // namespace
