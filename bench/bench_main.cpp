@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -401,4 +402,15 @@ BENCHMARK(BM_FrameStages)
 
 } // namespace
 
-BENCHMARK_MAIN();
+// VIDORAMA_BENCH_LANES=4 holds the many-at-once paths to AVX2's width on an AVX-512 machine,
+// so that the figures of a processor without it can be taken on this one.
+int main(int argc, char** argv) {
+    if (const char* lanes = std::getenv("VIDORAMA_BENCH_LANES"); lanes && *lanes)
+        LimitProjectManyLanes(std::atoi(lanes));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

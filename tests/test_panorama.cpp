@@ -15,6 +15,7 @@
 #include <QImage>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <sstream>
@@ -105,6 +106,96 @@ TEST(PanoramaProjection, WorkedExamples) {
         EXPECT_EQ(mx, sx);
         EXPECT_EQ(my, sy);
     }
+}
+
+// Many arctangents at once are each PanoramaAtan2's, to the bit, at every lane width: random
+// pairs of every size and sign, ratios at the series' thresholds and at 1, zeros of both
+// signs, infinities and NaN among ordinary pairs.
+TEST(PanoramaProjection, ManyArctangentsAtOnceAreEachOne) {
+    std::vector<double> values = {0.0,     -0.0,  1.0,      -1.0,      0.125, 0.375,
+                                  0.625,   0.875, 8.0,      8.0 / 3.0, 1.6,   1e-310,
+                                  -1e-310, 1e300, INFINITY, -INFINITY, NAN};
+    std::mt19937 rng(33);
+    std::uniform_real_distribution<double> mantissa(-2.0, 2.0);
+    std::uniform_int_distribution<int> exponent(-60, 60);
+    for (int i = 0; i < 300; ++i)
+        values.push_back(std::ldexp(mantissa(rng), exponent(rng)));
+    std::uniform_int_distribution<std::size_t> any(0, values.size() - 1);
+    const std::size_t n = 100003;
+    std::vector<double> y(n), x(n), angles(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        x[i] = values[any(rng)];
+        // Now and then a ratio exactly at a threshold of the series, or 1.
+        y[i] = rng() % 4 == 0 ? x[i] * values[2 + rng() % 10] : values[any(rng)];
+    }
+    const auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (const int lanes : LaneWidths()) {
+        {
+            const LaneLimit limit(lanes);
+            PanoramaAtan2Many(n, y.data(), x.data(), angles.data());
+        }
+        for (std::size_t i = 0; i < n; ++i)
+            ASSERT_TRUE(same(angles[i], PanoramaAtan2(y[i], x[i])))
+                << "by " << lanes << ": atan2(" << y[i] << ", " << x[i] << ") gave " << angles[i]
+                << " against " << PanoramaAtan2(y[i], x[i]);
+    }
+}
+
+// The pixels of many points at once (a subdivision's midpoints) are each the one-point
+// pixel's, at every lane width: random points of every size and direction, and points on the
+// seam, the axes, the eye, at the bound, with a zero, infinite or NaN coordinate, and ratios
+// at the arctangent's thresholds.
+TEST(PanoramaProjection, ManyPixelsAtOnceAreEachOne) {
+    std::mt19937 rng(34);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    std::uniform_int_distribution<int> exponent(-30, 30);
+    const double special[] = {0.0, -0.0, 1.0, -1.0, 0.125, 0.375, 0.875, 1e-310, INFINITY, NAN};
+    const std::size_t n = 4001; // not a whole number of steps
+    std::vector<double> X(n), Y(n), Z(n);
+    std::vector<int> side(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double scale = std::ldexp(1.0, exponent(rng));
+        X[i] = unit(rng) * scale;
+        Y[i] = unit(rng) * scale;
+        Z[i] = unit(rng) * scale;
+        side[i] = rng() % 2 ? 1 : -1;
+        switch (rng() % 6) {
+        case 0: // a coordinate from the special ones
+            (rng() % 3 == 0 ? X : rng() % 2 ? Y : Z)[i] = special[rng() % std::size(special)];
+            break;
+        case 1: // a ratio of two coordinates at a threshold of the series
+            Y[i] = X[i] * special[2 + rng() % 5];
+            break;
+        case 2: // the cone of kind 7's bound
+            Z[i] = -std::hypot(X[i], Y[i]) / std::tan(kPi - STEREOGRAPHIC_MAX_ANGLE);
+            break;
+        default:
+            break;
+        }
+    }
+    for (const int kind : {PK_EQUIRECTANGULAR, PK_STEREOGRAPHIC})
+        for (const double zoom : {0.4, 127.5, 200.0, 3e5}) {
+            const CViewTransform t = Eye(kind, zoom, 400, 300);
+            for (const int lanes : LaneWidths()) {
+                std::vector<int> sx(n), sy(n);
+                {
+                    const LaneLimit limit(lanes);
+                    t.PanoramaPixels(n, X.data(), Y.data(), Z.data(), side.data(), sx.data(),
+                                     sy.data());
+                }
+                for (std::size_t i = 0; i < n; ++i) {
+                    int ex, ey;
+                    if (kind == PK_STEREOGRAPHIC)
+                        t.StereographicPixel(X[i], Y[i], Z[i], 0.0, ex, ey);
+                    else
+                        t.EquirectangularPixel(X[i], Y[i], Z[i], side[i], 0.0, ex, ey);
+                    ASSERT_TRUE(sx[i] == ex && sy[i] == ey)
+                        << "kind " << kind << ", zoom " << zoom << ", by " << lanes << ": (" << X[i]
+                        << ", " << Y[i] << ", " << Z[i] << ") gave " << sx[i] << "," << sy[i]
+                        << " against " << ex << "," << ey;
+                }
+            }
+        }
 }
 
 // Near the view direction every point lands on the same side as in the equidistant fisheye.
@@ -602,6 +693,97 @@ TEST(PanoramaFaces, PlainFacesAreWhatTracingGives) {
                 if (zoom == 20.0 && place.somePlain) {
                     EXPECT_GT(plain, 0);
                 }
+            }
+        }
+    }
+}
+
+namespace {
+
+// A sphere of triangles about the eye, its poles on the axis the kind has no direction along
+// (kind 6: vertical; kind 7: the viewing axis), so that corners lie exactly on that axis and
+// on the seam; one vertex in five moved a few units at random. As a .dat file.
+std::string SphereAboutTheEye(int kind, int rings, int around, double radius, std::mt19937& rng) {
+    std::ostringstream text;
+    const int vertices = 2 + (rings - 1) * around;
+    text << "1 " << vertices << " " << 2 * around * (rings - 1) << "\n";
+    const auto vertex = [&](double x, double y, double z) {
+        const long shift = rng() % 5 == 0 ? static_cast<long>(rng() % 7) - 3 : 0;
+        const long X = std::lround(x) + shift, Y = std::lround(y) + shift, Z = std::lround(z);
+        if (kind == PK_EQUIRECTANGULAR)
+            text << X << " " << Y << " " << Z << "\n";
+        else
+            text << X << " " << Z << " " << Y << "\n";
+    };
+    vertex(0.0, radius, 0.0);
+    for (int i = 1; i < rings; ++i)
+        for (int j = 0; j < around; ++j) {
+            const double theta = kPi * i / rings, phi = 2.0 * kPi * j / around;
+            vertex(radius * std::sin(theta) * std::sin(phi), radius * std::cos(theta),
+                   radius * std::sin(theta) * std::cos(phi));
+        }
+    vertex(0.0, -radius, 0.0);
+    const auto at = [&](int i, int j) { return 2 + (i - 1) * around + (j % around); };
+    for (int j = 0; j < around; ++j) {
+        text << 1 << " " << at(1, j + 1) << " " << at(1, j) << "\n";
+        text << vertices << " " << at(rings - 1, j) << " " << at(rings - 1, j + 1) << "\n";
+    }
+    for (int i = 1; i + 1 < rings; ++i)
+        for (int j = 0; j < around; ++j) {
+            text << at(i, j) << " " << at(i, j + 1) << " " << at(i + 1, j + 1) << "\n";
+            text << at(i, j) << " " << at(i + 1, j + 1) << " " << at(i + 1, j) << "\n";
+        }
+    return text.str();
+}
+
+} // namespace
+
+// A whole frame on the raster, whose outlines are lines: the faces that meet nothing drawn as
+// their sides' lines, each side once, and the rest as traced, against tracing every face on
+// its own. Spheres about the eye with sides from under a pixel to dozens of pixels long.
+TEST(PanoramaFaces, WholeFramesOnTheRasterAreTheTracedFaces) {
+    std::mt19937 rng(32);
+    // Kind 9 whole and as a 270-degree dome; kind 8 with a stretched lens seeing to 165 degrees.
+    const struct {
+        int kind;
+        double reach;
+    } lenses[] = {{PK_EQUIRECTANGULAR, kPi},
+                  {PK_STEREOGRAPHIC, kPi},
+                  {PK_FISHEYE_FULL, kPi},
+                  {PK_FISHEYE_FULL, 0.75 * kPi},
+                  {PK_FISHEYE_LENS, kPi}};
+    for (const auto& lens : lenses) {
+        const int kind = lens.kind;
+        for (int round = 0; round < 3; ++round) {
+            // The last large enough for the projection to give the camera points.
+            const int rings = round == 2 ? 90 : 30 + static_cast<int>(rng() % 30);
+            const int around = round == 2 ? 100 : 40 + static_cast<int>(rng() % 60);
+            const double radius = 300.0 + static_cast<double>(rng() % 600);
+            CScena s;
+            TempFile file("sphere.dat", SphereAboutTheEye(kind, rings, around, radius, rng));
+            ASSERT_EQ(LoadSceneFile(s, file.Path()), LoadOutcome::Loaded);
+            const double zoom = 40.0 + static_cast<double>(rng() % 120);
+            CViewTransform t = Eye(kind, zoom, 400, 300);
+            t.m_dFisheyeReach = lens.reach;
+            t.m_lens = FisheyeLens{1.1 * zoom, zoom, 400.5, 300.25, {-0.04, 0.0, 0.0, 0.0}};
+            t.m_lens.edge = FisheyeMaxTheta(t.m_lens);
+            s.ProjectAll(t);
+            s.BuildDepthList(0, 0, 0);
+            for (int type : {DT_OUTLINES, DT_FILLED}) {
+                SCOPED_TRACE("kind " + std::to_string(kind) + ", round " + std::to_string(round) +
+                             ", type " + std::to_string(type));
+                QImage fast(801, 601, QImage::Format_RGB32), traced(801, 601, QImage::Format_RGB32);
+                fast.fill(Qt::white);
+                traced.fill(Qt::white);
+                {
+                    RasterSurface surface(fast);
+                    s.DrawScene(&surface, type, t);
+                }
+                {
+                    RasterSurface surface(traced);
+                    s.DrawSceneByChains(&surface, type, t);
+                }
+                EXPECT_TRUE(fast == traced);
             }
         }
     }

@@ -178,18 +178,38 @@ TEST(NonLinearProjection, TableOfWorkedExamples) {
 }
 
 // The fast projections must give Project's pixel and answer for every point, one at a time
-// (ProjectFast) and many at once (ProjectMany, at every step width the processor has).
+// (ProjectFast) and many at once (ProjectMany, at every step width the processor has); asked
+// for the camera points too, ProjectMany gives the same and CameraPoint's points.
 ::testing::AssertionResult FastPathsGiveProjectsPixels(const CViewTransform& t,
                                                        const std::vector<int>& x,
                                                        const std::vector<int>& y,
                                                        const std::vector<int>& z) {
     const std::size_t n = x.size();
-    std::vector<int> mx(n), my(n);
+    std::vector<int> mx(n), my(n), cx(n), cy(n);
+    std::vector<double> camera(3 * n);
     auto front = std::make_unique<bool[]>(n);
+    auto cameraFront = std::make_unique<bool[]>(n);
     for (const int lanes : LaneWidths()) {
         {
             const LaneLimit limit(lanes);
             t.ProjectMany(x.data(), y.data(), z.data(), n, mx.data(), my.data(), front.get());
+            t.ProjectMany(x.data(), y.data(), z.data(), n, cx.data(), cy.data(), cameraFront.get(),
+                          camera.data());
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            float X, Y, Z;
+            t.CameraPoint(x[i], y[i], z[i], X, Y, Z);
+            const auto same = [](double a, float b) {
+                return a == b || (std::isnan(a) && std::isnan(b));
+            };
+            if (cx[i] != mx[i] || cy[i] != my[i] || cameraFront[i] != front[i] ||
+                !same(camera[3 * i], X) || !same(camera[3 * i + 1], Y) ||
+                !same(camera[3 * i + 2], Z))
+                return ::testing::AssertionFailure()
+                       << "point " << i << " (" << x[i] << "," << y[i] << "," << z[i] << ") by "
+                       << lanes << " with camera points: " << cx[i] << "," << cy[i] << ", camera "
+                       << camera[3 * i] << "," << camera[3 * i + 1] << "," << camera[3 * i + 2]
+                       << " against " << X << "," << Y << "," << Z;
         }
         for (std::size_t i = 0; i < n; ++i) {
             int sx = 0, sy = 0, fx = 1, fy = 1;

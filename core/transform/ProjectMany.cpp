@@ -11,8 +11,11 @@
 // may reach the other.
 #include "transform/ViewTransform.h"
 
+#include "transform/Numeric.h"
+
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstddef>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -113,6 +116,51 @@ inline I SubInts(int a, I b) {
 inline void StoreInts(int* p, I v) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
 }
+inline void StoreDoubles(double* p, D v) {
+    _mm256_storeu_pd(p, v.lo);
+    _mm256_storeu_pd(p + 4, v.hi);
+}
+inline D DLoad(const double* p) {
+    return {_mm256_loadu_pd(p), _mm256_loadu_pd(p + 4)};
+}
+inline D DSub(D a, D b) {
+    return {_mm256_sub_pd(a.lo, b.lo), _mm256_sub_pd(a.hi, b.hi)};
+}
+inline D DSqrt(D a) {
+    return {_mm256_sqrt_pd(a.lo), _mm256_sqrt_pd(a.hi)};
+}
+inline D DMin(D a, D b) {
+    return {_mm256_min_pd(a.lo, b.lo), _mm256_min_pd(a.hi, b.hi)};
+}
+inline D DMax(D a, D b) {
+    return {_mm256_max_pd(a.lo, b.lo), _mm256_max_pd(a.hi, b.hi)};
+}
+inline M DGe(D a, D b) {
+    return Compare<_CMP_GE_OQ>(a, b);
+}
+inline M DNe(D a, D b) {
+    return Compare<_CMP_NEQ_OQ>(a, b);
+}
+inline M DOr(M a, M b) {
+    return {_mm256_or_pd(a.lo, b.lo), _mm256_or_pd(a.hi, b.hi)};
+}
+inline D DSelect(M in, D whenOut, D whenIn) {
+    return {_mm256_blendv_pd(whenOut.lo, whenIn.lo, in.lo),
+            _mm256_blendv_pd(whenOut.hi, whenIn.hi, in.hi)};
+}
+inline D DKeep(M in, D v) { // v where in, else 0
+    return {_mm256_and_pd(in.lo, v.lo), _mm256_and_pd(in.hi, v.hi)};
+}
+inline M DSignMask(D v) { // the lanes whose sign bit is set, -0 and NaN too
+    const __m256i zero = _mm256_setzero_si256();
+    return {_mm256_castsi256_pd(_mm256_cmpgt_epi64(zero, _mm256_castpd_si256(v.lo))),
+            _mm256_castsi256_pd(_mm256_cmpgt_epi64(zero, _mm256_castpd_si256(v.hi)))};
+}
+inline D DXorSign(D a, D s) { // a with its sign flipped where s's is set
+    const __m256d sign = _mm256_set1_pd(-0.0);
+    return {_mm256_xor_pd(a.lo, _mm256_and_pd(s.lo, sign)),
+            _mm256_xor_pd(a.hi, _mm256_and_pd(s.hi, sign))};
+}
 
 // The camera point's coordinates are floats already: exact.
 inline __m256 ToGeometry(D v) {
@@ -121,6 +169,8 @@ inline __m256 ToGeometry(D v) {
 #include "transform/ProjectManyFloats.inc"
 
 #include "transform/ProjectManySteps.inc"
+
+#include "transform/ProjectManyPanorama.inc"
 
 } // namespace
 } // namespace avx2_lanes
@@ -195,6 +245,45 @@ inline I SubInts(int a, I b) {
 }
 inline void StoreInts(int* p, I v) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+}
+inline void StoreDoubles(double* p, D v) {
+    _mm512_storeu_pd(p, v);
+}
+inline D DLoad(const double* p) {
+    return _mm512_loadu_pd(p);
+}
+inline D DSub(D a, D b) {
+    return _mm512_sub_pd(a, b);
+}
+inline D DSqrt(D a) {
+    return _mm512_maskz_sqrt_pd(kAll, a);
+}
+inline D DMin(D a, D b) {
+    return _mm512_maskz_min_pd(kAll, a, b);
+}
+inline D DMax(D a, D b) {
+    return _mm512_maskz_max_pd(kAll, a, b);
+}
+inline M DGe(D a, D b) {
+    return _mm512_cmp_pd_mask(a, b, _CMP_GE_OQ);
+}
+inline M DNe(D a, D b) {
+    return _mm512_cmp_pd_mask(a, b, _CMP_NEQ_OQ);
+}
+inline M DOr(M a, M b) {
+    return static_cast<M>(a | b);
+}
+inline D DSelect(M in, D whenOut, D whenIn) {
+    return _mm512_mask_blend_pd(in, whenOut, whenIn);
+}
+inline D DKeep(M in, D v) { // v where in, else 0
+    return _mm512_maskz_mov_pd(in, v);
+}
+inline M DSignMask(D v) { // the lanes whose sign bit is set, -0 and NaN too
+    return _mm512_cmplt_epi64_mask(_mm512_castpd_si512(v), _mm512_setzero_si512());
+}
+inline D DXorSign(D a, D s) { // a with its sign flipped where s's is set
+    return _mm512_xor_pd(a, _mm512_and_pd(s, Set(-0.0)));
 }
 
 inline __m256 ToGeometry(D v) {
@@ -271,8 +360,12 @@ inline W ToGeometry(D low, D high) {
 
 #include "transform/ProjectManySteps.inc"
 
-void ProjectCurvedWide(const CViewTransform& t, const int* x, const int* y, const int* z,
-                       std::size_t n, int* sx, int* sy, bool* inFront) {
+#include "transform/ProjectManyPanorama.inc"
+
+// kCamera as in CurvedSteps.
+template <bool kCamera>
+void CurvedWideSteps(const CViewTransform& t, const int* x, const int* y, const int* z,
+                     std::size_t n, int* sx, int* sy, bool* inFront, double* points) {
     const CameraRows camera(t);
     const double zoom = GeometryZoom(t);
     const int kind = t.m_nKind;
@@ -283,6 +376,10 @@ void ProjectCurvedWide(const CViewTransform& t, const int* x, const int* y, cons
         D X[2], Y[2], Z[2];
         camera.Point(x + i, y + i, z + i, X[0], Y[0], Z[0]);
         camera.Point(x + i + 8, y + i + 8, z + i + 8, X[1], Y[1], Z[1]);
+        if constexpr (kCamera) {
+            StoreCamera(X[0], Y[0], Z[0], points + 3 * i);
+            StoreCamera(X[1], Y[1], Z[1], points + 3 * (i + 8));
+        }
         WI ox, oy;
         const unsigned sureLanes =
             CurvedOffsets(kind, zoom, ToGeometry(X[0], X[1]), ToGeometry(Y[0], Y[1]),
@@ -297,7 +394,16 @@ void ProjectCurvedWide(const CViewTransform& t, const int* x, const int* y, cons
         }
     }
     if (i < n)
-        ProjectCurved(t, x + i, y + i, z + i, n - i, sx + i, sy + i, inFront + i);
+        ProjectCurved(t, x + i, y + i, z + i, n - i, sx + i, sy + i, inFront + i,
+                      points ? points + 3 * i : nullptr);
+}
+
+void ProjectCurvedWide(const CViewTransform& t, const int* x, const int* y, const int* z,
+                       std::size_t n, int* sx, int* sy, bool* inFront, double* points) {
+    if (points)
+        CurvedWideSteps<true>(t, x, y, z, n, sx, sy, inFront, points);
+    else
+        CurvedWideSteps<false>(t, x, y, z, n, sx, sy, inFront, nullptr);
 }
 
 } // namespace
@@ -340,8 +446,39 @@ void LimitProjectManyLanes(int lanes) {
     LaneLimit().store(lanes, std::memory_order_relaxed);
 }
 
+void PanoramaAtan2Many(std::size_t n, const double* y, const double* x, double* angles) {
+    std::size_t i = 0;
+#ifdef VIDORAMA_HAVE_SIMD_PATHS
+    const int lanes = ProjectManyLanes();
+    if (lanes == 8)
+        i = avx512_lanes::Atan2Steps(n, y, x, angles);
+    else if (lanes == 4)
+        i = avx2_lanes::Atan2Steps(n, y, x, angles);
+#endif
+    for (; i < n; ++i)
+        angles[i] = PanoramaAtan2(y[i], x[i]);
+}
+
+void CViewTransform::PanoramaPixels(std::size_t n, const double* X, const double* Y,
+                                    const double* Z, const int* side, int* sx, int* sy) const {
+    std::size_t i = 0;
+#ifdef VIDORAMA_HAVE_SIMD_PATHS
+    const int lanes = ProjectManyLanes();
+    if (lanes == 8)
+        i = avx512_lanes::PanoramaSteps(*this, n, X, Y, Z, side, sx, sy);
+    else if (lanes == 4)
+        i = avx2_lanes::PanoramaSteps(*this, n, X, Y, Z, side, sx, sy);
+#endif
+    for (; i < n; ++i) {
+        if (m_nKind == PK_STEREOGRAPHIC)
+            StereographicPixel(X[i], Y[i], Z[i], 0.0, sx[i], sy[i]);
+        else
+            EquirectangularPixel(X[i], Y[i], Z[i], side[i], 0.0, sx[i], sy[i]);
+    }
+}
+
 void CViewTransform::ProjectMany(const int* x, const int* y, const int* z, std::size_t n, int* sx,
-                                 int* sy, bool* inFront) const {
+                                 int* sy, bool* inFront, double* camera) const {
     // Kind 9 has no lanes of its own: Project draws it.
     const bool curved = m_nKind == PK_FISHEYE_FULL ? false
                         : IsPanoramaKind(m_nKind)
@@ -351,15 +488,22 @@ void CViewTransform::ProjectMany(const int* x, const int* y, const int* z, std::
 #ifdef VIDORAMA_HAVE_SIMD_PATHS
     const int lanes = ProjectManyLanes();
     if (curved && lanes == 8)
-        return avx512_lanes::ProjectCurvedWide(*this, x, y, z, n, sx, sy, inFront);
+        return avx512_lanes::ProjectCurvedWide(*this, x, y, z, n, sx, sy, inFront, camera);
     if (curved && lanes == 4)
-        return avx2_lanes::ProjectCurved(*this, x, y, z, n, sx, sy, inFront);
-    if (m_nKind == PK_LINEAR && lanes == 8)
+        return avx2_lanes::ProjectCurved(*this, x, y, z, n, sx, sy, inFront, camera);
+    if (m_nKind == PK_LINEAR && lanes == 8 && !camera)
         return avx512_lanes::ProjectLinear(*this, x, y, z, n, sx, sy, inFront);
-    if (m_nKind == PK_LINEAR && lanes == 4)
+    if (m_nKind == PK_LINEAR && lanes == 4 && !camera)
         return avx2_lanes::ProjectLinear(*this, x, y, z, n, sx, sy, inFront);
 #endif
     (void)curved;
     for (std::size_t i = 0; i < n; ++i)
         inFront[i] = ProjectFast(x[i], y[i], z[i], sx[i], sy[i]);
+    for (std::size_t i = 0; camera && i < n; ++i) {
+        float X, Y, Z;
+        CameraPoint(x[i], y[i], z[i], X, Y, Z);
+        camera[3 * i] = X;
+        camera[3 * i + 1] = Y;
+        camera[3 * i + 2] = Z;
+    }
 }

@@ -73,6 +73,9 @@ constexpr double FULL_FISHEYE_MIN_REACH = PANORAMA_PI / 2.0;
 // of the true angle, and the same on every machine (no library arctangent decides a pixel).
 // Signed zeros and the axes give what std::atan2 gives.
 double PanoramaAtan2(double y, double x);
+// PanoramaAtan2(y[k], x[k]) for k < n, many at a time where the processor can, to the bit:
+// the lanes of the panoramas' pixels take their angles so.
+void PanoramaAtan2Many(std::size_t n, const double* y, const double* x, double* angles);
 // tan(theta / 2), theta the angle of (X, Y, Z) from the view direction: the radius of kind 7
 // in units of 2 * zoom, before the bound. Infinite straight behind, 0 at the eye.
 double StereographicTan(double X, double Y, double Z);
@@ -132,14 +135,21 @@ public:
     // pixels of the circle it makes (kind 8: of the larger focal length).
     double BoundAngle() const;
     double BoundRadius() const;
+    // Under kind 6 EquirectangularPixel(X[k], Y[k], Z[k], side[k], 0, ...), under kind 7
+    // StereographicPixel(X[k], Y[k], Z[k], 0, ...), for k < n: the same pixels, many at a time
+    // where the processor can (each lane by the same operations, to the bit).
+    void PanoramaPixels(std::size_t n, const double* X, const double* Y, const double* Z,
+                        const int* side, int* sx, int* sy) const;
     // The same screen point and answer as Project, much faster under the curved projections:
     // the pixel is found from the exact geometry and checked to lie far enough from a pixel
     // boundary that Project's single-precision steps cannot move it across; where it does not,
     // Project itself is asked.
     bool ProjectFast(int x, int y, int z, int& sx, int& sy) const;
     // ProjectFast for n points at once, four or eight at a time where the processor can.
+    // Where `camera` is given, it gets each point's CameraPoint too, as three doubles (x, y,
+    // z), made on the way at no cost beside the stores.
     void ProjectMany(const int* x, const int* y, const int* z, std::size_t n, int* sx, int* sy,
-                     bool* inFront) const;
+                     bool* inFront, double* camera = nullptr) const;
 
     float m_fMatrix[4][4];
     int m_nCenterX; // screen pixels

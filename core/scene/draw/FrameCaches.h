@@ -39,8 +39,11 @@ struct FrameCaches {
             curves = std::make_unique<CurveCache>();
         return *curves;
     }
-    std::unique_ptr<CurveCache> curves;        // the model's sides, built when first needed
-    std::unique_ptr<PanoramaFrame> panorama;   // kept from one panorama frame to the next
+    std::unique_ptr<CurveCache> curves;      // the model's sides, built when first needed
+    std::unique_ptr<PanoramaFrame> panorama; // kept from one panorama frame to the next
+    // The panorama's camera points and their sides were made by the last ProjectAll, under
+    // this transform (not valid: by none).
+    TransformKey panoramaCameraFor;
     std::vector<COLORREF> gatheredColours;     // fill colours of the faces a frame draws, in order
     std::vector<const Face*> listedFaces;      // the faces in list order, for outline frames
     PlainBuffer<std::uint8_t> gatheredInFront; // whether each gathered face is drawn

@@ -19,6 +19,11 @@ int Steps(double wanted, double least, double most) {
     return static_cast<int>(wanted >= least ? std::min(wanted, most) : least);
 }
 
+// A camera point's distance from the eye.
+double Length(const PanoramaTracer::Point& p) {
+    return std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
+}
+
 } // namespace
 
 PanoramaTracer::Point PanoramaTracer::Camera(const Vertex& v) const {
@@ -218,7 +223,10 @@ void PanoramaTracer::AddPiece(const Point& a, const Point& b, const CPoint* know
                std::abs(static_cast<double>(pb.y) - pa.y) > kStraight) {
         // A piece whose ends are in the same or neighbouring pixels is drawn as it is. Points
         // inside a piece lie on the axis only when the whole piece does (then with azimuth 0).
-        Subdivide(a, pa, b, pb, side, 0.0, 0);
+        if (m_batch)
+            Defer(a, pa, b, pb, side);
+        else
+            Subdivide(a, Length(a), pa, b, Length(b), pb, side, 0.0, 0);
     }
     m_points.push_back(pb);
     piece.last = static_cast<int>(m_points.size()) - 1;
@@ -230,12 +238,10 @@ void PanoramaTracer::AddPiece(const Point& a, const Point& b, const CPoint* know
 // bisector of the angle they make at the eye meets it). The middle of the segment would be
 // seen next to its far end when the near end is close to the eye, and the test would stop
 // there with the curve still to come.
-void PanoramaTracer::Subdivide(const Point& a, CPoint pa, const Point& b, CPoint pb, int side,
-                               double pole, int depth) {
+void PanoramaTracer::Subdivide(const Point& a, double la, CPoint pa, const Point& b, double lb,
+                               CPoint pb, int side, double pole, int depth) {
     if (depth >= kMaxDepth)
         return;
-    const double la = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
-    const double lb = std::sqrt(b.x * b.x + b.y * b.y + b.z * b.z);
     const double sum = la + lb;
     if (!(sum > 0.0))
         return;
@@ -246,15 +252,131 @@ void PanoramaTracer::Subdivide(const Point& a, CPoint pa, const Point& b, CPoint
     const int d2x = WrapSub(pb.x, pm.x), d2y = WrapSub(pb.y, pm.y);
     // The turn at one midpoint can miss a bend elsewhere (near a pole a long side bends
     // sharply at one end), so a side longer than kLongChord pixels is split whatever its
-    // midpoint shows.
-    const double chord =
-        std::hypot(static_cast<double>(pb.x) - pa.x, static_cast<double>(pb.y) - pa.y);
+    // midpoint shows. Its square, of integer steps: exactly where the chord's length is longer,
+    // as the square root of 256 and no other sum of two squares near it is a whole 16.
+    const double cx = static_cast<double>(pb.x) - pa.x, cy = static_cast<double>(pb.y) - pa.y;
     const bool steps = (d1x != 0 || d1y != 0) && (d2x != 0 || d2y != 0);
-    if (!(steps && chord > kLongChord) && !KeepsMidpointFast(d1x, d1y, d2x, d2y))
+    if (!(steps && cx * cx + cy * cy > kLongChord * kLongChord) &&
+        !KeepsMidpointFast(d1x, d1y, d2x, d2y))
         return;
-    Subdivide(a, pa, m, pm, side, pole, depth + 1);
+    const double lm = Length(m);
+    Subdivide(a, la, pa, m, lm, pm, side, pole, depth + 1);
     m_points.push_back(pm);
-    Subdivide(m, pm, b, pb, side, pole, depth + 1);
+    Subdivide(m, lm, pm, b, lb, pb, side, pole, depth + 1);
+}
+
+void PanoramaTracer::Defer(const Point& a, CPoint pa, const Point& b, CPoint pb, int side) {
+    const auto node = static_cast<std::uint32_t>(m_nodes.size());
+    m_nodes.push_back(Node{CPoint{}, -1, -1, false});
+    m_level.push_back(Span{a, b, Length(a), Length(b), pa, pb, side, 0, node});
+    m_pending.push_back(Pending{static_cast<std::uint32_t>(m_pieces.size()), node});
+}
+
+// One level of Subdivide for every span at once: the midpoints, their pixels, then the
+// decisions, which give the next level's spans.
+void PanoramaTracer::DecideLevel() {
+    const std::size_t n = m_level.size();
+    m_mids.resize(n);
+    m_midPixels.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const Span& s = m_level[i];
+        const double sum = s.la + s.lb;
+        m_mids[i] = Point{(s.a.x * s.lb + s.b.x * s.la) / sum, (s.a.y * s.lb + s.b.y * s.la) / sum,
+                          (s.a.z * s.lb + s.b.z * s.la) / sum};
+    }
+    m_midX.resize(n);
+    m_midY.resize(n);
+    m_midZ.resize(n);
+    m_midSides.resize(n);
+    m_midSx.resize(n);
+    m_midSy.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        m_midX[i] = m_mids[i].x;
+        m_midY[i] = m_mids[i].y;
+        m_midZ[i] = m_mids[i].z;
+        m_midSides[i] = m_level[i].side;
+    }
+    // Pixel's own, in lanes where the transform has them for the kind.
+    if (m_t.m_nKind == PK_EQUIRECTANGULAR || m_t.m_nKind == PK_STEREOGRAPHIC) {
+        m_t.PanoramaPixels(n, m_midX.data(), m_midY.data(), m_midZ.data(), m_midSides.data(),
+                           m_midSx.data(), m_midSy.data());
+        for (std::size_t i = 0; i < n; ++i)
+            m_midPixels[i] = CPoint{m_midSx[i], m_midSy[i]};
+    } else {
+        for (std::size_t i = 0; i < n; ++i)
+            m_midPixels[i] = Pixel(m_mids[i], m_level[i].side, 0.0);
+    }
+    m_nextLevel.clear();
+    for (std::size_t i = 0; i < n; ++i) {
+        const Span& s = m_level[i];
+        if (!(s.la + s.lb > 0.0))
+            continue;
+        const CPoint pa = s.pa, pb = s.pb, pm = m_midPixels[i];
+        const int d1x = WrapSub(pm.x, pa.x), d1y = WrapSub(pm.y, pa.y);
+        const int d2x = WrapSub(pb.x, pm.x), d2y = WrapSub(pb.y, pm.y);
+        const double cx = static_cast<double>(pb.x) - pa.x, cy = static_cast<double>(pb.y) - pa.y;
+        const bool steps = (d1x != 0 || d1y != 0) && (d2x != 0 || d2y != 0);
+        if (!(steps && cx * cx + cy * cy > kLongChord * kLongChord) &&
+            !KeepsMidpointFast(d1x, d1y, d2x, d2y))
+            continue;
+        Node& node = m_nodes[s.node];
+        node.kept = true;
+        node.pm = pm;
+        if (s.depth + 1 >= kMaxDepth)
+            continue;
+        const Point& m = m_mids[i];
+        const double lm = Length(m);
+        const auto left = static_cast<std::int32_t>(m_nodes.size());
+        m_nodes[s.node].left = left;
+        m_nodes[s.node].right = left + 1;
+        m_nodes.push_back(Node{CPoint{}, -1, -1, false});
+        m_nodes.push_back(Node{CPoint{}, -1, -1, false});
+        m_nextLevel.push_back(
+            Span{s.a, m, s.la, lm, pa, pm, s.side, s.depth + 1, static_cast<std::uint32_t>(left)});
+        m_nextLevel.push_back(Span{m, s.b, lm, s.lb, pm, pb, s.side, s.depth + 1,
+                                   static_cast<std::uint32_t>(left + 1)});
+    }
+    std::swap(m_level, m_nextLevel);
+}
+
+void PanoramaTracer::AppendMidpoints(std::int32_t node, std::vector<CPoint>& out) const {
+    if (node < 0 || !m_nodes[static_cast<std::size_t>(node)].kept)
+        return;
+    const Node& n = m_nodes[static_cast<std::size_t>(node)];
+    AppendMidpoints(n.left, out);
+    out.push_back(n.pm);
+    AppendMidpoints(n.right, out);
+}
+
+void PanoramaTracer::FinishSides(Side& out) {
+    if (m_pending.empty())
+        return;
+    while (!m_level.empty())
+        DecideLevel();
+    // The pieces from the first one left for this on get their points again, in order.
+    const std::size_t firstPiece = m_pending.front().piece;
+    const std::size_t firstPoint = static_cast<std::size_t>(out.pieces[firstPiece].first);
+    m_rebuilt.clear();
+    std::size_t next = 0;
+    for (std::size_t k = firstPiece; k < out.pieces.size(); ++k) {
+        Piece& piece = out.pieces[k];
+        const CPoint* from = out.points.data() + piece.first;
+        const int count = piece.last - piece.first + 1;
+        piece.first = static_cast<int>(firstPoint + m_rebuilt.size());
+        if (next < m_pending.size() && m_pending[next].piece == k) {
+            m_rebuilt.push_back(from[0]);
+            AppendMidpoints(static_cast<std::int32_t>(m_pending[next].node), m_rebuilt);
+            m_rebuilt.push_back(from[count - 1]);
+            ++next;
+        } else {
+            m_rebuilt.insert(m_rebuilt.end(), from, from + count);
+        }
+        piece.last = static_cast<int>(firstPoint + m_rebuilt.size()) - 1;
+    }
+    out.points.resize(firstPoint);
+    out.points.insert(out.points.end(), m_rebuilt.begin(), m_rebuilt.end());
+    m_pending.clear();
+    m_nodes.clear();
 }
 
 void PanoramaTracer::TraceEdge(const Vertex& a, const Vertex& b, PanoramaParts& out,

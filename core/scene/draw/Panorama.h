@@ -109,6 +109,11 @@ public:
     // straight behind the eye (kind 7).
     bool TraceSide(const Vertex& a, const Vertex& b, Side& out, std::uint32_t& firstPiece,
                    std::uint32_t& pieceCount);
+    // With `on`, TraceSide leaves its pieces' subdivision to FinishSides, which makes it for all
+    // of them at once, level by level, so that a level's pixels do not wait for each other: the
+    // same points, in the same order, as each piece subdivided on its own.
+    void BatchSubdivisions(bool on) { m_batch = on; }
+    void FinishSides(Side& out);
     // A face from sides traced beforehand: for each of its sides the Side record, the range
     // of its pieces, and whether the face walks it backwards. The same result as TraceFace.
     struct SideOfFace {
@@ -119,6 +124,12 @@ public:
     };
     bool TraceFace(const Face& f, const SideOfFace* sides, PanoramaParts& fills,
                    PanoramaParts& outlines);
+    // Whether that face meets nothing: then its outline is its sides' one piece each, joined
+    // end to end, and TraceFace gives it as one polygon of their points.
+    bool MeetsNothing(const Face& f, const SideOfFace* sides) const {
+        const Vertex* const corners[4] = {f.pV0, f.pV1, f.pV2, f.pV3};
+        return MeetsNothing(corners, sides, f.pV3 ? 4 : 3);
+    }
     // Most faces of a large mesh meet neither the seam, the axis nor the bound, and their
     // sides are short enough to be drawn straight: for such a face the polygon TraceFace gives
     // is its corners' screen points closed back to the first, decided here from the corners
@@ -148,8 +159,9 @@ private:
     bool OnAxis(const Point& p) const;
     // Where the screen point depends on the side or on the other end of the piece.
     bool OnSeamOrAxis(const Point& p) const;
-    void Subdivide(const Point& a, CPoint pa, const Point& b, CPoint pb, int side, double pole,
-                   int depth);
+    // la and lb: the ends' distances from the eye, found once for each point.
+    void Subdivide(const Point& a, double la, CPoint pa, const Point& b, double lb, CPoint pb,
+                   int side, double pole, int depth);
     CPoint Pixel(const Point& p, int side, double pole) const;
     double Azimuth(const Point& p, int side) const;
     int PoleRow(const Point* corners, int n) const;
@@ -175,15 +187,45 @@ private:
     const std::uint8_t* m_vertexSides = nullptr; // VertexSide of each camera point, or null
     bool m_throughBehind = false; // kind 7: an outline met the direction straight behind
     double m_faceDirection = 0.0; // kind 7: the direction of the face's corners about the axis
+
+    // The batched subdivision: a span of a level, whose midpoint is still to be decided, and
+    // the tree of midpoints, read back in order. A node's children are -1 where it has none.
+    struct Span {
+        Point a, b;
+        double la, lb;
+        CPoint pa, pb;
+        int side, depth;
+        std::uint32_t node;
+    };
+    struct Node {
+        CPoint pm;
+        std::int32_t left, right;
+        bool kept;
+    };
+    struct Pending { // a piece whose points between its ends come from node `node`
+        std::uint32_t piece, node;
+    };
+    void Defer(const Point& a, CPoint pa, const Point& b, CPoint pb, int side);
+    void DecideLevel();
+    void AppendMidpoints(std::int32_t node, std::vector<CPoint>& out) const;
+    bool m_batch = false;
+    std::vector<Span> m_level, m_nextLevel;
+    std::vector<Node> m_nodes;
+    std::vector<Pending> m_pending;
+    std::vector<Point> m_mids;
+    std::vector<double> m_midX, m_midY, m_midZ; // the same, coordinate by coordinate
+    std::vector<int> m_midSides, m_midSx, m_midSy;
+    std::vector<CPoint> m_midPixels, m_rebuilt;
 };
 
 // What a frame of many faces keeps between frames: the vertices' camera-space points and the
 // faces traced on two threads, each into its own lists, before they are drawn in order.
 struct PanoramaFrame {
     struct Traced {
-        std::uint32_t part;                  // the thread's lists it went to
         std::uint32_t fills, fillsEnd;       // its polygons there
         std::uint32_t outlines, outlinesEnd; // its outline stretches there (cut faces)
+        int top, bottom;                     // a whole face's rows, for the raster's bands
+        std::uint8_t part;                   // the thread's lists it went to
         bool whole;
         bool plain; // whole from its corners (PlainFace), not traced
     };
@@ -197,6 +239,8 @@ struct PanoramaFrame {
     std::vector<std::uint32_t> untraced[2]; // faces not plain (PlainFace), by their place
     std::vector<std::uint32_t> needed;      // segments to trace this frame, in order
     std::vector<Segment> segments;          // theirs, in the same order
+    std::vector<std::uint64_t> neededBits;  // a bit per segment of the side table: in `needed`
+    std::vector<std::uint32_t> placeOf;     // per segment in `needed`: its place there
     PanoramaTracer::Side sides[2];
     std::vector<const Face*> faces;
     std::vector<int> shades;
@@ -204,10 +248,12 @@ struct PanoramaFrame {
     std::vector<Traced> traced;
     PanoramaParts fills[2], outlines[2];
     // Outlines on a surface whose outlines are lines: per segment of the side table, the ways
-    // the plain faces walk it (LineRun's bits), and the sides so walked as lines, per thread.
+    // the faces drawn as lines walk it (LineRun's bits), and the sides so walked, per thread.
     std::vector<std::uint8_t> lineWays[2];
     struct Line {
         CPoint ends[2];
+        const CPoint* points; // a traced side's points, or null: then the two ends
+        int count;
         unsigned ways;
     };
     std::vector<Line> lines[2];

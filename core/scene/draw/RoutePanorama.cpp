@@ -6,6 +6,8 @@
 #include "scene/draw/Route.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -16,6 +18,24 @@ void DrawPolygons(CDC* dc, const PanoramaParts& p, std::size_t first, std::size_
         const CPoint* points = p.Part(k, count);
         dc->Polygon(points, count);
     }
+}
+
+// Whether each of a face's one-piece sides, walked its way, starts where the one before it
+// ends. A corner on the vertical axis takes its pixel from each side's other end, and the
+// face's polygon then has a line between the two that no side has.
+bool SidesJoin(const PanoramaTracer::SideOfFace* sides, int n) {
+    const auto end = [&](int i, bool last) {
+        const PanoramaTracer::SideOfFace& ref = sides[i];
+        const PanoramaTracer::Piece& piece = ref.side->pieces[ref.firstPiece];
+        return ref.side
+            ->points[static_cast<std::size_t>(last != ref.reversed ? piece.last : piece.first)];
+    };
+    for (int i = 0; i < n; ++i) {
+        const CPoint a = end(i, true), b = end((i + 1) % n, false);
+        if (a.x != b.x || a.y != b.y)
+            return false;
+    }
+    return true;
 }
 
 // One traced face: its polygons fills[fillFirst, fillLast) and, when it is cut, its outline
@@ -95,24 +115,27 @@ void DrawPanorama(const CScena& s, CDC* dc, int type, const CViewTransform& t,
 // over the frame's storage.
 class PanoramaFacesFrame {
 public:
+    // `cameraReady`: the frame's camera points and their sides are this transform's already.
     PanoramaFacesFrame(const CScena& s, const CViewTransform& t, const Vertex* block,
-                       std::size_t nBlock, const CurveCache& table, PanoramaFrame& frame)
-        : m_s(s), m_t(t), m_block(block), m_nBlock(nBlock), m_table(table),
-          m_frame(frame), m_tracers{PanoramaTracer(t), PanoramaTracer(t)} {}
+                       std::size_t nBlock, const CurveCache& table, PanoramaFrame& frame,
+                       bool cameraReady)
+        : m_s(s), m_t(t), m_block(block), m_nBlock(nBlock), m_table(table), m_frame(frame),
+          m_cameraReady(cameraReady), m_tracers{PanoramaTracer(t), PanoramaTracer(t)} {}
 
     void Draw(CDC* dc, const FramePlan& plan) {
         const int type = plan.type;
-        CameraPoints();
+        if (!m_cameraReady)
+            CameraPoints();
         ListFaces(plan);
         StartTracers();
         const bool lines = type == DT_OUTLINES && dc->OutlinesAreLines();
         PlainFaces(lines);
-        if (lines)
-            PlainSidesAsLines();
         TraceSides();
-        TraceFaces();
-        if (lines)
-            DrawPlainLines(dc);
+        TraceFaces(lines);
+        if (lines) {
+            SidesAsLines();
+            DrawLines(dc);
+        }
         DrawFaces(dc, type, lines);
     }
 
@@ -200,13 +223,15 @@ private:
                          if (k + 8 < to)
                              PrefetchCorners(*frame.faces[k + 8]);
                          PanoramaFrame::Traced& r = frame.traced[k];
-                         r.part = part;
+                         r.part = static_cast<std::uint8_t>(part);
                          r.fills = static_cast<std::uint32_t>(fills.Count());
                          r.outlines = r.outlinesEnd = 0;
                          r.whole = lines ? m_tracers[part].IsPlainFace(*frame.faces[k])
                                          : m_tracers[part].PlainFace(*frame.faces[k], fills);
                          r.plain = r.whole;
                          r.fillsEnd = static_cast<std::uint32_t>(fills.Count());
+                         if (r.fillsEnd > r.fills)
+                             NoteRows(fills, r);
                          if (!r.whole)
                              untraced.push_back(static_cast<std::uint32_t>(k));
                          else if (lines)
@@ -219,11 +244,20 @@ private:
                                  frame.untraced[1].end());
     }
 
-    // The segment of the side table and whether the face walks it backwards.
+    // A whole face's rows, found while its polygon is at hand: the raster's two bands each ask
+    // for every polygon's, which would read them all again, scattered, twice.
+    static void NoteRows(const PanoramaParts& fills, PanoramaFrame::Traced& r) {
+        int count;
+        const CPoint* points = fills.Part(r.fills, count);
+        RowsOf(points, count, r.top, r.bottom);
+    }
+
+    // The traced segment of a side of the table, whichever way a face walks it.
     const PanoramaFrame::Segment& SegmentOf(std::uint32_t side) const {
-        const std::uint32_t segment = side & ~CurveCache::kSideReversed;
-        const auto at = std::lower_bound(m_frame.needed.begin(), m_frame.needed.end(), segment);
-        return m_frame.segments[static_cast<std::size_t>(at - m_frame.needed.begin())];
+        return m_frame.segments[m_frame.placeOf[side & ~CurveCache::kSideReversed]];
+    }
+    bool Traced(std::size_t segment) const {
+        return (m_frame.neededBits[segment / 64] >> (segment % 64) & 1u) != 0;
     }
 
     // Each side the faces left for tracing share is traced once (a side walked backwards gives
@@ -232,37 +266,53 @@ private:
         PanoramaFrame& frame = m_frame;
         const std::vector<std::uint32_t>& faceSides = m_table.FaceSides();
         const auto& ends = m_table.Segments();
-        frame.needed.clear();
+        // A bit per segment, read back in the table's order, which follows the vertices in
+        // memory, rather than in the faces' drawing order, which jumps about: a sort of the
+        // sides' list took longer than the bits' pass.
+        std::vector<std::uint64_t>& bits = frame.neededBits;
+        bits.assign((ends.size() + 63) / 64, 0);
         for (const std::uint32_t k : frame.untraced[0]) {
             const std::size_t i = static_cast<std::size_t>(frame.faces[k] - m_s.m_pFaces) * 4;
             for (std::size_t j = 0; j < 4; ++j) {
                 const std::uint32_t side = faceSides[i + j];
-                if (side != CurveCache::kNoFaceSide)
-                    frame.needed.push_back(side & ~CurveCache::kSideReversed);
+                if (side == CurveCache::kNoFaceSide)
+                    continue;
+                const std::uint32_t segment = side & ~CurveCache::kSideReversed;
+                bits[segment / 64] |= std::uint64_t{1} << (segment % 64);
             }
         }
-        // In the table's order, which follows the vertices in memory, rather than in the
-        // faces' drawing order, which jumps about; and sorted, for SegmentOf.
-        std::sort(frame.needed.begin(), frame.needed.end());
-        frame.needed.erase(std::unique(frame.needed.begin(), frame.needed.end()),
-                           frame.needed.end());
+        frame.needed.clear();
+        for (std::size_t w = 0; w < bits.size(); ++w)
+            for (std::uint64_t word = bits[w]; word != 0; word &= word - 1)
+                frame.needed.push_back(static_cast<std::uint32_t>(
+                    w * 64 + static_cast<unsigned>(std::countr_zero(word))));
         frame.segments.resize(frame.needed.size());
+        // Written only where read: SegmentOf asks for the segments listed here.
+        if (frame.placeOf.size() < ends.size())
+            frame.placeOf.resize(ends.size());
         ShareOut(frame.needed.size(), kParallelFrom,
                  [&](std::uint32_t part, std::size_t from, std::size_t to) {
                      PanoramaTracer::Side side = std::move(frame.sides[part]); // as below
+                     PanoramaTracer& tracer = m_tracers[part];
+                     tracer.BatchSubdivisions(true);
                      for (std::size_t k = from; k < to; ++k) {
                          const std::uint32_t segment = frame.needed[k];
+                         frame.placeOf[segment] = static_cast<std::uint32_t>(k);
                          PanoramaFrame::Segment& r = frame.segments[k];
                          r.part = part;
                          r.throughBehind =
-                             m_tracers[part].TraceSide(*ends[segment].first, *ends[segment].second,
-                                                       side, r.firstPiece, r.pieceCount);
+                             tracer.TraceSide(*ends[segment].first, *ends[segment].second, side,
+                                              r.firstPiece, r.pieceCount);
                      }
+                     tracer.FinishSides(side);
+                     tracer.BatchSubdivisions(false);
                      frame.sides[part] = std::move(side);
                  });
     }
 
-    void TraceFaces() {
+    // With `lines`, a face that meets nothing is drawn as its sides' lines, marked as the
+    // plain faces mark theirs, and not assembled.
+    void TraceFaces(bool lines) {
         PanoramaFrame& frame = m_frame;
         const std::vector<std::uint32_t>& faceSides = m_table.FaceSides();
         const std::vector<std::uint32_t>& untraced = frame.untraced[0];
@@ -274,7 +324,7 @@ private:
                      for (std::size_t u = from; u < to; ++u) {
                          const std::uint32_t k = untraced[u];
                          PanoramaFrame::Traced& r = frame.traced[k];
-                         r.part = part;
+                         r.part = static_cast<std::uint8_t>(part);
                          r.fills = static_cast<std::uint32_t>(fills.Count());
                          r.outlines = static_cast<std::uint32_t>(outlines.Count());
                          const Face& face = *frame.faces[k];
@@ -287,9 +337,19 @@ private:
                                  &frame.sides[g.part], g.firstPiece, g.pieceCount,
                                  (side & CurveCache::kSideReversed) != 0, g.throughBehind};
                          }
+                         if (lines && m_tracers[part].MeetsNothing(face, refs) &&
+                             SidesJoin(refs, face.pV3 ? 4 : 3)) {
+                             r.whole = r.plain = true;
+                             r.fillsEnd = r.fills;
+                             r.outlinesEnd = r.outlines;
+                             MarkWays(faceSides, face, frame.lineWays[part].data());
+                             continue;
+                         }
                          r.whole = m_tracers[part].TraceFace(face, refs, fills, outlines);
                          r.plain = false;
                          r.fillsEnd = static_cast<std::uint32_t>(fills.Count());
+                         if (r.whole && r.fillsEnd > r.fills)
+                             NoteRows(fills, r);
                          r.outlinesEnd = static_cast<std::uint32_t>(outlines.Count());
                      }
                      frame.fills[part] = std::move(fills);
@@ -312,38 +372,50 @@ private:
         }
     }
 
-    void PlainSidesAsLines() {
+    // Each side walked by the faces drawn as lines, once: a traced one as its piece's points
+    // (the one piece of a side of a face that meets nothing), any other straight between its
+    // ends' screen points, which is what tracing it would give.
+    void SidesAsLines() {
         PanoramaFrame& frame = m_frame;
         const auto& ends = m_table.Segments();
         frame.lines[1].clear(); // when one thread takes them all
-        SplitInHalves(ends.size(), kParallelFrom,
-                      [&](std::uint32_t part, std::size_t from, std::size_t to) {
-                          // The two threads' vectors are neighbours: work on a local one.
-                          std::vector<PanoramaFrame::Line> lines = std::move(frame.lines[part]);
-                          lines.clear();
-                          for (std::size_t g = from; g < to; ++g) {
-                              const unsigned ways = frame.lineWays[0][g] | frame.lineWays[1][g];
-                              if (ways == 0)
-                                  continue;
-                              const Vertex& a = *ends[g].first;
-                              const Vertex& b = *ends[g].second;
-                              lines.push_back({{CPoint{a.sx, a.sy}, CPoint{b.sx, b.sy}}, ways});
-                          }
-                          frame.lines[part] = std::move(lines);
-                      });
+        SplitInHalves(
+            ends.size(), kParallelFrom, [&](std::uint32_t part, std::size_t from, std::size_t to) {
+                // The two threads' vectors are neighbours: work on a local one.
+                std::vector<PanoramaFrame::Line> lines = std::move(frame.lines[part]);
+                lines.clear();
+                for (std::size_t g = from; g < to; ++g) {
+                    const unsigned ways = frame.lineWays[0][g] | frame.lineWays[1][g];
+                    if (ways == 0)
+                        continue;
+                    const Vertex& a = *ends[g].first;
+                    const Vertex& b = *ends[g].second;
+                    PanoramaFrame::Line line{
+                        {CPoint{a.sx, a.sy}, CPoint{b.sx, b.sy}}, nullptr, 2, ways};
+                    if (Traced(g)) {
+                        const PanoramaFrame::Segment& r = SegmentOf(static_cast<std::uint32_t>(g));
+                        const PanoramaTracer::Side& side = frame.sides[r.part];
+                        const PanoramaTracer::Piece& piece = side.pieces[r.firstPiece];
+                        line.points = side.points.data() + piece.first;
+                        line.count = piece.last - piece.first + 1;
+                    }
+                    lines.push_back(line);
+                }
+                frame.lines[part] = std::move(lines);
+            });
     }
 
-    static const CPoint* PlainLine(const void* source, std::size_t k, int& count, unsigned& ways) {
+    static const CPoint* SideLine(const void* source, std::size_t k, int& count, unsigned& ways) {
         const PanoramaFrame& frame = *static_cast<const PanoramaFrame*>(source);
         const std::size_t first = frame.lines[0].size();
         const PanoramaFrame::Line& line = k < first ? frame.lines[0][k] : frame.lines[1][k - first];
-        count = 2;
+        count = line.count;
         ways = line.ways;
-        return line.ends;
+        return line.points ? line.points : line.ends;
     }
 
-    void DrawPlainLines(CDC* dc) {
-        dc->Lines(LineRun{m_frame.lines[0].size() + m_frame.lines[1].size(), &PlainLine, &m_frame});
+    void DrawLines(CDC* dc) {
+        dc->Lines(LineRun{m_frame.lines[0].size() + m_frame.lines[1].size(), &SideLine, &m_frame});
     }
 
     // The faces in order: each stretch of whole faces as one run of polygons, which draws what
@@ -404,9 +476,10 @@ private:
             return w.frame->fills[r.part].Part(r.fills, count);
         }
         static void Rows(const void* source, std::size_t k, int& top, int& bottom) {
-            int count;
-            const CPoint* points = Points(source, k, count);
-            RowsOf(points, count, top, bottom);
+            const WholeFaces& w = *static_cast<const WholeFaces*>(source);
+            const PanoramaFrame::Traced& r = w.frame->traced[w.first + k];
+            top = r.top;
+            bottom = r.bottom;
         }
     };
 
@@ -416,6 +489,7 @@ private:
     std::size_t m_nBlock;
     const CurveCache& m_table;
     PanoramaFrame& m_frame;
+    bool m_cameraReady;
     PanoramaTracer m_tracers[2];
 };
 
@@ -435,7 +509,10 @@ public:
         std::size_t n = 0;
         const Vertex* const block = f.scene.VertexBlock(n);
         f.scene.PrepareSides();
-        PanoramaFacesFrame(f.scene, f.transform, block, n, f.caches.Curves(), *f.caches.panorama)
+        const bool cameraReady = f.caches.panoramaCameraFor == TransformKey::Of(f.transform) &&
+                                 f.caches.panorama->camera.size() == n;
+        PanoramaFacesFrame(f.scene, f.transform, block, n, f.caches.Curves(), *f.caches.panorama,
+                           cameraReady)
             .Draw(f.dc, f.plan);
     }
     const char* Name() const override { return "panorama, sides shared"; }

@@ -34,6 +34,18 @@ void CScena::ProjectAll(const CViewTransform& transform) {
     Vertex* const block = VertexBlock(n);
     bool behind[2] = {false, false}; // per thread: whether a vertex is behind the camera
     const bool plain = ReferenceFrames();
+    FrameCaches& caches = Frames();
+    caches.panoramaCameraFor = TransformKey{};
+    // A panorama frame takes its vertices' camera points too, which the projection's lanes
+    // make on the way.
+    PanoramaFrame* panorama = nullptr;
+    if (!plain && n >= kParallelProjection && transform.SeesBehind()) {
+        if (!caches.panorama)
+            caches.panorama = std::make_unique<PanoramaFrame>();
+        panorama = caches.panorama.get();
+        panorama->camera.resize(n);
+        panorama->vertexSides.resize(n);
+    }
     if (plain) {
         for (Vertex* v = m_pVertices; v; v = v->pNext) {
             v->bInFront = transform.Project(v->x, v->y, v->z, v->sx, v->sy);
@@ -53,7 +65,13 @@ void CScena::ProjectAll(const CViewTransform& transform) {
                     y[k] = v.y;
                     z[k] = v.z;
                 }
-                transform.ProjectMany(x, y, z, count, sx, sy, inFront);
+                PanoramaTracer::Point* camera =
+                    panorama ? panorama->camera.data() + start : nullptr;
+                static_assert(sizeof(PanoramaTracer::Point) == 3 * sizeof(double));
+                transform.ProjectMany(x, y, z, count, sx, sy, inFront,
+                                      camera ? &camera->x : nullptr);
+                for (std::size_t k = 0; camera && k < count; ++k)
+                    panorama->vertexSides[start + k] = PanoramaTracer::VertexSide(camera[k]);
                 bool all = true;
                 for (std::size_t k = 0; k < count; ++k) {
                     Vertex& v = block[start + k];
@@ -75,9 +93,10 @@ void CScena::ProjectAll(const CViewTransform& transform) {
             behind[0] = behind[0] || !v->bInFront;
         }
     }
-    FrameCaches& caches = Frames();
     caches.everyVertexInFront = !behind[0] && !behind[1];
     caches.projected = TransformKey::Of(transform);
+    if (panorama)
+        caches.panoramaCameraFor = caches.projected;
     transform.Project(m_center.x, m_center.y, m_center.z, m_center.sx, m_center.sy);
     transform.Project(m_aim.x, m_aim.y, m_aim.z, m_aim.sx, m_aim.sy);
 }
