@@ -602,9 +602,12 @@ TEST(Renderer, PanoramaMetadataForViewers) {
               "CroppedAreaImageWidthPixels     : 512", "CroppedAreaImageHeightPixels    : 256",
               "CroppedAreaLeftPixels           : 0", "CroppedAreaTopPixels            : 0"})
             EXPECT_NE(tags.out.find(line), std::string::npos) << ext << ": " << tags.out;
-        QImage image(QString::fromStdString(out));
-        ASSERT_FALSE(image.isNull()) << ext;
-        EXPECT_EQ(image.size(), QSize(512, 256));
+        // Read by exiftool rather than decoded here: loading Qt's JPEG decoder into this
+        // process, after the renderer's runs, made LeakSanitizer's own exit check crash on the
+        // decoder library's thread-local storage.
+        const ProcessResult size = RunProgram(exiftool, {"-ImageSize", "-s", out});
+        EXPECT_NE(size.out.find("ImageSize                       : 512x256"), std::string::npos)
+            << ext << ": " << size.out;
         std::remove(out.c_str());
     }
     // Other kinds get none.
