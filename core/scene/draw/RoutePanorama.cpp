@@ -294,18 +294,17 @@ private:
                  [&](std::uint32_t part, std::size_t from, std::size_t to) {
                      PanoramaTracer::Side side = std::move(frame.sides[part]); // as below
                      PanoramaTracer& tracer = m_tracers[part];
-                     tracer.BatchSubdivisions(true);
+                     tracer.StartSides(side);
                      for (std::size_t k = from; k < to; ++k) {
                          const std::uint32_t segment = frame.needed[k];
                          frame.placeOf[segment] = static_cast<std::uint32_t>(k);
                          PanoramaFrame::Segment& r = frame.segments[k];
                          r.part = part;
                          r.throughBehind =
-                             tracer.TraceSide(*ends[segment].first, *ends[segment].second, side,
+                             tracer.TraceSide(*ends[segment].first, *ends[segment].second,
                                               r.firstPiece, r.pieceCount);
                      }
                      tracer.FinishSides(side);
-                     tracer.BatchSubdivisions(false);
                      frame.sides[part] = std::move(side);
                  });
     }
