@@ -169,7 +169,16 @@ private:
                 m_frame.shades.push_back(shade);
             }
         };
-        if (plan.type == DT_OUTLINES) {
+        std::size_t nBlock = 0;
+        const Face* const block = plan.type == DT_OUTLINES ? m_s.FaceBlock(nBlock) : nullptr;
+        if (block) {
+            // The list runs through the block in its order: read by place, as each link waits
+            // for the one before.
+            m_frame.faces.reserve(nBlock);
+            m_frame.shades.reserve(nBlock);
+            for (std::size_t k = 0; k < nBlock; ++k)
+                add(block[k], 0);
+        } else if (plan.type == DT_OUTLINES) {
             for (const Face* f = m_s.m_pFaces; f; f = f->pNext)
                 add(*f, 0);
         } else if (plan.depthIndexed) {
