@@ -282,7 +282,11 @@ void PanoramaTracer::DecideLevel() {
     m_midSides.resize(n);
     m_midSx.resize(n);
     m_midSy.resize(n);
-    m_midPixels.resize(n);
+    m_endAx.resize(n);
+    m_endAy.resize(n);
+    m_endBx.resize(n);
+    m_endBy.resize(n);
+    m_keeps.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
         const Span& s = m_level[i];
         const double sum = s.la + s.lb;
@@ -290,29 +294,37 @@ void PanoramaTracer::DecideLevel() {
         m_midY[i] = (s.a.y * s.lb + s.b.y * s.la) / sum;
         m_midZ[i] = (s.a.z * s.lb + s.b.z * s.la) / sum;
         m_midSides[i] = s.side;
+        m_endAx[i] = s.pa.x;
+        m_endAy[i] = s.pa.y;
+        m_endBx[i] = s.pb.x;
+        m_endBy[i] = s.pb.y;
     }
     // Pixel's own, in lanes where the transform has them for the kind.
     if (m_t.m_nKind == PK_EQUIRECTANGULAR || m_t.m_nKind == PK_STEREOGRAPHIC) {
         m_t.PanoramaPixels(n, m_midX.data(), m_midY.data(), m_midZ.data(), m_midSides.data(),
                            m_midSx.data(), m_midSy.data());
-        for (std::size_t i = 0; i < n; ++i)
-            m_midPixels[i] = CPoint{m_midSx[i], m_midSy[i]};
     } else {
-        for (std::size_t i = 0; i < n; ++i)
-            m_midPixels[i] = Pixel(Point{m_midX[i], m_midY[i], m_midZ[i]}, m_level[i].side, 0.0);
+        for (std::size_t i = 0; i < n; ++i) {
+            const CPoint pm = Pixel(Point{m_midX[i], m_midY[i], m_midZ[i]}, m_level[i].side, 0.0);
+            m_midSx[i] = pm.x;
+            m_midSy[i] = pm.y;
+        }
     }
+    // Subdivide's turn test for the whole level, in lanes: one midpoint at a time, which way
+    // it goes is a toss-up for short sides, and the branches mispredicted.
+    DecideTurns(n, m_midSx.data(), m_midSy.data(), m_endAx.data(), m_endAy.data(), m_endBx.data(),
+                m_endBy.data(), m_keeps.data());
     m_nextLevel.clear();
     for (std::size_t i = 0; i < n; ++i) {
         const Span& s = m_level[i];
         if (!(s.la + s.lb > 0.0))
             continue;
-        const CPoint pa = s.pa, pb = s.pb, pm = m_midPixels[i];
+        const CPoint pa = s.pa, pb = s.pb, pm{m_midSx[i], m_midSy[i]};
         const int d1x = WrapSub(pm.x, pa.x), d1y = WrapSub(pm.y, pa.y);
         const int d2x = WrapSub(pb.x, pm.x), d2y = WrapSub(pb.y, pm.y);
         const double cx = static_cast<double>(pb.x) - pa.x, cy = static_cast<double>(pb.y) - pa.y;
         const bool steps = (d1x != 0 || d1y != 0) && (d2x != 0 || d2y != 0);
-        if (!(steps && cx * cx + cy * cy > kLongChord * kLongChord) &&
-            !KeepsMidpointFast(d1x, d1y, d2x, d2y))
+        if (!(steps && cx * cx + cy * cy > kLongChord * kLongChord) && m_keeps[i] == 0)
             continue;
         Node& node = m_nodes[s.node];
         node.kept = true;

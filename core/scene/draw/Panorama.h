@@ -217,7 +217,8 @@ private:
     std::size_t m_keptNodes = 0; // midpoints kept since the pieces' subdivision was left
     std::vector<double> m_midX, m_midY, m_midZ; // the same, coordinate by coordinate
     std::vector<int> m_midSides, m_midSx, m_midSy;
-    std::vector<CPoint> m_midPixels;
+    std::vector<int> m_endAx, m_endAy, m_endBx, m_endBy; // each span's ends' pixels
+    std::vector<std::uint8_t> m_keeps;                   // DecideTurns of each midpoint
 };
 
 // What a frame of many faces keeps between frames: the vertices' camera-space points and the
