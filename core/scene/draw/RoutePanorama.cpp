@@ -173,11 +173,17 @@ private:
         const Face* const block = plan.type == DT_OUTLINES ? m_s.FaceBlock(nBlock) : nullptr;
         if (block) {
             // The list runs through the block in its order: read by place, as each link waits
-            // for the one before.
-            m_frame.faces.reserve(nBlock);
-            m_frame.shades.reserve(nBlock);
-            for (std::size_t k = 0; k < nBlock; ++k)
-                add(block[k], 0);
+            // for the one before, and written through a pointer of its own, which the
+            // vector's end, reloaded after every store, was not.
+            m_frame.faces.resize(nBlock);
+            const Face** out = m_frame.faces.data();
+            std::size_t count = 0;
+            for (std::size_t k = 0; k < nBlock; ++k) {
+                out[count] = &block[k];
+                count += FaceDrawn(block[k], false, every) ? 1 : 0;
+            }
+            m_frame.faces.resize(count);
+            m_frame.shades.assign(count, 0);
         } else if (plan.type == DT_OUTLINES) {
             for (const Face* f = m_s.m_pFaces; f; f = f->pNext)
                 add(*f, 0);
