@@ -296,11 +296,16 @@ private:
                 bits[segment / 64] |= std::uint64_t{1} << (segment % 64);
             }
         }
-        frame.needed.clear();
+        // Counted first and written through a pointer, as in ListFaces.
+        std::size_t count = 0;
+        for (const std::uint64_t word : bits)
+            count += static_cast<std::size_t>(std::popcount(word));
+        frame.needed.resize(count);
+        std::uint32_t* out = frame.needed.data();
         for (std::size_t w = 0; w < bits.size(); ++w)
             for (std::uint64_t word = bits[w]; word != 0; word &= word - 1)
-                frame.needed.push_back(static_cast<std::uint32_t>(
-                    w * 64 + static_cast<unsigned>(std::countr_zero(word))));
+                *out++ = static_cast<std::uint32_t>(w * 64 +
+                                                    static_cast<unsigned>(std::countr_zero(word)));
         frame.segments.resize(frame.needed.size());
         // Written only where read: SegmentOf asks for the segments listed here.
         if (frame.placeOf.size() < ends.size())
