@@ -567,7 +567,7 @@ bool PanoramaTracer::TraceFace(const Face& f, PanoramaParts& fills, PanoramaPart
 }
 
 bool PanoramaTracer::TraceSide(const Vertex& a, const Vertex& b, std::uint32_t& firstPiece,
-                               std::uint32_t& pieceCount) {
+                               std::uint32_t& pieceCount, bool& plain) {
     // Traced straight into the side lists, which StartSides lent to this tracer's own (taking
     // them over for each side cost more than the side's pieces). A piece centred on the plane
     // of the seam takes its side from the piece before it there, which may belong to another
@@ -575,8 +575,14 @@ bool PanoramaTracer::TraceSide(const Vertex& a, const Vertex& b, std::uint32_t& 
     m_throughBehind = false;
     firstPiece = static_cast<std::uint32_t>(m_pieces.size());
     const CPoint sa{a.sx, a.sy}, sb{b.sx, b.sy};
-    Pieces(Camera(a), Camera(b), &sa, &sb);
+    const Point ca = Camera(a), cb = Camera(b);
+    Pieces(ca, cb, &sa, &sb);
     pieceCount = static_cast<std::uint32_t>(m_pieces.size()) - firstPiece;
+    const Piece& piece = m_pieces.back();
+    plain = pieceCount == 1 && !m_throughBehind && !piece.inPlane && !piece.startsOnSeam &&
+            !piece.endsOnSeam && piece.inside && !piece.startsBehind && !piece.endsBehind &&
+            !OnSeamOrAxis(ca) && !OnSeamOrAxis(cb) &&
+            (!Stereographic() || (ca.z >= 0.0 && cb.z >= 0.0));
     return m_throughBehind;
 }
 

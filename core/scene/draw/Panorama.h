@@ -110,10 +110,13 @@ public:
     // pieces' subdivision is left to FinishSides, which makes it for all of them at once,
     // level by level, so that a level's pixels do not wait for each other: the same points, in
     // the same order, as each piece subdivided on its own. TraceSide returns whether the side
-    // meets the direction straight behind the eye (kinds 7 to 9).
+    // meets the direction straight behind the eye (kinds 7 to 9). `plain`: the side is one
+    // piece that meets nothing (as MeetsNothing asks of each side, a kind 7 to 9 side in front
+    // of the eye) from its ends' own screen points to each other, so that a face of such
+    // sides only meets nothing and joins them end to end.
     void StartSides(Side& out);
     bool TraceSide(const Vertex& a, const Vertex& b, std::uint32_t& firstPiece,
-                   std::uint32_t& pieceCount);
+                   std::uint32_t& pieceCount, bool& plain);
     void FinishSides(Side& out);
     // A face from sides traced beforehand: for each of its sides the Side record, the range
     // of its pieces, and whether the face walks it backwards. The same result as TraceFace.
@@ -236,6 +239,7 @@ struct PanoramaFrame {
         std::uint32_t part; // the thread's Side record it went to
         std::uint32_t firstPiece, pieceCount;
         bool throughBehind;
+        bool plain; // as TraceSide gives it
     };
     std::vector<PanoramaTracer::Point> camera;
     std::vector<std::uint8_t> vertexSides;  // PanoramaTracer::VertexSide of each camera point

@@ -322,7 +322,7 @@ private:
                          r.part = part;
                          r.throughBehind =
                              tracer.TraceSide(*ends[segment].first, *ends[segment].second,
-                                              r.firstPiece, r.pieceCount);
+                                              r.firstPiece, r.pieceCount, r.plain);
                      }
                      tracer.FinishSides(side);
                      frame.sides[part] = std::move(side);
@@ -349,15 +349,18 @@ private:
                          const Face& face = *frame.faces[k];
                          const std::size_t i = static_cast<std::size_t>(&face - m_s.m_pFaces) * 4;
                          PanoramaTracer::SideOfFace refs[4];
+                         bool plain = true;
                          for (std::size_t j = 0; j < (face.pV3 ? 4u : 3u); ++j) {
                              const std::uint32_t side = faceSides[i + j];
                              const PanoramaFrame::Segment& g = SegmentOf(side);
+                             plain = plain && g.plain;
                              refs[j] = PanoramaTracer::SideOfFace{
                                  &frame.sides[g.part], g.firstPiece, g.pieceCount,
                                  (side & CurveCache::kSideReversed) != 0, g.throughBehind};
                          }
-                         if (lines && m_tracers[part].MeetsNothing(face, refs) &&
-                             SidesJoin(refs, face.pV3 ? 4 : 3)) {
+                         // Plain sides answer both questions without their pieces and points.
+                         if (lines && (plain || (m_tracers[part].MeetsNothing(face, refs) &&
+                                                 SidesJoin(refs, face.pV3 ? 4 : 3)))) {
                              r.whole = r.plain = true;
                              r.fillsEnd = r.fills;
                              r.outlinesEnd = r.outlines;
