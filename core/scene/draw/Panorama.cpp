@@ -276,55 +276,63 @@ void PanoramaTracer::Defer(const Point& a, CPoint pa, const Point& b, CPoint pb,
 // decisions, which give the next level's spans.
 void PanoramaTracer::DecideLevel() {
     const std::size_t n = m_level.size();
-    m_mids.resize(n);
-    m_midPixels.resize(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        const Span& s = m_level[i];
-        const double sum = s.la + s.lb;
-        m_mids[i] = Point{(s.a.x * s.lb + s.b.x * s.la) / sum, (s.a.y * s.lb + s.b.y * s.la) / sum,
-                          (s.a.z * s.lb + s.b.z * s.la) / sum};
-    }
     m_midX.resize(n);
     m_midY.resize(n);
     m_midZ.resize(n);
     m_midSides.resize(n);
     m_midSx.resize(n);
     m_midSy.resize(n);
+    m_endAx.resize(n);
+    m_endAy.resize(n);
+    m_endBx.resize(n);
+    m_endBy.resize(n);
+    m_keeps.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
-        m_midX[i] = m_mids[i].x;
-        m_midY[i] = m_mids[i].y;
-        m_midZ[i] = m_mids[i].z;
-        m_midSides[i] = m_level[i].side;
+        const Span& s = m_level[i];
+        const double sum = s.la + s.lb;
+        m_midX[i] = (s.a.x * s.lb + s.b.x * s.la) / sum;
+        m_midY[i] = (s.a.y * s.lb + s.b.y * s.la) / sum;
+        m_midZ[i] = (s.a.z * s.lb + s.b.z * s.la) / sum;
+        m_midSides[i] = s.side;
+        m_endAx[i] = s.pa.x;
+        m_endAy[i] = s.pa.y;
+        m_endBx[i] = s.pb.x;
+        m_endBy[i] = s.pb.y;
     }
     // Pixel's own, in lanes where the transform has them for the kind.
     if (m_t.m_nKind == PK_EQUIRECTANGULAR || m_t.m_nKind == PK_STEREOGRAPHIC) {
         m_t.PanoramaPixels(n, m_midX.data(), m_midY.data(), m_midZ.data(), m_midSides.data(),
                            m_midSx.data(), m_midSy.data());
-        for (std::size_t i = 0; i < n; ++i)
-            m_midPixels[i] = CPoint{m_midSx[i], m_midSy[i]};
     } else {
-        for (std::size_t i = 0; i < n; ++i)
-            m_midPixels[i] = Pixel(m_mids[i], m_level[i].side, 0.0);
+        for (std::size_t i = 0; i < n; ++i) {
+            const CPoint pm = Pixel(Point{m_midX[i], m_midY[i], m_midZ[i]}, m_level[i].side, 0.0);
+            m_midSx[i] = pm.x;
+            m_midSy[i] = pm.y;
+        }
     }
+    // Subdivide's turn test for the whole level, in lanes: one midpoint at a time, which way
+    // it goes is a toss-up for short sides, and the branches mispredicted.
+    DecideTurns(n, m_midSx.data(), m_midSy.data(), m_endAx.data(), m_endAy.data(), m_endBx.data(),
+                m_endBy.data(), m_keeps.data());
     m_nextLevel.clear();
     for (std::size_t i = 0; i < n; ++i) {
         const Span& s = m_level[i];
         if (!(s.la + s.lb > 0.0))
             continue;
-        const CPoint pa = s.pa, pb = s.pb, pm = m_midPixels[i];
+        const CPoint pa = s.pa, pb = s.pb, pm{m_midSx[i], m_midSy[i]};
         const int d1x = WrapSub(pm.x, pa.x), d1y = WrapSub(pm.y, pa.y);
         const int d2x = WrapSub(pb.x, pm.x), d2y = WrapSub(pb.y, pm.y);
         const double cx = static_cast<double>(pb.x) - pa.x, cy = static_cast<double>(pb.y) - pa.y;
         const bool steps = (d1x != 0 || d1y != 0) && (d2x != 0 || d2y != 0);
-        if (!(steps && cx * cx + cy * cy > kLongChord * kLongChord) &&
-            !KeepsMidpointFast(d1x, d1y, d2x, d2y))
+        if (!(steps && cx * cx + cy * cy > kLongChord * kLongChord) && m_keeps[i] == 0)
             continue;
         Node& node = m_nodes[s.node];
         node.kept = true;
         node.pm = pm;
+        ++m_keptNodes;
         if (s.depth + 1 >= kMaxDepth)
             continue;
-        const Point& m = m_mids[i];
+        const Point m{m_midX[i], m_midY[i], m_midZ[i]};
         const double lm = Length(m);
         const auto left = static_cast<std::int32_t>(m_nodes.size());
         m_nodes[s.node].left = left;
@@ -339,44 +347,64 @@ void PanoramaTracer::DecideLevel() {
     std::swap(m_level, m_nextLevel);
 }
 
-void PanoramaTracer::AppendMidpoints(std::int32_t node, std::vector<CPoint>& out) const {
+// A tree's kept midpoints in order, written backwards so as to end just before `end`; returns
+// where they begin.
+CPoint* PanoramaTracer::WriteMidpointsBackwards(std::int32_t node, CPoint* end) const {
     if (node < 0 || !m_nodes[static_cast<std::size_t>(node)].kept)
-        return;
+        return end;
     const Node& n = m_nodes[static_cast<std::size_t>(node)];
-    AppendMidpoints(n.left, out);
-    out.push_back(n.pm);
-    AppendMidpoints(n.right, out);
+    end = WriteMidpointsBackwards(n.right, end);
+    *--end = n.pm;
+    return WriteMidpointsBackwards(n.left, end);
+}
+
+// The pieces from the first one left for subdivision on get their kept midpoints between
+// their two ends. Every point moves up by the midpoints before it, never down, so the points
+// are moved in place from the back, without a second list to gather them in and copy back.
+void PanoramaTracer::RebuildPoints() {
+    const std::size_t firstPiece = m_pending.front().piece;
+    m_points.resize(m_points.size() + m_keptNodes);
+    CPoint* const points = m_points.data();
+    CPoint* end = points + m_points.size();
+    std::size_t next = m_pending.size();
+    for (std::size_t k = m_pieces.size(); k-- > firstPiece;) {
+        Piece& piece = m_pieces[k];
+        const CPoint* from = points + piece.first;
+        const int count = piece.last - piece.first + 1;
+        const int last = static_cast<int>(end - points) - 1;
+        if (next > 0 && m_pending[next - 1].piece == k) {
+            --next;
+            // A piece left for subdivision holds only its two ends so far.
+            const CPoint pa = from[0], pb = from[count - 1];
+            *--end = pb;
+            end = WriteMidpointsBackwards(static_cast<std::int32_t>(m_pending[next].node), end);
+            *--end = pa;
+        } else {
+            end = std::copy_backward(from, from + count, end);
+        }
+        piece.first = static_cast<int>(end - points);
+        piece.last = last;
+    }
+}
+
+void PanoramaTracer::StartSides(Side& out) {
+    std::swap(m_points, out.points);
+    std::swap(m_pieces, out.pieces);
+    m_batch = true;
 }
 
 void PanoramaTracer::FinishSides(Side& out) {
-    if (m_pending.empty())
-        return;
-    while (!m_level.empty())
-        DecideLevel();
-    // The pieces from the first one left for this on get their points again, in order.
-    const std::size_t firstPiece = m_pending.front().piece;
-    const std::size_t firstPoint = static_cast<std::size_t>(out.pieces[firstPiece].first);
-    m_rebuilt.clear();
-    std::size_t next = 0;
-    for (std::size_t k = firstPiece; k < out.pieces.size(); ++k) {
-        Piece& piece = out.pieces[k];
-        const CPoint* from = out.points.data() + piece.first;
-        const int count = piece.last - piece.first + 1;
-        piece.first = static_cast<int>(firstPoint + m_rebuilt.size());
-        if (next < m_pending.size() && m_pending[next].piece == k) {
-            m_rebuilt.push_back(from[0]);
-            AppendMidpoints(static_cast<std::int32_t>(m_pending[next].node), m_rebuilt);
-            m_rebuilt.push_back(from[count - 1]);
-            ++next;
-        } else {
-            m_rebuilt.insert(m_rebuilt.end(), from, from + count);
-        }
-        piece.last = static_cast<int>(firstPoint + m_rebuilt.size()) - 1;
+    if (!m_pending.empty()) {
+        while (!m_level.empty())
+            DecideLevel();
+        RebuildPoints();
+        m_pending.clear();
+        m_nodes.clear();
+        m_keptNodes = 0;
     }
-    out.points.resize(firstPoint);
-    out.points.insert(out.points.end(), m_rebuilt.begin(), m_rebuilt.end());
-    m_pending.clear();
-    m_nodes.clear();
+    m_batch = false;
+    std::swap(m_points, out.points);
+    std::swap(m_pieces, out.pieces);
 }
 
 void PanoramaTracer::TraceEdge(const Vertex& a, const Vertex& b, PanoramaParts& out,
@@ -538,20 +566,23 @@ bool PanoramaTracer::TraceFace(const Face& f, PanoramaParts& fills, PanoramaPart
     return Assemble(c, n, fills, outlines);
 }
 
-bool PanoramaTracer::TraceSide(const Vertex& a, const Vertex& b, Side& out,
-                               std::uint32_t& firstPiece, std::uint32_t& pieceCount) {
-    // Traced straight into the side lists. A piece centred on the plane of the seam takes
-    // its side from the piece before it there, which may belong to another side; a face made
-    // of it sets that right as it is assembled.
-    std::swap(m_points, out.points);
-    std::swap(m_pieces, out.pieces);
+bool PanoramaTracer::TraceSide(const Vertex& a, const Vertex& b, std::uint32_t& firstPiece,
+                               std::uint32_t& pieceCount, bool& plain) {
+    // Traced straight into the side lists, which StartSides lent to this tracer's own (taking
+    // them over for each side cost more than the side's pieces). A piece centred on the plane
+    // of the seam takes its side from the piece before it there, which may belong to another
+    // side; a face made of it sets that right as it is assembled.
     m_throughBehind = false;
     firstPiece = static_cast<std::uint32_t>(m_pieces.size());
     const CPoint sa{a.sx, a.sy}, sb{b.sx, b.sy};
-    Pieces(Camera(a), Camera(b), &sa, &sb);
+    const Point ca = Camera(a), cb = Camera(b);
+    Pieces(ca, cb, &sa, &sb);
     pieceCount = static_cast<std::uint32_t>(m_pieces.size()) - firstPiece;
-    std::swap(m_points, out.points);
-    std::swap(m_pieces, out.pieces);
+    const Piece& piece = m_pieces.back();
+    plain = pieceCount == 1 && !m_throughBehind && !piece.inPlane && !piece.startsOnSeam &&
+            !piece.endsOnSeam && piece.inside && !piece.startsBehind && !piece.endsBehind &&
+            !OnSeamOrAxis(ca) && !OnSeamOrAxis(cb) &&
+            (!Stereographic() || (ca.z >= 0.0 && cb.z >= 0.0));
     return m_throughBehind;
 }
 

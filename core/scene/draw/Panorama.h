@@ -104,15 +104,19 @@ public:
         std::vector<Piece> pieces;
         std::vector<CPoint> points;
     };
-    // Traces the side from a to b (both holding their screen points) on its own, appending
-    // its pieces to `out` and giving their range; returns whether it meets the direction
-    // straight behind the eye (kind 7).
-    bool TraceSide(const Vertex& a, const Vertex& b, Side& out, std::uint32_t& firstPiece,
-                   std::uint32_t& pieceCount);
-    // With `on`, TraceSide leaves its pieces' subdivision to FinishSides, which makes it for all
-    // of them at once, level by level, so that a level's pixels do not wait for each other: the
-    // same points, in the same order, as each piece subdivided on its own.
-    void BatchSubdivisions(bool on) { m_batch = on; }
+    // Sides traced one after another onto `out`: StartSides takes its lists over, each
+    // TraceSide traces the side from a to b (both holding their screen points) on its own,
+    // appending its pieces and giving their range, and FinishSides hands the lists back. The
+    // pieces' subdivision is left to FinishSides, which makes it for all of them at once,
+    // level by level, so that a level's pixels do not wait for each other: the same points, in
+    // the same order, as each piece subdivided on its own. TraceSide returns whether the side
+    // meets the direction straight behind the eye (kinds 7 to 9). `plain`: the side is one
+    // piece that meets nothing (as MeetsNothing asks of each side, a kind 7 to 9 side in front
+    // of the eye) from its ends' own screen points to each other, so that a face of such
+    // sides only meets nothing and joins them end to end.
+    void StartSides(Side& out);
+    bool TraceSide(const Vertex& a, const Vertex& b, std::uint32_t& firstPiece,
+                   std::uint32_t& pieceCount, bool& plain);
     void FinishSides(Side& out);
     // A face from sides traced beforehand: for each of its sides the Side record, the range
     // of its pieces, and whether the face walks it backwards. The same result as TraceFace.
@@ -207,15 +211,17 @@ private:
     };
     void Defer(const Point& a, CPoint pa, const Point& b, CPoint pb, int side);
     void DecideLevel();
-    void AppendMidpoints(std::int32_t node, std::vector<CPoint>& out) const;
+    CPoint* WriteMidpointsBackwards(std::int32_t node, CPoint* end) const;
+    void RebuildPoints();
     bool m_batch = false;
     std::vector<Span> m_level, m_nextLevel;
     std::vector<Node> m_nodes;
     std::vector<Pending> m_pending;
-    std::vector<Point> m_mids;
+    std::size_t m_keptNodes = 0; // midpoints kept since the pieces' subdivision was left
     std::vector<double> m_midX, m_midY, m_midZ; // the same, coordinate by coordinate
     std::vector<int> m_midSides, m_midSx, m_midSy;
-    std::vector<CPoint> m_midPixels, m_rebuilt;
+    std::vector<int> m_endAx, m_endAy, m_endBx, m_endBy; // each span's ends' pixels
+    std::vector<std::uint8_t> m_keeps;                   // DecideTurns of each midpoint
 };
 
 // What a frame of many faces keeps between frames: the vertices' camera-space points and the
@@ -233,6 +239,7 @@ struct PanoramaFrame {
         std::uint32_t part; // the thread's Side record it went to
         std::uint32_t firstPiece, pieceCount;
         bool throughBehind;
+        bool plain; // as TraceSide gives it
     };
     std::vector<PanoramaTracer::Point> camera;
     std::vector<std::uint8_t> vertexSides;  // PanoramaTracer::VertexSide of each camera point

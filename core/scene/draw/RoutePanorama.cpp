@@ -169,7 +169,22 @@ private:
                 m_frame.shades.push_back(shade);
             }
         };
-        if (plan.type == DT_OUTLINES) {
+        std::size_t nBlock = 0;
+        const Face* const block = plan.type == DT_OUTLINES ? m_s.FaceBlock(nBlock) : nullptr;
+        if (block) {
+            // The list runs through the block in its order: read by place, as each link waits
+            // for the one before, and written through a pointer of its own, which the
+            // vector's end, reloaded after every store, was not.
+            m_frame.faces.resize(nBlock);
+            const Face** out = m_frame.faces.data();
+            std::size_t count = 0;
+            for (std::size_t k = 0; k < nBlock; ++k) {
+                out[count] = &block[k];
+                count += FaceDrawn(block[k], false, every) ? 1 : 0;
+            }
+            m_frame.faces.resize(count);
+            m_frame.shades.assign(count, 0);
+        } else if (plan.type == DT_OUTLINES) {
             for (const Face* f = m_s.m_pFaces; f; f = f->pNext)
                 add(*f, 0);
         } else if (plan.depthIndexed) {
@@ -281,11 +296,16 @@ private:
                 bits[segment / 64] |= std::uint64_t{1} << (segment % 64);
             }
         }
-        frame.needed.clear();
+        // Counted first and written through a pointer, as in ListFaces.
+        std::size_t count = 0;
+        for (const std::uint64_t word : bits)
+            count += static_cast<std::size_t>(std::popcount(word));
+        frame.needed.resize(count);
+        std::uint32_t* out = frame.needed.data();
         for (std::size_t w = 0; w < bits.size(); ++w)
             for (std::uint64_t word = bits[w]; word != 0; word &= word - 1)
-                frame.needed.push_back(static_cast<std::uint32_t>(
-                    w * 64 + static_cast<unsigned>(std::countr_zero(word))));
+                *out++ = static_cast<std::uint32_t>(w * 64 +
+                                                    static_cast<unsigned>(std::countr_zero(word)));
         frame.segments.resize(frame.needed.size());
         // Written only where read: SegmentOf asks for the segments listed here.
         if (frame.placeOf.size() < ends.size())
@@ -294,18 +314,17 @@ private:
                  [&](std::uint32_t part, std::size_t from, std::size_t to) {
                      PanoramaTracer::Side side = std::move(frame.sides[part]); // as below
                      PanoramaTracer& tracer = m_tracers[part];
-                     tracer.BatchSubdivisions(true);
+                     tracer.StartSides(side);
                      for (std::size_t k = from; k < to; ++k) {
                          const std::uint32_t segment = frame.needed[k];
                          frame.placeOf[segment] = static_cast<std::uint32_t>(k);
                          PanoramaFrame::Segment& r = frame.segments[k];
                          r.part = part;
                          r.throughBehind =
-                             tracer.TraceSide(*ends[segment].first, *ends[segment].second, side,
-                                              r.firstPiece, r.pieceCount);
+                             tracer.TraceSide(*ends[segment].first, *ends[segment].second,
+                                              r.firstPiece, r.pieceCount, r.plain);
                      }
                      tracer.FinishSides(side);
-                     tracer.BatchSubdivisions(false);
                      frame.sides[part] = std::move(side);
                  });
     }
@@ -330,15 +349,18 @@ private:
                          const Face& face = *frame.faces[k];
                          const std::size_t i = static_cast<std::size_t>(&face - m_s.m_pFaces) * 4;
                          PanoramaTracer::SideOfFace refs[4];
+                         bool plain = true;
                          for (std::size_t j = 0; j < (face.pV3 ? 4u : 3u); ++j) {
                              const std::uint32_t side = faceSides[i + j];
                              const PanoramaFrame::Segment& g = SegmentOf(side);
+                             plain = plain && g.plain;
                              refs[j] = PanoramaTracer::SideOfFace{
                                  &frame.sides[g.part], g.firstPiece, g.pieceCount,
                                  (side & CurveCache::kSideReversed) != 0, g.throughBehind};
                          }
-                         if (lines && m_tracers[part].MeetsNothing(face, refs) &&
-                             SidesJoin(refs, face.pV3 ? 4 : 3)) {
+                         // Plain sides answer both questions without their pieces and points.
+                         if (lines && (plain || (m_tracers[part].MeetsNothing(face, refs) &&
+                                                 SidesJoin(refs, face.pV3 ? 4 : 3)))) {
                              r.whole = r.plain = true;
                              r.fillsEnd = r.fills;
                              r.outlinesEnd = r.outlines;
