@@ -420,9 +420,14 @@ void CViewTransform::EquirectangularPixel(double X, double Y, double Z, int side
 void CViewTransform::StereographicPixel(double X, double Y, double Z, double poleDirection, int& sx,
                                         int& sy) const {
     const double zoom = PanoramaZoom();
-    const double n = std::sqrt(X * X + Y * Y); // distance from the viewing axis
     const double r = 2.0 * zoom * std::min(StereographicTan(X, Y, Z), STEREOGRAPHIC_MAX_TAN);
-    // On the axis only the point straight behind needs a direction (in front r is 0).
+    AtRadius(r, X, Y, poleDirection, sx, sy);
+}
+
+// On the axis only the point straight behind needs a direction (in front r is 0).
+void CViewTransform::AtRadius(double r, double X, double Y, double poleDirection, int& sx,
+                              int& sy) const {
+    const double n = std::sqrt(X * X + Y * Y); // distance from the viewing axis
     const double ux = n > 0.0 ? X / n : std::cos(poleDirection);
     const double uy = n > 0.0 ? Y / n : std::sin(poleDirection);
     sx = WrapAdd(m_nCenterX, TruncToInt(r * ux));
@@ -433,16 +438,23 @@ void CViewTransform::StereographicPixel(double X, double Y, double Z, double pol
 void CViewTransform::FullFisheyePixel(double X, double Y, double Z, double poleDirection, int& sx,
                                       int& sy) const {
     const double n = std::sqrt(X * X + Y * Y);
-    const double r = PanoramaZoom() * std::min(PanoramaAtan2(n, Z), BoundAngle());
-    const double ux = n > 0.0 ? X / n : std::cos(poleDirection);
-    const double uy = n > 0.0 ? Y / n : std::sin(poleDirection);
-    sx = WrapAdd(m_nCenterX, TruncToInt(r * ux));
-    sy = WrapSub(m_nCenterY, TruncToInt(r * uy));
+    AtRadius(PanoramaZoom() * std::min(PanoramaAtan2(n, Z), BoundAngle()), X, Y, poleDirection, sx,
+             sy);
 }
 
 void CViewTransform::LensPixel(double X, double Y, double Z, double poleDirection, int& sx,
                                int& sy) const {
     FisheyePixel(m_lens, X, Y, Z, sx, sy, poleDirection);
+}
+
+void CViewTransform::AxialPixel(double X, double Y, double Z, double poleDirection, int& sx,
+                                int& sy) const {
+    if (m_nKind == PK_FISHEYE_FULL)
+        FullFisheyePixel(X, Y, Z, poleDirection, sx, sy);
+    else if (m_nKind == PK_FISHEYE_LENS)
+        LensPixel(X, Y, Z, poleDirection, sx, sy);
+    else
+        StereographicPixel(X, Y, Z, poleDirection, sx, sy);
 }
 
 double CViewTransform::BoundAngle() const {

@@ -123,6 +123,8 @@ public:
                           int& sy) const;
     // Kind 8's pixel, the point straight behind taking `poleDirection`.
     void LensPixel(double X, double Y, double Z, double poleDirection, int& sx, int& sy) const;
+    // The pixel of whichever of kinds 7, 8 and 9 this is (see AxialBehind).
+    void AxialPixel(double X, double Y, double Z, double poleDirection, int& sx, int& sy) const;
     // Whether the kind sees behind the eye (IsPanoramaKind, or kind 8 with a lens that does),
     // and of those whether it is measured about the viewing axis (kinds 7, 8 and 9).
     bool SeesBehind() const {
@@ -168,6 +170,8 @@ public:
 
 private:
     void MultiplyRight(const float a[4][4]);
+    // Kinds 7 and 9: the screen point r pixels from the centre in the direction of (X, Y).
+    void AtRadius(double r, double X, double Y, double poleDirection, int& sx, int& sy) const;
 };
 
 // The doubles of the vector registers ProjectMany and DecideTurns work in: 8 where the

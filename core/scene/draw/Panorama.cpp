@@ -54,12 +54,8 @@ double PanoramaTracer::Azimuth(const Point& p, int side) const {
 
 CPoint PanoramaTracer::Pixel(const Point& p, int side, double pole) const {
     CPoint out;
-    if (m_t.m_nKind == PK_FISHEYE_FULL)
-        m_t.FullFisheyePixel(p.x, p.y, p.z, pole, out.x, out.y);
-    else if (m_t.m_nKind == PK_FISHEYE_LENS)
-        m_t.LensPixel(p.x, p.y, p.z, pole, out.x, out.y);
-    else if (Stereographic())
-        m_t.StereographicPixel(p.x, p.y, p.z, pole, out.x, out.y);
+    if (Stereographic())
+        m_t.AxialPixel(p.x, p.y, p.z, pole, out.x, out.y);
     else
         m_t.EquirectangularPixel(p.x, p.y, p.z, side, pole, out.x, out.y);
     return out;
@@ -465,15 +461,11 @@ void PanoramaTracer::AddBoundCircle(PanoramaParts& fills) const {
 }
 
 CPoint PanoramaTracer::BoundPoint(double phi) const {
+    // sin(bound) is not 0 even at a bound of pi, so the point keeps direction phi of its own.
     const double bound = m_t.BoundAngle();
     const double s = std::sin(bound), c = std::cos(bound);
     CPoint p;
-    if (m_t.m_nKind == PK_FISHEYE_FULL)
-        m_t.FullFisheyePixel(s * std::cos(phi), s * std::sin(phi), c, phi, p.x, p.y);
-    else if (m_t.m_nKind == PK_FISHEYE_LENS)
-        m_t.LensPixel(s * std::cos(phi), s * std::sin(phi), c, phi, p.x, p.y);
-    else
-        m_t.StereographicPixel(s * std::cos(phi), s * std::sin(phi), c, 0.0, p.x, p.y);
+    m_t.AxialPixel(s * std::cos(phi), s * std::sin(phi), c, phi, p.x, p.y);
     return p;
 }
 
