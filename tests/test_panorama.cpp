@@ -641,7 +641,7 @@ TEST(PanoramaFaces, PlainFacesAreWhatTracingGives) {
             for (const auto& place : places) {
                 SCOPED_TRACE(std::string(place.where) + ", kind " + std::to_string(kind) +
                              ", zoom " + std::to_string(zoom));
-                int plain = 0;
+                int plain = 0, shortAndClear = 0;
                 for (int trial = 0; trial < 400; ++trial) {
                     std::uniform_int_distribution<int> offset(-12, 12);
                     Vertex v[4];
@@ -680,6 +680,27 @@ TEST(PanoramaFaces, PlainFacesAreWhatTracingGives) {
                         EXPECT_EQ(bySides.points[i].x, fromCorners.points[i].x) << i;
                         EXPECT_EQ(bySides.points[i].y, fromCorners.points[i].y) << i;
                     }
+                    // A side noted as its ends alone, from the bytes, is what tracing it gives.
+                    const int n = f.pV3 ? 4 : 3;
+                    for (int i = 0; i < n; ++i) {
+                        const Vertex& a = v[i];
+                        const Vertex& b = v[(i + 1) % n];
+                        if (!framed.ShortAndClear(a, b))
+                            continue;
+                        ++shortAndClear;
+                        PanoramaTracer::Side side;
+                        std::uint32_t first, count;
+                        bool plainSide = false;
+                        framed.StartSides(side);
+                        EXPECT_FALSE(framed.TraceSide(a, b, first, count, plainSide));
+                        framed.FinishSides(side);
+                        ASSERT_EQ(count, 1u) << "trial " << trial;
+                        EXPECT_TRUE(plainSide) << "trial " << trial;
+                        ASSERT_EQ(side.points.size(), 2u) << "trial " << trial;
+                        EXPECT_TRUE(side.points[0].x == a.sx && side.points[0].y == a.sy &&
+                                    side.points[1].x == b.sx && side.points[1].y == b.sy)
+                            << "trial " << trial;
+                    }
                     if (!isPlain) {
                         EXPECT_EQ(fromCorners.Count(), 0u);
                         continue;
@@ -695,6 +716,7 @@ TEST(PanoramaFaces, PlainFacesAreWhatTracingGives) {
                 // The test reaches the plain way.
                 if (zoom == 20.0 && place.somePlain) {
                     EXPECT_GT(plain, 0);
+                    EXPECT_GT(shortAndClear, 0);
                 }
             }
         }

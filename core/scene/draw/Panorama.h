@@ -12,6 +12,7 @@
 #include "scene/Scena.h"
 #include "surface/DrawingSurface.h"
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -118,6 +119,20 @@ public:
     bool TraceSide(const Vertex& a, const Vertex& b, std::uint32_t& firstPiece,
                    std::uint32_t& pieceCount, bool& plain);
     void FinishSides(Side& out);
+    // Whether tracing a-b (both holding their screen points) gives one plain piece of their two
+    // screen points and nothing between, as seen from their vertices' bytes (UseVertexSides)
+    // alone: both strictly on one side of the seam's plane (kinds 7 to 9: in front too) and at
+    // most kStraight pixels apart each way. False where the bytes do not tell.
+    bool ShortAndClear(const Vertex& a, const Vertex& b) const {
+        if (!m_vertexSides || &a < m_cameraBase || &a >= m_cameraBase + m_cameraCount ||
+            &b < m_cameraBase || &b >= m_cameraBase + m_cameraCount)
+            return false;
+        const unsigned both = m_vertexSides[&a - m_cameraBase] & m_vertexSides[&b - m_cameraBase];
+        const unsigned ahead = Stereographic() ? unsigned{kAheadOfEye} : 0u;
+        return (both & (kRightOfSeam | kLeftOfSeam)) != 0 && (both & ahead) == ahead &&
+               std::abs(static_cast<double>(b.sx) - a.sx) <= kStraight &&
+               std::abs(static_cast<double>(b.sy) - a.sy) <= kStraight;
+    }
     // A face from sides traced beforehand: for each of its sides the Side record, the range
     // of its pieces, and whether the face walks it backwards. The same result as TraceFace.
     struct SideOfFace {
@@ -237,9 +252,12 @@ struct PanoramaFrame {
     };
     struct Segment {
         std::uint32_t part; // the thread's Side record it went to
+        // Its pieces there; none for a side noted as its ends alone (PanoramaTracer::
+        // ShortAndClear), which are then `ends`.
         std::uint32_t firstPiece, pieceCount;
         bool throughBehind;
         bool plain; // as TraceSide gives it
+        CPoint ends[2];
     };
     std::vector<PanoramaTracer::Point> camera;
     std::vector<std::uint8_t> vertexSides;  // PanoramaTracer::VertexSide of each camera point
@@ -255,13 +273,8 @@ struct PanoramaFrame {
     std::vector<Traced> traced;
     PanoramaParts fills[2], outlines[2];
     // Outlines on a surface whose outlines are lines: per segment of the side table, the ways
-    // the faces drawn as lines walk it (LineRun's bits), and the sides so walked, per thread.
+    // the faces drawn as lines walk it (LineRun's bits), per thread, and whether it is plain.
     std::vector<std::uint8_t> lineWays[2];
-    struct Line {
-        CPoint ends[2];
-        const CPoint* points; // a traced side's points, or null: then the two ends
-        int count;
-        unsigned ways;
-    };
-    std::vector<Line> lines[2];
+    std::vector<std::uint8_t> sidePlain;
+    PanoramaTracer::Side lateSides[2]; // sides noted as their ends, traced for a face after all
 };

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <numeric>
 #include <vector>
 
 namespace {
@@ -128,15 +129,19 @@ public:
             CameraPoints();
         ListFaces(plan);
         StartTracers();
-        const bool lines = type == DT_OUTLINES && dc->OutlinesAreLines();
-        PlainFaces(lines);
-        TraceSides();
-        TraceFaces(lines);
-        if (lines) {
-            SidesAsLines();
+        if (type == DT_OUTLINES && dc->OutlinesAreLines()) {
+            // Every side once, as the fisheye's outlines: the faces then only say which.
+            TraceLineSides();
+            LineFaces();
+            TraceFaces(true);
             DrawLines(dc);
+            DrawFaces(dc, type, true);
+            return;
         }
-        DrawFaces(dc, type, lines);
+        PlainFaces();
+        TraceSides();
+        TraceFaces(false);
+        DrawFaces(dc, type, false);
     }
 
 private:
@@ -161,6 +166,7 @@ private:
     // has them: the list's links lead all over the pool, one miss waiting for the last.
     void ListFaces(const FramePlan& plan) {
         const bool every = plan.everyVertexInFront;
+        m_everyFace = false;
         m_frame.faces.clear();
         m_frame.shades.clear();
         const auto add = [&](const Face& f, int shade) {
@@ -184,6 +190,7 @@ private:
             }
             m_frame.faces.resize(count);
             m_frame.shades.assign(count, 0);
+            m_everyFace = count == nBlock;
         } else if (plan.type == DT_OUTLINES) {
             for (const Face* f = m_s.m_pFaces; f; f = f->pNext)
                 add(*f, 0);
@@ -213,20 +220,17 @@ private:
             m_frame.outlines[part].Clear();
             m_frame.sides[part].pieces.clear();
             m_frame.sides[part].points.clear();
+            m_frame.lateSides[part].pieces.clear();
+            m_frame.lateSides[part].points.clear();
         }
     }
 
     // The faces that meet nothing and are small, most of a large mesh, straight from their
     // corners; the others are left for tracing.
-    // With `lines`, the ways the plain faces walk their sides are marked too, per thread.
-    void PlainFaces(bool lines) {
+    void PlainFaces() {
         PanoramaFrame& frame = m_frame;
-        const std::vector<std::uint32_t>& faceSides = m_table.FaceSides();
-        for (int part = 0; part < 2; ++part) {
+        for (int part = 0; part < 2; ++part)
             frame.untraced[part].clear();
-            if (lines)
-                frame.lineWays[part].assign(m_table.Segments().size(), 0);
-        }
         ShareOut(frame.faces.size(), kParallelFrom,
                  [&](std::uint32_t part, std::size_t from, std::size_t to) {
                      PanoramaParts fills = std::move(frame.fills[part]); // as in TraceFaces
@@ -241,16 +245,13 @@ private:
                          r.part = static_cast<std::uint8_t>(part);
                          r.fills = static_cast<std::uint32_t>(fills.Count());
                          r.outlines = r.outlinesEnd = 0;
-                         r.whole = lines ? m_tracers[part].IsPlainFace(*frame.faces[k])
-                                         : m_tracers[part].PlainFace(*frame.faces[k], fills);
+                         r.whole = m_tracers[part].PlainFace(*frame.faces[k], fills);
                          r.plain = r.whole;
                          r.fillsEnd = static_cast<std::uint32_t>(fills.Count());
                          if (r.fillsEnd > r.fills)
                              NoteRows(fills, r);
                          if (!r.whole)
                              untraced.push_back(static_cast<std::uint32_t>(k));
-                         else if (lines)
-                             MarkWays(faceSides, *frame.faces[k], frame.lineWays[part].data());
                      }
                      frame.fills[part] = std::move(fills);
                      frame.untraced[part] = std::move(untraced);
@@ -277,7 +278,9 @@ private:
 
     // Each side the faces left for tracing share is traced once (a side walked backwards gives
     // the same points in reverse order), the sides shared out between the two threads.
-    void TraceSides() {
+    // The segments of the sides of faces faces[place(0)], faces[place(1)], ... (n of them),
+    // each once, in `needed`; their records sized to match.
+    template <class Place> void ListSides(std::size_t n, Place&& place) {
         PanoramaFrame& frame = m_frame;
         const std::vector<std::uint32_t>& faceSides = m_table.FaceSides();
         const auto& ends = m_table.Segments();
@@ -286,7 +289,8 @@ private:
         // sides' list took longer than the bits' pass.
         std::vector<std::uint64_t>& bits = frame.neededBits;
         bits.assign((ends.size() + 63) / 64, 0);
-        for (const std::uint32_t k : frame.untraced[0]) {
+        for (std::size_t u = 0; u < n; ++u) {
+            const std::size_t k = place(u);
             const std::size_t i = static_cast<std::size_t>(frame.faces[k] - m_s.m_pFaces) * 4;
             for (std::size_t j = 0; j < 4; ++j) {
                 const std::uint32_t side = faceSides[i + j];
@@ -310,6 +314,13 @@ private:
         // Written only where read: SegmentOf asks for the segments listed here.
         if (frame.placeOf.size() < ends.size())
             frame.placeOf.resize(ends.size());
+    }
+
+    void TraceSides() {
+        PanoramaFrame& frame = m_frame;
+        const auto& ends = m_table.Segments();
+        const std::vector<std::uint32_t>& untraced = frame.untraced[0];
+        ListSides(untraced.size(), [&](std::size_t u) { return untraced[u]; });
         ShareOut(frame.needed.size(), kParallelFrom,
                  [&](std::uint32_t part, std::size_t from, std::size_t to) {
                      PanoramaTracer::Side side = std::move(frame.sides[part]); // as below
@@ -329,17 +340,107 @@ private:
                  });
     }
 
+    // Outlines as lines: each side the drawn faces walk is traced once, in the table's order.
+    // Most of a large mesh's are short and lie off the seam's plane at both ends (kinds 7 to 9:
+    // in front too), and tracing would give them their ends' screen points and nothing more:
+    // those are noted so from their vertices' bytes, without pieces, and traced only for a face
+    // that turns out to need them (TraceFaces). Deciding that face by face from the corners
+    // read each corner for every face it has and then traced the longer sides anyway.
+    void TraceLineSides() {
+        PanoramaFrame& frame = m_frame;
+        const auto& ends = m_table.Segments();
+        if (m_everyFace) {
+            frame.needed.resize(ends.size());
+            std::iota(frame.needed.begin(), frame.needed.end(), 0u);
+            frame.segments.resize(ends.size());
+            if (frame.placeOf.size() < ends.size())
+                frame.placeOf.resize(ends.size());
+        } else {
+            ListSides(frame.faces.size(), [](std::size_t u) { return u; });
+        }
+        frame.sidePlain.resize(ends.size());
+        for (int part = 0; part < 2; ++part)
+            frame.lineWays[part].assign(ends.size(), 0);
+        ShareOut(frame.needed.size(), kParallelFrom,
+                 [&](std::uint32_t part, std::size_t from, std::size_t to) {
+                     PanoramaTracer::Side side = std::move(frame.sides[part]); // as in TraceSides
+                     PanoramaTracer& tracer = m_tracers[part];
+                     tracer.StartSides(side);
+                     for (std::size_t k = from; k < to; ++k) {
+                         const std::uint32_t segment = frame.needed[k];
+                         frame.placeOf[segment] = static_cast<std::uint32_t>(k);
+                         const Vertex& a = *ends[segment].first;
+                         const Vertex& b = *ends[segment].second;
+                         PanoramaFrame::Segment& r = frame.segments[k];
+                         r.part = part;
+                         r.ends[0] = CPoint{a.sx, a.sy};
+                         r.ends[1] = CPoint{b.sx, b.sy};
+                         if (tracer.ShortAndClear(a, b)) {
+                             r.firstPiece = r.pieceCount = 0;
+                             r.throughBehind = false;
+                             r.plain = true;
+                         } else {
+                             r.throughBehind =
+                                 tracer.TraceSide(a, b, r.firstPiece, r.pieceCount, r.plain);
+                         }
+                         frame.sidePlain[segment] = r.plain ? 1 : 0;
+                     }
+                     tracer.FinishSides(side);
+                     frame.sides[part] = std::move(side);
+                 });
+    }
+
+    // The faces whose sides are all plain meet nothing, and are drawn as their sides' lines:
+    // their ways are marked; the others are left for TraceFaces.
+    void LineFaces() {
+        PanoramaFrame& frame = m_frame;
+        const std::vector<std::uint32_t>& faceSides = m_table.FaceSides();
+        const std::uint8_t* plain = frame.sidePlain.data();
+        for (int part = 0; part < 2; ++part)
+            frame.untraced[part].clear();
+        ShareOut(frame.faces.size(), kParallelFrom,
+                 [&](std::uint32_t part, std::size_t from, std::size_t to) {
+                     std::vector<std::uint32_t> untraced = std::move(frame.untraced[part]);
+                     std::uint8_t* ways = frame.lineWays[part].data();
+                     for (std::size_t k = from; k < to; ++k) {
+                         const std::size_t i =
+                             static_cast<std::size_t>(frame.faces[k] - m_s.m_pFaces) * 4;
+                         unsigned all = 1;
+                         for (std::size_t j = 0; j < 4; ++j) {
+                             const std::uint32_t side = faceSides[i + j];
+                             if (side != CurveCache::kNoFaceSide)
+                                 all &= plain[side & ~CurveCache::kSideReversed];
+                         }
+                         PanoramaFrame::Traced& r = frame.traced[k];
+                         r = PanoramaFrame::Traced{};
+                         r.part = static_cast<std::uint8_t>(part);
+                         if (!all) {
+                             untraced.push_back(static_cast<std::uint32_t>(k));
+                             continue;
+                         }
+                         r.whole = r.plain = true;
+                         MarkWays(faceSides, *frame.faces[k], ways);
+                     }
+                     frame.untraced[part] = std::move(untraced);
+                 });
+        frame.untraced[0].insert(frame.untraced[0].end(), frame.untraced[1].begin(),
+                                 frame.untraced[1].end());
+    }
+
     // With `lines`, a face that meets nothing is drawn as its sides' lines, marked as the
     // plain faces mark theirs, and not assembled.
     void TraceFaces(bool lines) {
         PanoramaFrame& frame = m_frame;
         const std::vector<std::uint32_t>& faceSides = m_table.FaceSides();
         const std::vector<std::uint32_t>& untraced = frame.untraced[0];
+        const auto& ends = m_table.Segments();
         ShareOut(untraced.size(), kParallelFrom,
                  [&](std::uint32_t part, std::size_t from, std::size_t to) {
                      // The two threads' lists are neighbours in memory: work on local ones.
                      PanoramaParts fills = std::move(frame.fills[part]);
                      PanoramaParts outlines = std::move(frame.outlines[part]);
+                     PanoramaTracer::Side late = std::move(frame.lateSides[part]);
+                     PanoramaTracer& tracer = m_tracers[part];
                      for (std::size_t u = from; u < to; ++u) {
                          const std::uint32_t k = untraced[u];
                          PanoramaFrame::Traced& r = frame.traced[k];
@@ -353,13 +454,27 @@ private:
                          for (std::size_t j = 0; j < (face.pV3 ? 4u : 3u); ++j) {
                              const std::uint32_t side = faceSides[i + j];
                              const PanoramaFrame::Segment& g = SegmentOf(side);
+                             const bool reversed = (side & CurveCache::kSideReversed) != 0;
                              plain = plain && g.plain;
-                             refs[j] = PanoramaTracer::SideOfFace{
-                                 &frame.sides[g.part], g.firstPiece, g.pieceCount,
-                                 (side & CurveCache::kSideReversed) != 0, g.throughBehind};
+                             if (g.pieceCount == 0) {
+                                 // Noted without pieces (TraceLineSides): traced now.
+                                 const auto& e = ends[side & ~CurveCache::kSideReversed];
+                                 std::uint32_t first, count;
+                                 bool plainSide;
+                                 tracer.StartSides(late);
+                                 const bool behind =
+                                     tracer.TraceSide(*e.first, *e.second, first, count, plainSide);
+                                 tracer.FinishSides(late);
+                                 refs[j] = PanoramaTracer::SideOfFace{&late, first, count, reversed,
+                                                                      behind};
+                                 continue;
+                             }
+                             refs[j] = PanoramaTracer::SideOfFace{&frame.sides[g.part],
+                                                                  g.firstPiece, g.pieceCount,
+                                                                  reversed, g.throughBehind};
                          }
                          // Plain sides answer both questions without their pieces and points.
-                         if (lines && (plain || (m_tracers[part].MeetsNothing(face, refs) &&
+                         if (lines && (plain || (tracer.MeetsNothing(face, refs) &&
                                                  SidesJoin(refs, face.pV3 ? 4 : 3)))) {
                              r.whole = r.plain = true;
                              r.fillsEnd = r.fills;
@@ -367,7 +482,7 @@ private:
                              MarkWays(faceSides, face, frame.lineWays[part].data());
                              continue;
                          }
-                         r.whole = m_tracers[part].TraceFace(face, refs, fills, outlines);
+                         r.whole = tracer.TraceFace(face, refs, fills, outlines);
                          r.plain = false;
                          r.fillsEnd = static_cast<std::uint32_t>(fills.Count());
                          if (r.whole && r.fillsEnd > r.fills)
@@ -376,6 +491,7 @@ private:
                      }
                      frame.fills[part] = std::move(fills);
                      frame.outlines[part] = std::move(outlines);
+                     frame.lateSides[part] = std::move(late);
                  });
     }
 
@@ -396,49 +512,27 @@ private:
 
     // Each side walked by the faces drawn as lines, once: a traced one as its piece's points
     // (the one piece of a side of a face that meets nothing), any other straight between its
-    // ends' screen points, which is what tracing it would give.
-    void SidesAsLines() {
-        PanoramaFrame& frame = m_frame;
-        const auto& ends = m_table.Segments();
-        frame.lines[1].clear(); // when one thread takes them all
-        SplitInHalves(
-            ends.size(), kParallelFrom, [&](std::uint32_t part, std::size_t from, std::size_t to) {
-                // The two threads' vectors are neighbours: work on a local one.
-                std::vector<PanoramaFrame::Line> lines = std::move(frame.lines[part]);
-                lines.clear();
-                for (std::size_t g = from; g < to; ++g) {
-                    const unsigned ways = frame.lineWays[0][g] | frame.lineWays[1][g];
-                    if (ways == 0)
-                        continue;
-                    const Vertex& a = *ends[g].first;
-                    const Vertex& b = *ends[g].second;
-                    PanoramaFrame::Line line{
-                        {CPoint{a.sx, a.sy}, CPoint{b.sx, b.sy}}, nullptr, 2, ways};
-                    if (Traced(g)) {
-                        const PanoramaFrame::Segment& r = SegmentOf(static_cast<std::uint32_t>(g));
-                        const PanoramaTracer::Side& side = frame.sides[r.part];
-                        const PanoramaTracer::Piece& piece = side.pieces[r.firstPiece];
-                        line.points = side.points.data() + piece.first;
-                        line.count = piece.last - piece.first + 1;
-                    }
-                    lines.push_back(line);
-                }
-                frame.lines[part] = std::move(lines);
-            });
-    }
-
+    // ends' screen points, which is what tracing it gives.
     static const CPoint* SideLine(const void* source, std::size_t k, int& count, unsigned& ways) {
         const PanoramaFrame& frame = *static_cast<const PanoramaFrame*>(source);
-        const std::size_t first = frame.lines[0].size();
-        const PanoramaFrame::Line& line = k < first ? frame.lines[0][k] : frame.lines[1][k - first];
-        count = line.count;
-        ways = line.ways;
-        return line.points ? line.points : line.ends;
+        const std::uint32_t segment = frame.needed[k];
+        ways = frame.lineWays[0][segment] | frame.lineWays[1][segment];
+        if (ways == 0) {
+            count = 0;
+            return nullptr;
+        }
+        const PanoramaFrame::Segment& r = frame.segments[k];
+        if (r.pieceCount == 0) {
+            count = 2;
+            return r.ends;
+        }
+        const PanoramaTracer::Side& side = frame.sides[r.part];
+        const PanoramaTracer::Piece& piece = side.pieces[r.firstPiece];
+        count = piece.last - piece.first + 1;
+        return side.points.data() + piece.first;
     }
 
-    void DrawLines(CDC* dc) {
-        dc->Lines(LineRun{m_frame.lines[0].size() + m_frame.lines[1].size(), &SideLine, &m_frame});
-    }
+    void DrawLines(CDC* dc) { dc->Lines(LineRun{m_frame.needed.size(), &SideLine, &m_frame}); }
 
     // The faces in order: each stretch of whole faces as one run of polygons, which draws what
     // they would drawn one by one, and each cut face between on its own; with `plainDrawn`,
@@ -512,6 +606,7 @@ private:
     const CurveCache& m_table;
     PanoramaFrame& m_frame;
     bool m_cameraReady;
+    bool m_everyFace = false; // every face of the block is drawn, so every segment walked
     PanoramaTracer m_tracers[2];
 };
 
