@@ -151,6 +151,8 @@ public:
     static constexpr std::uint32_t kNoFaceSide = 0xFFFFFFFFu;
     const std::vector<std::uint32_t>& FaceSides() const { return m_faceSides; }
     const std::vector<std::pair<const Vertex*, const Vertex*>>& Segments() const { return m_ends; }
+    // Per segment: the ways all the faces walk it (LineRun's bits).
+    const std::vector<std::uint8_t>& AllWays() const { return m_allWays; }
 
 private:
     // Build's table of the sides faces share, with the ways the faces walk them.

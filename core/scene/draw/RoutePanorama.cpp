@@ -135,13 +135,13 @@ public:
             LineFaces();
             TraceFaces(true);
             DrawLines(dc);
-            DrawFaces(dc, type, true);
+            DrawUntracedFaces(dc);
             return;
         }
         PlainFaces();
         TraceSides();
         TraceFaces(false);
-        DrawFaces(dc, type, false);
+        DrawFaces(dc, type);
     }
 
 private:
@@ -390,41 +390,45 @@ private:
                  });
     }
 
-    // The faces whose sides are all plain meet nothing, and are drawn as their sides' lines:
-    // their ways are marked; the others are left for TraceFaces.
+    // The faces whose sides are all plain meet nothing, and are drawn as their sides' lines;
+    // the others are left for TraceFaces, in order. Where every face is drawn and every side
+    // is plain, as in most frames of a model in front of the eye, the lines are walked the
+    // ways of all the faces, as the table has them, and no face is read.
     void LineFaces() {
         PanoramaFrame& frame = m_frame;
         const std::vector<std::uint32_t>& faceSides = m_table.FaceSides();
-        const std::uint8_t* plain = frame.sidePlain.data();
+        const std::vector<std::uint8_t>& plain = frame.sidePlain;
         for (int part = 0; part < 2; ++part)
             frame.untraced[part].clear();
+        if (m_everyFace && std::find(plain.begin(), plain.end(), 0) == plain.end()) {
+            frame.lineWays[0] = m_table.AllWays();
+            return;
+        }
         ShareOut(frame.faces.size(), kParallelFrom,
                  [&](std::uint32_t part, std::size_t from, std::size_t to) {
                      std::vector<std::uint32_t> untraced = std::move(frame.untraced[part]);
                      std::uint8_t* ways = frame.lineWays[part].data();
                      for (std::size_t k = from; k < to; ++k) {
-                         const std::size_t i =
-                             static_cast<std::size_t>(frame.faces[k] - m_s.m_pFaces) * 4;
+                         const Face& face = *frame.faces[k];
+                         const std::size_t i = static_cast<std::size_t>(&face - m_s.m_pFaces) * 4;
                          unsigned all = 1;
                          for (std::size_t j = 0; j < 4; ++j) {
                              const std::uint32_t side = faceSides[i + j];
                              if (side != CurveCache::kNoFaceSide)
                                  all &= plain[side & ~CurveCache::kSideReversed];
                          }
-                         PanoramaFrame::Traced& r = frame.traced[k];
-                         r = PanoramaFrame::Traced{};
-                         r.part = static_cast<std::uint8_t>(part);
-                         if (!all) {
+                         if (all)
+                             MarkWays(faceSides, face, ways);
+                         else
                              untraced.push_back(static_cast<std::uint32_t>(k));
-                             continue;
-                         }
-                         r.whole = r.plain = true;
-                         MarkWays(faceSides, *frame.faces[k], ways);
                      }
                      frame.untraced[part] = std::move(untraced);
                  });
-        frame.untraced[0].insert(frame.untraced[0].end(), frame.untraced[1].begin(),
-                                 frame.untraced[1].end());
+        // Each thread's list is in order, and TraceFaces shares them out again in chunks.
+        std::vector<std::uint32_t>& first = frame.untraced[0];
+        const auto middle = static_cast<std::ptrdiff_t>(first.size());
+        first.insert(first.end(), frame.untraced[1].begin(), frame.untraced[1].end());
+        std::inplace_merge(first.begin(), first.begin() + middle, first.end());
     }
 
     // With `lines`, a face that meets nothing is drawn as its sides' lines, marked as the
@@ -534,10 +538,27 @@ private:
 
     void DrawLines(CDC* dc) { dc->Lines(LineRun{m_frame.needed.size(), &SideLine, &m_frame}); }
 
+    // Outlines as lines: the faces TraceFaces did not find plain, in order, each on its own
+    // (as one run of polygons draws them).
+    void DrawUntracedFaces(CDC* dc) {
+        PanoramaFrame& frame = m_frame;
+        CBrush nullBrush;
+        nullBrush.CreateStockObject(NULL_BRUSH);
+        CBrush* previousBrush = dc->SelectObject(&nullBrush);
+        for (const std::uint32_t k : frame.untraced[0]) {
+            const PanoramaFrame::Traced& r = frame.traced[k];
+            if (r.plain)
+                continue;
+            DrawTracedFace(dc, DT_OUTLINES, 0,
+                           {frame.fills[r.part], r.fills, r.fillsEnd, frame.outlines[r.part],
+                            r.outlines, r.outlinesEnd, r.whole});
+        }
+        dc->SelectObject(previousBrush);
+    }
+
     // The faces in order: each stretch of whole faces as one run of polygons, which draws what
-    // they would drawn one by one, and each cut face between on its own; with `plainDrawn`,
-    // the plain faces are left out, their sides drawn already.
-    void DrawFaces(CDC* dc, int type, bool plainDrawn) {
+    // they would drawn one by one, and each cut face between on its own.
+    void DrawFaces(CDC* dc, int type) {
         PanoramaFrame& frame = m_frame;
         const std::size_t n = frame.faces.size();
         const bool filled = type != DT_OUTLINES;
@@ -556,12 +577,8 @@ private:
         nullBrush.CreateStockObject(NULL_BRUSH);
         CBrush* previousBrush = filled ? nullptr : dc->SelectObject(&nullBrush);
         for (std::size_t k = 0; k < n;) {
-            if (plainDrawn && frame.traced[k].plain) {
-                ++k;
-                continue;
-            }
             std::size_t end = k;
-            while (end < n && frame.traced[end].whole && !(plainDrawn && frame.traced[end].plain))
+            while (end < n && frame.traced[end].whole)
                 ++end;
             if (end > k) {
                 const WholeFaces run{&frame, k};
