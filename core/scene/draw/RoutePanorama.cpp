@@ -328,6 +328,12 @@ private:
                      tracer.StartSides(side);
                      for (std::size_t k = from; k < to; ++k) {
                          const std::uint32_t segment = frame.needed[k];
+                         // The ends lie about the vertex block, a miss each that waits.
+                         if (k + 12 < to) {
+                             const auto& ahead = ends[frame.needed[k + 12]];
+                             __builtin_prefetch(ahead.first);
+                             __builtin_prefetch(ahead.second);
+                         }
                          frame.placeOf[segment] = static_cast<std::uint32_t>(k);
                          PanoramaFrame::Segment& r = frame.segments[k];
                          r.part = part;
@@ -368,6 +374,12 @@ private:
                      tracer.StartSides(side);
                      for (std::size_t k = from; k < to; ++k) {
                          const std::uint32_t segment = frame.needed[k];
+                         // The ends lie about the vertex block, a miss each that waits.
+                         if (k + 12 < to) {
+                             const auto& ahead = ends[frame.needed[k + 12]];
+                             __builtin_prefetch(ahead.first);
+                             __builtin_prefetch(ahead.second);
+                         }
                          frame.placeOf[segment] = static_cast<std::uint32_t>(k);
                          const Vertex& a = *ends[segment].first;
                          const Vertex& b = *ends[segment].second;
