@@ -198,6 +198,49 @@ TEST(PanoramaProjection, ManyPixelsAtOnceAreEachOne) {
         }
 }
 
+// The subdivision's midpoints many at once are each the one-at-a-time arithmetic's, to the bit,
+// at every lane width: random ends of every size, and lengths that sum to zero, overflow, or
+// are infinite or NaN.
+TEST(PanoramaProjection, ManyMidpointsAtOnceAreEachOne) {
+    std::mt19937 rng(35);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    std::uniform_int_distribution<int> exponent(-40, 40);
+    const double special[] = {0.0, -0.0, 1e-310, 1e308, INFINITY, NAN};
+    const std::size_t n = 4003;
+    std::vector<double> v[8];
+    for (std::vector<double>& c : v)
+        c.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double scale = std::ldexp(1.0, exponent(rng));
+        for (int c = 0; c < 8; ++c)
+            v[c][i] = c == 3 || c == 7 ? std::abs(unit(rng)) * scale : unit(rng) * scale;
+        if (rng() % 5 == 0)
+            v[rng() % 8][i] = special[rng() % std::size(special)];
+    }
+    const PanoramaSpans spans{v[0].data(), v[1].data(), v[2].data(), v[3].data(),
+                              v[4].data(), v[5].data(), v[6].data(), v[7].data()};
+    const auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (const int lanes : LaneWidths()) {
+        std::vector<double> m[4];
+        for (std::vector<double>& c : m)
+            c.resize(n);
+        {
+            const LaneLimit limit(lanes);
+            PanoramaMidpoints(n, spans, m[0].data(), m[1].data(), m[2].data(), m[3].data());
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            const double la = v[3][i], lb = v[7][i], sum = la + lb;
+            const double x = (v[0][i] * lb + v[4][i] * la) / sum;
+            const double y = (v[1][i] * lb + v[5][i] * la) / sum;
+            const double z = (v[2][i] * lb + v[6][i] * la) / sum;
+            const double l = std::sqrt(x * x + y * y + z * z);
+            ASSERT_TRUE(same(m[0][i], x) && same(m[1][i], y) && same(m[2][i], z) &&
+                        same(m[3][i], l))
+                << "by " << lanes << ", span " << i;
+        }
+    }
+}
+
 // Near the view direction every point lands on the same side as in the equidistant fisheye.
 TEST(PanoramaProjection, SameSidesAsTheFisheye) {
     std::mt19937 rng(6);

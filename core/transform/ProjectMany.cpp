@@ -459,6 +459,25 @@ void PanoramaAtan2Many(std::size_t n, const double* y, const double* x, double* 
         angles[i] = PanoramaAtan2(y[i], x[i]);
 }
 
+void PanoramaMidpoints(std::size_t n, const PanoramaSpans& s, double* mx, double* my, double* mz,
+                       double* ml) {
+    std::size_t i = 0;
+#ifdef VIDORAMA_HAVE_SIMD_PATHS
+    const int lanes = ProjectManyLanes();
+    if (lanes == 8)
+        i = avx512_lanes::MidpointSteps(n, s, mx, my, mz, ml);
+    else if (lanes == 4)
+        i = avx2_lanes::MidpointSteps(n, s, mx, my, mz, ml);
+#endif
+    for (; i < n; ++i) {
+        const double sum = s.la[i] + s.lb[i];
+        mx[i] = (s.ax[i] * s.lb[i] + s.bx[i] * s.la[i]) / sum;
+        my[i] = (s.ay[i] * s.lb[i] + s.by[i] * s.la[i]) / sum;
+        mz[i] = (s.az[i] * s.lb[i] + s.bz[i] * s.la[i]) / sum;
+        ml[i] = std::sqrt(mx[i] * mx[i] + my[i] * my[i] + mz[i] * mz[i]);
+    }
+}
+
 void CViewTransform::PanoramaPixels(std::size_t n, const double* X, const double* Y,
                                     const double* Z, const int* side, int* sx, int* sy) const {
     std::size_t i = 0;

@@ -76,6 +76,16 @@ double PanoramaAtan2(double y, double x);
 // PanoramaAtan2(y[k], x[k]) for k < n, many at a time where the processor can, to the bit:
 // the lanes of the panoramas' pixels take their angles so.
 void PanoramaAtan2Many(std::size_t n, const double* y, const double* x, double* angles);
+// Spans between camera-space points a and b, la and lb their distances from the eye, one array
+// per coordinate.
+struct PanoramaSpans {
+    const double *ax, *ay, *az, *la, *bx, *by, *bz, *lb;
+};
+// The points the panoramas' subdivision tries between the ends of spans k < n, where the
+// bisector of the angle at the eye meets the segment, m = (a * lb + b * la) / (la + lb), and
+// their distances from the eye (ml); many at a time where the processor can, to the bit.
+void PanoramaMidpoints(std::size_t n, const PanoramaSpans& s, double* mx, double* my, double* mz,
+                       double* ml);
 // tan(theta / 2), theta the angle of (X, Y, Z) from the view direction: the radius of kind 7
 // in units of 2 * zoom, before the bound. Infinite straight behind, 0 at the eye.
 double StereographicTan(double X, double Y, double Z);

@@ -261,97 +261,129 @@ void PanoramaTracer::Subdivide(const Point& a, double la, CPoint pa, const Point
     Subdivide(m, lm, pm, b, lb, pb, side, pole, depth + 1);
 }
 
-void PanoramaTracer::Defer(const Point& a, CPoint pa, const Point& b, CPoint pb, int side) {
-    const auto node = static_cast<std::uint32_t>(m_nodes.size());
-    m_nodes.push_back(Node{CPoint{}, -1, -1, false});
-    m_level.push_back(Span{a, b, Length(a), Length(b), pa, pb, side, 0, node});
-    m_pending.push_back(Pending{static_cast<std::uint32_t>(m_pieces.size()), node});
+void PanoramaTracer::Spans::Room(std::size_t count) {
+    if (ax.size() >= count)
+        return;
+    for (std::vector<double>* v : {&ax, &ay, &az, &la, &bx, &by, &bz, &lb})
+        v->resize(count);
+    for (std::vector<int>* v : {&pax, &pay, &pbx, &pby, &side})
+        v->resize(count);
+    depth.resize(count);
+    first.resize(count);
+    pending.resize(count);
 }
 
-// One level of Subdivide for every span at once: the midpoints, their pixels, then the
-// decisions, which give the next level's spans.
+void PanoramaTracer::Defer(const Point& a, CPoint pa, const Point& b, CPoint pb, int side) {
+    const auto head = static_cast<std::uint32_t>(m_links.size());
+    m_links.push_back(Link{pa, head + 1});
+    m_links.push_back(Link{pb, 0});
+    Spans& s = m_level;
+    s.Room(std::max<std::size_t>(64, 2 * s.n + 1));
+    const std::size_t i = s.n++;
+    s.ax[i] = a.x;
+    s.ay[i] = a.y;
+    s.az[i] = a.z;
+    s.la[i] = Length(a);
+    s.bx[i] = b.x;
+    s.by[i] = b.y;
+    s.bz[i] = b.z;
+    s.lb[i] = Length(b);
+    s.pax[i] = pa.x;
+    s.pay[i] = pa.y;
+    s.pbx[i] = pb.x;
+    s.pby[i] = pb.y;
+    s.side[i] = side;
+    s.depth[i] = 0;
+    s.first[i] = head;
+    s.pending[i] = static_cast<std::uint32_t>(m_pending.size());
+    m_pending.push_back(Pending{static_cast<std::uint32_t>(m_pieces.size()), head, 0});
+}
+
+// One level of Subdivide for every span at once: the midpoints, their pixels, the decisions,
+// and the kept midpoints linked into their chains, which gives the next level's spans.
 void PanoramaTracer::DecideLevel() {
-    const std::size_t n = m_level.size();
+    const Spans& s = m_level;
+    const std::size_t n = s.n;
     m_midX.resize(n);
     m_midY.resize(n);
     m_midZ.resize(n);
-    m_midSides.resize(n);
+    m_midL.resize(n);
     m_midSx.resize(n);
     m_midSy.resize(n);
-    m_endAx.resize(n);
-    m_endAy.resize(n);
-    m_endBx.resize(n);
-    m_endBy.resize(n);
     m_keeps.resize(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        const Span& s = m_level[i];
-        const double sum = s.la + s.lb;
-        m_midX[i] = (s.a.x * s.lb + s.b.x * s.la) / sum;
-        m_midY[i] = (s.a.y * s.lb + s.b.y * s.la) / sum;
-        m_midZ[i] = (s.a.z * s.lb + s.b.z * s.la) / sum;
-        m_midSides[i] = s.side;
-        m_endAx[i] = s.pa.x;
-        m_endAy[i] = s.pa.y;
-        m_endBx[i] = s.pb.x;
-        m_endBy[i] = s.pb.y;
-    }
+    m_kept.resize(n);
+    PanoramaMidpoints(n,
+                      PanoramaSpans{s.ax.data(), s.ay.data(), s.az.data(), s.la.data(), s.bx.data(),
+                                    s.by.data(), s.bz.data(), s.lb.data()},
+                      m_midX.data(), m_midY.data(), m_midZ.data(), m_midL.data());
     // Pixel's own, in lanes where the transform has them for the kind.
     if (m_t.m_nKind == PK_EQUIRECTANGULAR || m_t.m_nKind == PK_STEREOGRAPHIC) {
-        m_t.PanoramaPixels(n, m_midX.data(), m_midY.data(), m_midZ.data(), m_midSides.data(),
+        m_t.PanoramaPixels(n, m_midX.data(), m_midY.data(), m_midZ.data(), s.side.data(),
                            m_midSx.data(), m_midSy.data());
     } else {
         for (std::size_t i = 0; i < n; ++i) {
-            const CPoint pm = Pixel(Point{m_midX[i], m_midY[i], m_midZ[i]}, m_level[i].side, 0.0);
+            const CPoint pm = Pixel(Point{m_midX[i], m_midY[i], m_midZ[i]}, s.side[i], 0.0);
             m_midSx[i] = pm.x;
             m_midSy[i] = pm.y;
         }
     }
     // Subdivide's turn test for the whole level, in lanes: one midpoint at a time, which way
     // it goes is a toss-up for short sides, and the branches mispredicted.
-    DecideTurns(n, m_midSx.data(), m_midSy.data(), m_endAx.data(), m_endAy.data(), m_endBx.data(),
-                m_endBy.data(), m_keeps.data());
-    m_nextLevel.clear();
+    DecideTurns(n, m_midSx.data(), m_midSy.data(), s.pax.data(), s.pay.data(), s.pbx.data(),
+                s.pby.data(), m_keeps.data());
+    // The kept ones listed without a branch on each, for the same reason.
+    std::size_t kept = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        const Span& s = m_level[i];
-        if (!(s.la + s.lb > 0.0))
+        const int d1x = WrapSub(m_midSx[i], s.pax[i]), d1y = WrapSub(m_midSy[i], s.pay[i]);
+        const int d2x = WrapSub(s.pbx[i], m_midSx[i]), d2y = WrapSub(s.pby[i], m_midSy[i]);
+        const double cx = static_cast<double>(s.pbx[i]) - s.pax[i];
+        const double cy = static_cast<double>(s.pby[i]) - s.pay[i];
+        const bool steps = ((d1x | d1y) != 0) & ((d2x | d2y) != 0);
+        const bool keep =
+            (s.la[i] + s.lb[i] > 0.0) &
+            ((steps & (cx * cx + cy * cy > kLongChord * kLongChord)) | (m_keeps[i] != 0));
+        m_kept[kept] = static_cast<std::uint32_t>(i);
+        kept += keep ? 1 : 0;
+    }
+    Spans& next = m_nextLevel;
+    next.n = 0;
+    next.Room(2 * kept);
+    auto link = static_cast<std::uint32_t>(m_links.size());
+    m_links.resize(m_links.size() + kept);
+    m_keptNodes += kept;
+    for (std::size_t k = 0; k < kept; ++k, ++link) {
+        const std::size_t i = m_kept[k];
+        const CPoint pm{m_midSx[i], m_midSy[i]};
+        Link& before = m_links[s.first[i]];
+        m_links[link] = Link{pm, before.next};
+        before.next = link;
+        ++m_pending[s.pending[i]].kept;
+        if (s.depth[i] + 1 >= kMaxDepth)
             continue;
-        const CPoint pa = s.pa, pb = s.pb, pm{m_midSx[i], m_midSy[i]};
-        const int d1x = WrapSub(pm.x, pa.x), d1y = WrapSub(pm.y, pa.y);
-        const int d2x = WrapSub(pb.x, pm.x), d2y = WrapSub(pb.y, pm.y);
-        const double cx = static_cast<double>(pb.x) - pa.x, cy = static_cast<double>(pb.y) - pa.y;
-        const bool steps = (d1x != 0 || d1y != 0) && (d2x != 0 || d2y != 0);
-        if (!(steps && cx * cx + cy * cy > kLongChord * kLongChord) && m_keeps[i] == 0)
-            continue;
-        Node& node = m_nodes[s.node];
-        node.kept = true;
-        node.pm = pm;
-        ++m_keptNodes;
-        if (s.depth + 1 >= kMaxDepth)
-            continue;
-        const Point m{m_midX[i], m_midY[i], m_midZ[i]};
-        const double lm = Length(m);
-        const auto left = static_cast<std::int32_t>(m_nodes.size());
-        m_nodes[s.node].left = left;
-        m_nodes[s.node].right = left + 1;
-        m_nodes.push_back(Node{CPoint{}, -1, -1, false});
-        m_nodes.push_back(Node{CPoint{}, -1, -1, false});
-        m_nextLevel.push_back(
-            Span{s.a, m, s.la, lm, pa, pm, s.side, s.depth + 1, static_cast<std::uint32_t>(left)});
-        m_nextLevel.push_back(Span{m, s.b, lm, s.lb, pm, pb, s.side, s.depth + 1,
-                                   static_cast<std::uint32_t>(left + 1)});
+        const double mx = m_midX[i], my = m_midY[i], mz = m_midZ[i], lm = m_midL[i];
+        const auto depth = static_cast<std::uint8_t>(s.depth[i] + 1);
+        // The first half, a to m, then m to b.
+        for (int half = 0; half < 2; ++half) {
+            const std::size_t j = next.n++;
+            next.ax[j] = half ? mx : s.ax[i];
+            next.ay[j] = half ? my : s.ay[i];
+            next.az[j] = half ? mz : s.az[i];
+            next.la[j] = half ? lm : s.la[i];
+            next.bx[j] = half ? s.bx[i] : mx;
+            next.by[j] = half ? s.by[i] : my;
+            next.bz[j] = half ? s.bz[i] : mz;
+            next.lb[j] = half ? s.lb[i] : lm;
+            next.pax[j] = half ? pm.x : s.pax[i];
+            next.pay[j] = half ? pm.y : s.pay[i];
+            next.pbx[j] = half ? s.pbx[i] : pm.x;
+            next.pby[j] = half ? s.pby[i] : pm.y;
+            next.side[j] = s.side[i];
+            next.depth[j] = depth;
+            next.first[j] = half ? link : s.first[i];
+            next.pending[j] = s.pending[i];
+        }
     }
     std::swap(m_level, m_nextLevel);
-}
-
-// A tree's kept midpoints in order, written backwards so as to end just before `end`; returns
-// where they begin.
-CPoint* PanoramaTracer::WriteMidpointsBackwards(std::int32_t node, CPoint* end) const {
-    if (node < 0 || !m_nodes[static_cast<std::size_t>(node)].kept)
-        return end;
-    const Node& n = m_nodes[static_cast<std::size_t>(node)];
-    end = WriteMidpointsBackwards(n.right, end);
-    *--end = n.pm;
-    return WriteMidpointsBackwards(n.left, end);
 }
 
 // The pieces from the first one left for subdivision on get their kept midpoints between
@@ -369,12 +401,15 @@ void PanoramaTracer::RebuildPoints() {
         const int count = piece.last - piece.first + 1;
         const int last = static_cast<int>(end - points) - 1;
         if (next > 0 && m_pending[next - 1].piece == k) {
-            --next;
-            // A piece left for subdivision holds only its two ends so far.
-            const CPoint pa = from[0], pb = from[count - 1];
-            *--end = pb;
-            end = WriteMidpointsBackwards(static_cast<std::int32_t>(m_pending[next].node), end);
-            *--end = pa;
+            // A piece left for subdivision: its chain, from its first point to its last.
+            const Pending& pending = m_pending[--next];
+            const std::uint32_t total = pending.kept + 2;
+            end -= total;
+            std::uint32_t at = pending.head;
+            for (std::uint32_t t = 0; t < total; ++t) {
+                end[t] = m_links[at].p;
+                at = m_links[at].next;
+            }
         } else {
             end = std::copy_backward(from, from + count, end);
         }
@@ -391,11 +426,11 @@ void PanoramaTracer::StartSides(Side& out) {
 
 void PanoramaTracer::FinishSides(Side& out) {
     if (!m_pending.empty()) {
-        while (!m_level.empty())
+        while (m_level.n > 0)
             DecideLevel();
         RebuildPoints();
         m_pending.clear();
-        m_nodes.clear();
+        m_links.clear();
         m_keptNodes = 0;
     }
     m_batch = false;

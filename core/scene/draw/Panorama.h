@@ -207,36 +207,37 @@ private:
     bool m_throughBehind = false; // kind 7: an outline met the direction straight behind
     double m_faceDirection = 0.0; // kind 7: the direction of the face's corners about the axis
 
-    // The batched subdivision: a span of a level, whose midpoint is still to be decided, and
-    // the tree of midpoints, read back in order. A node's children are -1 where it has none.
-    struct Span {
-        Point a, b;
-        double la, lb;
-        CPoint pa, pb;
-        int side, depth;
-        std::uint32_t node;
+    // The batched subdivision. A level's spans, whose midpoints are still to be decided, one
+    // array per field, so that a level's arithmetic runs along them; each span lies between
+    // two neighbouring points of its piece's chain, a list of links from its first point to
+    // its last, into which a kept midpoint is linked after the span's first point.
+    struct Spans {
+        std::vector<double> ax, ay, az, la, bx, by, bz, lb;
+        std::vector<int> pax, pay, pbx, pby, side;
+        std::vector<std::uint8_t> depth;
+        std::vector<std::uint32_t> first, pending; // its first point's link; its piece's Pending
+        std::size_t n = 0;
+        void Room(std::size_t count); // at least `count` of each, the first n kept
     };
-    struct Node {
-        CPoint pm;
-        std::int32_t left, right;
-        bool kept;
+    struct Link {
+        CPoint p;
+        std::uint32_t next;
     };
-    struct Pending { // a piece whose points between its ends come from node `node`
-        std::uint32_t piece, node;
+    struct Pending { // a piece whose chain starts at link `head`, with `kept` midpoints
+        std::uint32_t piece, head, kept;
     };
     void Defer(const Point& a, CPoint pa, const Point& b, CPoint pb, int side);
     void DecideLevel();
-    CPoint* WriteMidpointsBackwards(std::int32_t node, CPoint* end) const;
     void RebuildPoints();
     bool m_batch = false;
-    std::vector<Span> m_level, m_nextLevel;
-    std::vector<Node> m_nodes;
+    Spans m_level, m_nextLevel;
+    std::vector<Link> m_links;
     std::vector<Pending> m_pending;
     std::size_t m_keptNodes = 0; // midpoints kept since the pieces' subdivision was left
-    std::vector<double> m_midX, m_midY, m_midZ; // the same, coordinate by coordinate
-    std::vector<int> m_midSides, m_midSx, m_midSy;
-    std::vector<int> m_endAx, m_endAy, m_endBx, m_endBy; // each span's ends' pixels
-    std::vector<std::uint8_t> m_keeps;                   // DecideTurns of each midpoint
+    std::vector<double> m_midX, m_midY, m_midZ, m_midL; // each span's midpoint, its distance
+    std::vector<int> m_midSx, m_midSy;
+    std::vector<std::uint8_t> m_keeps; // DecideTurns of each midpoint
+    std::vector<std::uint32_t> m_kept; // the spans whose midpoints are kept
 };
 
 // What a frame of many faces keeps between frames: the vertices' camera-space points and the
