@@ -124,13 +124,7 @@ public:
     // alone: both strictly on one side of the seam's plane (kinds 7 to 9: in front too) and at
     // most kStraight pixels apart each way. False where the bytes do not tell.
     bool ShortAndClear(const Vertex& a, const Vertex& b) const {
-        if (!m_vertexSides || &a < m_cameraBase || &a >= m_cameraBase + m_cameraCount ||
-            &b < m_cameraBase || &b >= m_cameraBase + m_cameraCount)
-            return false;
-        const unsigned both = m_vertexSides[&a - m_cameraBase] & m_vertexSides[&b - m_cameraBase];
-        const unsigned ahead = Stereographic() ? unsigned{kAheadOfEye} : 0u;
-        return (both & (kRightOfSeam | kLeftOfSeam)) != 0 && (both & ahead) == ahead &&
-               std::abs(static_cast<double>(b.sx) - a.sx) <= kStraight &&
+        return Clear(a, b) && std::abs(static_cast<double>(b.sx) - a.sx) <= kStraight &&
                std::abs(static_cast<double>(b.sy) - a.sy) <= kStraight;
     }
     // A face from sides traced beforehand: for each of its sides the Side record, the range
@@ -165,6 +159,16 @@ private:
     static void AppendSidePoints(const SideOfFace* sides, int n, PanoramaParts& fills);
     void TakePieces(const SideOfFace* sides, int n);
     bool PlainFace(const Face& f, PanoramaParts* fills) const;
+    // Whether the bytes say that a-b meets nothing: both ends strictly on one side of the
+    // seam's plane (kinds 7 to 9: in front too), so that no cut, pole or bound touches it.
+    bool Clear(const Vertex& a, const Vertex& b) const {
+        if (!m_vertexSides || &a < m_cameraBase || &a >= m_cameraBase + m_cameraCount ||
+            &b < m_cameraBase || &b >= m_cameraBase + m_cameraCount)
+            return false;
+        const unsigned both = m_vertexSides[&a - m_cameraBase] & m_vertexSides[&b - m_cameraBase];
+        const unsigned ahead = Stereographic() ? unsigned{kAheadOfEye} : 0u;
+        return (both & (kRightOfSeam | kLeftOfSeam)) != 0 && (both & ahead) == ahead;
+    }
     // Kinds 7, 8 and 9, measured about the viewing axis out to a bound circle (kind 6
     // otherwise).
     bool Stereographic() const { return m_t.AxialBehind(); }
@@ -252,10 +256,12 @@ struct PanoramaFrame {
         bool plain; // whole from its corners (PlainFace), not traced
     };
     struct Segment {
-        std::uint32_t part; // the thread's Side record it went to
-        // Its pieces there; none for a side noted as its ends alone (PanoramaTracer::
-        // ShortAndClear), which are then `ends`.
-        std::uint32_t firstPiece, pieceCount;
+        // Its pieces in the Side record of thread `part`; none for a side noted as its ends
+        // alone (PanoramaTracer::ShortAndClear), which are then `ends`. A side has at most
+        // four pieces.
+        std::uint32_t firstPiece;
+        std::uint8_t pieceCount;
+        std::uint8_t part;
         bool throughBehind;
         bool plain; // as TraceSide gives it
         CPoint ends[2];
@@ -267,6 +273,15 @@ struct PanoramaFrame {
     std::vector<Segment> segments;          // theirs, in the same order
     std::vector<std::uint64_t> neededBits;  // a bit per segment of the side table: in `needed`
     std::vector<std::uint32_t> placeOf;     // per segment in `needed`: its place there
+    // Every segment of the table is traced, in its order: `needed` and `placeOf` are then
+    // left unwritten, which at a million faces are 12 MB.
+    bool everySegment = false;
+    std::uint32_t SegmentAt(std::size_t k) const {
+        return everySegment ? static_cast<std::uint32_t>(k) : needed[k];
+    }
+    std::uint32_t PlaceOf(std::uint32_t segment) const {
+        return everySegment ? segment : placeOf[segment];
+    }
     PanoramaTracer::Side sides[2];
     std::vector<const Face*> faces;
     std::vector<int> shades;

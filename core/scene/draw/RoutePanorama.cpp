@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
-#include <numeric>
 #include <vector>
 
 namespace {
@@ -270,7 +269,7 @@ private:
 
     // The traced segment of a side of the table, whichever way a face walks it.
     const PanoramaFrame::Segment& SegmentOf(std::uint32_t side) const {
-        return m_frame.segments[m_frame.placeOf[side & ~CurveCache::kSideReversed]];
+        return m_frame.segments[m_frame.PlaceOf(side & ~CurveCache::kSideReversed)];
     }
     bool Traced(std::size_t segment) const {
         return (m_frame.neededBits[segment / 64] >> (segment % 64) & 1u) != 0;
@@ -311,6 +310,7 @@ private:
                 *out++ = static_cast<std::uint32_t>(w * 64 +
                                                     static_cast<unsigned>(std::countr_zero(word)));
         frame.segments.resize(frame.needed.size());
+        frame.everySegment = false;
         // Written only where read: SegmentOf asks for the segments listed here.
         if (frame.placeOf.size() < ends.size())
             frame.placeOf.resize(ends.size());
@@ -336,10 +336,12 @@ private:
                          }
                          frame.placeOf[segment] = static_cast<std::uint32_t>(k);
                          PanoramaFrame::Segment& r = frame.segments[k];
-                         r.part = part;
+                         r.part = static_cast<std::uint8_t>(part);
+                         std::uint32_t pieces;
                          r.throughBehind =
                              tracer.TraceSide(*ends[segment].first, *ends[segment].second,
-                                              r.firstPiece, r.pieceCount, r.plain);
+                                              r.firstPiece, pieces, r.plain);
+                         r.pieceCount = static_cast<std::uint8_t>(pieces);
                      }
                      tracer.FinishSides(side);
                      frame.sides[part] = std::move(side);
@@ -356,50 +358,49 @@ private:
         PanoramaFrame& frame = m_frame;
         const auto& ends = m_table.Segments();
         if (m_everyFace) {
-            frame.needed.resize(ends.size());
-            std::iota(frame.needed.begin(), frame.needed.end(), 0u);
             frame.segments.resize(ends.size());
-            if (frame.placeOf.size() < ends.size())
-                frame.placeOf.resize(ends.size());
+            frame.everySegment = true;
         } else {
             ListSides(frame.faces.size(), [](std::size_t u) { return u; });
         }
+        const std::size_t count = frame.segments.size();
         frame.sidePlain.resize(ends.size());
         for (int part = 0; part < 2; ++part)
             frame.lineWays[part].assign(ends.size(), 0);
-        ShareOut(frame.needed.size(), kParallelFrom,
-                 [&](std::uint32_t part, std::size_t from, std::size_t to) {
-                     PanoramaTracer::Side side = std::move(frame.sides[part]); // as in TraceSides
-                     PanoramaTracer& tracer = m_tracers[part];
-                     tracer.StartSides(side);
-                     for (std::size_t k = from; k < to; ++k) {
-                         const std::uint32_t segment = frame.needed[k];
-                         // The ends lie about the vertex block, a miss each that waits.
-                         if (k + 12 < to) {
-                             const auto& ahead = ends[frame.needed[k + 12]];
-                             __builtin_prefetch(ahead.first);
-                             __builtin_prefetch(ahead.second);
-                         }
-                         frame.placeOf[segment] = static_cast<std::uint32_t>(k);
-                         const Vertex& a = *ends[segment].first;
-                         const Vertex& b = *ends[segment].second;
-                         PanoramaFrame::Segment& r = frame.segments[k];
-                         r.part = part;
-                         r.ends[0] = CPoint{a.sx, a.sy};
-                         r.ends[1] = CPoint{b.sx, b.sy};
-                         if (tracer.ShortAndClear(a, b)) {
-                             r.firstPiece = r.pieceCount = 0;
-                             r.throughBehind = false;
-                             r.plain = true;
-                         } else {
-                             r.throughBehind =
-                                 tracer.TraceSide(a, b, r.firstPiece, r.pieceCount, r.plain);
-                         }
-                         frame.sidePlain[segment] = r.plain ? 1 : 0;
-                     }
-                     tracer.FinishSides(side);
-                     frame.sides[part] = std::move(side);
-                 });
+        ShareOut(count, kParallelFrom, [&](std::uint32_t part, std::size_t from, std::size_t to) {
+            PanoramaTracer::Side side = std::move(frame.sides[part]); // as in TraceSides
+            PanoramaTracer& tracer = m_tracers[part];
+            tracer.StartSides(side);
+            for (std::size_t k = from; k < to; ++k) {
+                const std::uint32_t segment = frame.SegmentAt(k);
+                // The ends lie about the vertex block, a miss each that waits.
+                if (k + 12 < to) {
+                    const auto& ahead = ends[frame.SegmentAt(k + 12)];
+                    __builtin_prefetch(ahead.first);
+                    __builtin_prefetch(ahead.second);
+                }
+                if (!frame.everySegment)
+                    frame.placeOf[segment] = static_cast<std::uint32_t>(k);
+                const Vertex& a = *ends[segment].first;
+                const Vertex& b = *ends[segment].second;
+                PanoramaFrame::Segment& r = frame.segments[k];
+                r.part = static_cast<std::uint8_t>(part);
+                r.ends[0] = CPoint{a.sx, a.sy};
+                r.ends[1] = CPoint{b.sx, b.sy};
+                if (tracer.ShortAndClear(a, b)) {
+                    r.firstPiece = r.pieceCount = 0;
+                    r.throughBehind = false;
+                    r.plain = true;
+                } else {
+                    std::uint32_t pieces;
+                    r.throughBehind = tracer.TraceSide(a, b, r.firstPiece, pieces, r.plain);
+                    r.pieceCount = static_cast<std::uint8_t>(pieces);
+                }
+                frame.sidePlain[segment] = r.plain ? 1 : 0;
+            }
+            tracer.FinishSides(side);
+            frame.sides[part] = std::move(side);
+        });
     }
 
     // The faces whose sides are all plain meet nothing, and are drawn as their sides' lines;
@@ -531,7 +532,7 @@ private:
     // ends' screen points, which is what tracing it gives.
     static const CPoint* SideLine(const void* source, std::size_t k, int& count, unsigned& ways) {
         const PanoramaFrame& frame = *static_cast<const PanoramaFrame*>(source);
-        const std::uint32_t segment = frame.needed[k];
+        const std::uint32_t segment = frame.SegmentAt(k);
         ways = frame.lineWays[0][segment] | frame.lineWays[1][segment];
         if (ways == 0) {
             count = 0;
@@ -548,7 +549,7 @@ private:
         return side.points.data() + piece.first;
     }
 
-    void DrawLines(CDC* dc) { dc->Lines(LineRun{m_frame.needed.size(), &SideLine, &m_frame}); }
+    void DrawLines(CDC* dc) { dc->Lines(LineRun{m_frame.segments.size(), &SideLine, &m_frame}); }
 
     // Outlines as lines: the faces TraceFaces did not find plain, in order, each on its own
     // (as one run of polygons draws them).
