@@ -603,6 +603,28 @@ bool PanoramaTracer::TraceSide(const Vertex& a, const Vertex& b, std::uint32_t& 
     firstPiece = static_cast<std::uint32_t>(m_pieces.size());
     const CPoint sa{a.sx, a.sy}, sb{b.sx, b.sy};
     const Point ca = Camera(a), cb = Camera(b);
+    if (Clear(a, b)) {
+        // What Pieces and AddPiece make of it, without their questions: one piece on the side
+        // of its ends' x, off the axis and within the bound, between its ends' screen points.
+        Piece piece{};
+        piece.first = static_cast<int>(m_points.size());
+        piece.side = ca.x > 0.0 ? 1 : -1;
+        piece.inside = true;
+        m_points.push_back(sa);
+        if (std::abs(static_cast<double>(sb.x) - sa.x) > kStraight ||
+            std::abs(static_cast<double>(sb.y) - sa.y) > kStraight) {
+            if (m_batch)
+                Defer(ca, sa, cb, sb, piece.side);
+            else
+                Subdivide(ca, Length(ca), sa, cb, Length(cb), sb, piece.side, 0.0, 0);
+        }
+        m_points.push_back(sb);
+        piece.last = static_cast<int>(m_points.size()) - 1;
+        m_pieces.push_back(piece);
+        pieceCount = 1;
+        plain = true;
+        return false;
+    }
     Pieces(ca, cb, &sa, &sb);
     pieceCount = static_cast<std::uint32_t>(m_pieces.size()) - firstPiece;
     const Piece& piece = m_pieces.back();
