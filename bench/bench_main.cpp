@@ -307,6 +307,22 @@ BENCHMARK(BM_PanoramaOverFisheye)
     ->Iterations(9)
     ->Unit(benchmark::kMillisecond);
 
+// The same with the eye at the torus's centre, its ring all about the camera: the panorama's
+// faces then cross the seam and pass behind, which the view above never has them do.
+void BM_PanoramaAroundTheEye(benchmark::State& state) {
+    CameraState cameras[2] = {
+        TorusCamera(PK_SPH_EQUIDISTANT, static_cast<int>(state.range(1))),
+        TorusCamera(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)))};
+    for (CameraState& camera : cameras)
+        camera.m_nDistance = 0;
+    DrawCamerasInTurn(state, 100000, cameras, "fisheye_ms", "panorama_ms");
+}
+BENCHMARK(BM_PanoramaAroundTheEye)
+    ->ArgsProduct({{PK_EQUIRECTANGULAR, PK_STEREOGRAPHIC}, {1, 2}})
+    ->ArgNames({"projection", "model"})
+    ->Iterations(9)
+    ->Unit(benchmark::kMillisecond);
+
 // A surface that takes every operation and draws none, with the raster's way of drawing
 // outlines: what a frame costs before its pixels.
 class NoPixels : public DrawingSurface {
