@@ -331,7 +331,30 @@ void PanoramaTracer::DecideLevel() {
     // it goes is a toss-up for short sides, and the branches mispredicted.
     DecideTurns(n, m_midSx.data(), m_midSy.data(), s.pax.data(), s.pay.data(), s.pbx.data(),
                 s.pby.data(), m_keeps.data());
-    // The kept ones listed without a branch on each, for the same reason.
+    const std::size_t kept = ListKept();
+    Spans& next = m_nextLevel;
+    next.n = 0;
+    next.Room(2 * kept);
+    auto link = static_cast<std::uint32_t>(m_links.size());
+    m_links.resize(m_links.size() + kept);
+    m_keptNodes += kept;
+    for (std::size_t k = 0; k < kept; ++k, ++link) {
+        const std::size_t i = m_kept[k];
+        Link& before = m_links[s.first[i]];
+        m_links[link] = Link{CPoint{m_midSx[i], m_midSy[i]}, before.next};
+        before.next = link;
+        ++m_pending[s.pending[i]].kept;
+        if (s.depth[i] + 1 < kMaxDepth)
+            Split(i, link);
+    }
+    std::swap(m_level, m_nextLevel);
+}
+
+// The spans whose midpoints are kept, in m_kept, listed without a branch on each (as in
+// DecideLevel); returns how many.
+std::size_t PanoramaTracer::ListKept() {
+    const Spans& s = m_level;
+    const std::size_t n = s.n;
     std::size_t kept = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const int d1x = WrapSub(m_midSx[i], s.pax[i]), d1y = WrapSub(m_midSy[i], s.pay[i]);
@@ -345,45 +368,35 @@ void PanoramaTracer::DecideLevel() {
         m_kept[kept] = static_cast<std::uint32_t>(i);
         kept += keep ? 1 : 0;
     }
+    return kept;
+}
+
+// Span i's two halves, a to its midpoint (linked at `link`) and on to b, for the next level.
+void PanoramaTracer::Split(std::size_t i, std::uint32_t link) {
+    const Spans& s = m_level;
     Spans& next = m_nextLevel;
-    next.n = 0;
-    next.Room(2 * kept);
-    auto link = static_cast<std::uint32_t>(m_links.size());
-    m_links.resize(m_links.size() + kept);
-    m_keptNodes += kept;
-    for (std::size_t k = 0; k < kept; ++k, ++link) {
-        const std::size_t i = m_kept[k];
-        const CPoint pm{m_midSx[i], m_midSy[i]};
-        Link& before = m_links[s.first[i]];
-        m_links[link] = Link{pm, before.next};
-        before.next = link;
-        ++m_pending[s.pending[i]].kept;
-        if (s.depth[i] + 1 >= kMaxDepth)
-            continue;
-        const double mx = m_midX[i], my = m_midY[i], mz = m_midZ[i], lm = m_midL[i];
-        const auto depth = static_cast<std::uint8_t>(s.depth[i] + 1);
-        // The first half, a to m, then m to b.
-        for (int half = 0; half < 2; ++half) {
-            const std::size_t j = next.n++;
-            next.ax[j] = half ? mx : s.ax[i];
-            next.ay[j] = half ? my : s.ay[i];
-            next.az[j] = half ? mz : s.az[i];
-            next.la[j] = half ? lm : s.la[i];
-            next.bx[j] = half ? s.bx[i] : mx;
-            next.by[j] = half ? s.by[i] : my;
-            next.bz[j] = half ? s.bz[i] : mz;
-            next.lb[j] = half ? s.lb[i] : lm;
-            next.pax[j] = half ? pm.x : s.pax[i];
-            next.pay[j] = half ? pm.y : s.pay[i];
-            next.pbx[j] = half ? s.pbx[i] : pm.x;
-            next.pby[j] = half ? s.pby[i] : pm.y;
-            next.side[j] = s.side[i];
-            next.depth[j] = depth;
-            next.first[j] = half ? link : s.first[i];
-            next.pending[j] = s.pending[i];
-        }
+    const CPoint pm{m_midSx[i], m_midSy[i]};
+    const double mx = m_midX[i], my = m_midY[i], mz = m_midZ[i], lm = m_midL[i];
+    const auto depth = static_cast<std::uint8_t>(s.depth[i] + 1);
+    for (int half = 0; half < 2; ++half) {
+        const std::size_t j = next.n++;
+        next.ax[j] = half ? mx : s.ax[i];
+        next.ay[j] = half ? my : s.ay[i];
+        next.az[j] = half ? mz : s.az[i];
+        next.la[j] = half ? lm : s.la[i];
+        next.bx[j] = half ? s.bx[i] : mx;
+        next.by[j] = half ? s.by[i] : my;
+        next.bz[j] = half ? s.bz[i] : mz;
+        next.lb[j] = half ? s.lb[i] : lm;
+        next.pax[j] = half ? pm.x : s.pax[i];
+        next.pay[j] = half ? pm.y : s.pay[i];
+        next.pbx[j] = half ? s.pbx[i] : pm.x;
+        next.pby[j] = half ? s.pby[i] : pm.y;
+        next.side[j] = s.side[i];
+        next.depth[j] = depth;
+        next.first[j] = half ? link : s.first[i];
+        next.pending[j] = s.pending[i];
     }
-    std::swap(m_level, m_nextLevel);
 }
 
 // The pieces from the first one left for subdivision on get their kept midpoints between

@@ -232,6 +232,8 @@ private:
     };
     void Defer(const Point& a, CPoint pa, const Point& b, CPoint pb, int side);
     void DecideLevel();
+    std::size_t ListKept();
+    void Split(std::size_t i, std::uint32_t link);
     void RebuildPoints();
     bool m_batch = false;
     Spans m_level, m_nextLevel;
