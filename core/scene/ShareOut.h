@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <thread>
@@ -21,6 +22,25 @@ void ShareOut(std::size_t n, std::size_t parallelFrom, Work&& work, std::size_t 
     };
     std::thread helper(half, 1u);
     half(0u);
+    helper.join();
+}
+
+// ShareOut with the chunks taken in turn by whichever thread is free, for passes whose two
+// threads run at different speeds (the helper starts late and finds the data in the other
+// core's cache) and whose results do not depend on which thread made them.
+template <class Work>
+void ShareOutTaken(std::size_t n, std::size_t parallelFrom, Work&& work, std::size_t chunk = 256) {
+    if (n < parallelFrom) {
+        work(0u, std::size_t{0}, n);
+        return;
+    }
+    std::atomic<std::size_t> next{0};
+    auto take = [&](std::uint32_t part) {
+        for (std::size_t from; (from = next.fetch_add(chunk, std::memory_order_relaxed)) < n;)
+            work(part, from, std::min(from + chunk, n));
+    };
+    std::thread helper(take, 1u);
+    take(0u);
     helper.join();
 }
 

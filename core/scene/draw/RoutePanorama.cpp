@@ -367,40 +367,41 @@ private:
         frame.sidePlain.resize(ends.size());
         for (int part = 0; part < 2; ++part)
             frame.lineWays[part].assign(ends.size(), 0);
-        ShareOut(count, kParallelFrom, [&](std::uint32_t part, std::size_t from, std::size_t to) {
-            PanoramaTracer::Side side = std::move(frame.sides[part]); // as in TraceSides
-            PanoramaTracer& tracer = m_tracers[part];
-            tracer.StartSides(side);
-            for (std::size_t k = from; k < to; ++k) {
-                const std::uint32_t segment = frame.SegmentAt(k);
-                // The ends lie about the vertex block, a miss each that waits.
-                if (k + 12 < to) {
-                    const auto& ahead = ends[frame.SegmentAt(k + 12)];
-                    __builtin_prefetch(ahead.first);
-                    __builtin_prefetch(ahead.second);
+        ShareOutTaken(
+            count, kParallelFrom, [&](std::uint32_t part, std::size_t from, std::size_t to) {
+                PanoramaTracer::Side side = std::move(frame.sides[part]); // as in TraceSides
+                PanoramaTracer& tracer = m_tracers[part];
+                tracer.StartSides(side);
+                for (std::size_t k = from; k < to; ++k) {
+                    const std::uint32_t segment = frame.SegmentAt(k);
+                    // The ends lie about the vertex block, a miss each that waits.
+                    if (k + 12 < to) {
+                        const auto& ahead = ends[frame.SegmentAt(k + 12)];
+                        __builtin_prefetch(ahead.first);
+                        __builtin_prefetch(ahead.second);
+                    }
+                    if (!frame.everySegment)
+                        frame.placeOf[segment] = static_cast<std::uint32_t>(k);
+                    const Vertex& a = *ends[segment].first;
+                    const Vertex& b = *ends[segment].second;
+                    PanoramaFrame::Segment& r = frame.segments[k];
+                    r.part = static_cast<std::uint8_t>(part);
+                    r.ends[0] = CPoint{a.sx, a.sy};
+                    r.ends[1] = CPoint{b.sx, b.sy};
+                    if (tracer.ShortAndClear(a, b)) {
+                        r.firstPiece = r.pieceCount = 0;
+                        r.throughBehind = false;
+                        r.plain = true;
+                    } else {
+                        std::uint32_t pieces;
+                        r.throughBehind = tracer.TraceSide(a, b, r.firstPiece, pieces, r.plain);
+                        r.pieceCount = static_cast<std::uint8_t>(pieces);
+                    }
+                    frame.sidePlain[segment] = r.plain ? 1 : 0;
                 }
-                if (!frame.everySegment)
-                    frame.placeOf[segment] = static_cast<std::uint32_t>(k);
-                const Vertex& a = *ends[segment].first;
-                const Vertex& b = *ends[segment].second;
-                PanoramaFrame::Segment& r = frame.segments[k];
-                r.part = static_cast<std::uint8_t>(part);
-                r.ends[0] = CPoint{a.sx, a.sy};
-                r.ends[1] = CPoint{b.sx, b.sy};
-                if (tracer.ShortAndClear(a, b)) {
-                    r.firstPiece = r.pieceCount = 0;
-                    r.throughBehind = false;
-                    r.plain = true;
-                } else {
-                    std::uint32_t pieces;
-                    r.throughBehind = tracer.TraceSide(a, b, r.firstPiece, pieces, r.plain);
-                    r.pieceCount = static_cast<std::uint8_t>(pieces);
-                }
-                frame.sidePlain[segment] = r.plain ? 1 : 0;
-            }
-            tracer.FinishSides(side);
-            frame.sides[part] = std::move(side);
-        });
+                tracer.FinishSides(side);
+                frame.sides[part] = std::move(side);
+            });
     }
 
     // The faces whose sides are all plain meet nothing, and are drawn as their sides' lines;
