@@ -230,31 +230,31 @@ private:
         PanoramaFrame& frame = m_frame;
         for (int part = 0; part < 2; ++part)
             frame.untraced[part].clear();
-        ShareOut(frame.faces.size(), kParallelFrom,
-                 [&](std::uint32_t part, std::size_t from, std::size_t to) {
-                     PanoramaParts fills = std::move(frame.fills[part]); // as in TraceFaces
-                     std::vector<std::uint32_t> untraced = std::move(frame.untraced[part]);
-                     for (std::size_t k = from; k < to; ++k) {
-                         // The face's record well before its corners, which it names.
-                         if (k + 24 < to)
-                             __builtin_prefetch(frame.faces[k + 24]);
-                         if (k + 8 < to)
-                             PrefetchCorners(*frame.faces[k + 8]);
-                         PanoramaFrame::Traced& r = frame.traced[k];
-                         r.part = static_cast<std::uint8_t>(part);
-                         r.fills = static_cast<std::uint32_t>(fills.Count());
-                         r.outlines = r.outlinesEnd = 0;
-                         r.whole = m_tracers[part].PlainFace(*frame.faces[k], fills);
-                         r.plain = r.whole;
-                         r.fillsEnd = static_cast<std::uint32_t>(fills.Count());
-                         if (r.fillsEnd > r.fills)
-                             NoteRows(fills, r);
-                         if (!r.whole)
-                             untraced.push_back(static_cast<std::uint32_t>(k));
-                     }
-                     frame.fills[part] = std::move(fills);
-                     frame.untraced[part] = std::move(untraced);
-                 });
+        ShareOutTaken(frame.faces.size(), kParallelFrom,
+                      [&](std::uint32_t part, std::size_t from, std::size_t to) {
+                          PanoramaParts fills = std::move(frame.fills[part]); // as in TraceFaces
+                          std::vector<std::uint32_t> untraced = std::move(frame.untraced[part]);
+                          for (std::size_t k = from; k < to; ++k) {
+                              // The face's record well before its corners, which it names.
+                              if (k + 24 < to)
+                                  __builtin_prefetch(frame.faces[k + 24]);
+                              if (k + 8 < to)
+                                  PrefetchCorners(*frame.faces[k + 8]);
+                              PanoramaFrame::Traced& r = frame.traced[k];
+                              r.part = static_cast<std::uint8_t>(part);
+                              r.fills = static_cast<std::uint32_t>(fills.Count());
+                              r.outlines = r.outlinesEnd = 0;
+                              r.whole = m_tracers[part].PlainFace(*frame.faces[k], fills);
+                              r.plain = r.whole;
+                              r.fillsEnd = static_cast<std::uint32_t>(fills.Count());
+                              if (r.fillsEnd > r.fills)
+                                  NoteRows(fills, r);
+                              if (!r.whole)
+                                  untraced.push_back(static_cast<std::uint32_t>(k));
+                          }
+                          frame.fills[part] = std::move(fills);
+                          frame.untraced[part] = std::move(untraced);
+                      });
         frame.untraced[0].insert(frame.untraced[0].end(), frame.untraced[1].begin(),
                                  frame.untraced[1].end());
     }
@@ -321,31 +321,31 @@ private:
         const auto& ends = m_table.Segments();
         const std::vector<std::uint32_t>& untraced = frame.untraced[0];
         ListSides(untraced.size(), [&](std::size_t u) { return untraced[u]; });
-        ShareOut(frame.needed.size(), kParallelFrom,
-                 [&](std::uint32_t part, std::size_t from, std::size_t to) {
-                     PanoramaTracer::Side side = std::move(frame.sides[part]); // as below
-                     PanoramaTracer& tracer = m_tracers[part];
-                     tracer.StartSides(side);
-                     for (std::size_t k = from; k < to; ++k) {
-                         const std::uint32_t segment = frame.needed[k];
-                         // The ends lie about the vertex block, a miss each that waits.
-                         if (k + 12 < to) {
-                             const auto& ahead = ends[frame.needed[k + 12]];
-                             __builtin_prefetch(ahead.first);
-                             __builtin_prefetch(ahead.second);
-                         }
-                         frame.placeOf[segment] = static_cast<std::uint32_t>(k);
-                         PanoramaFrame::Segment& r = frame.segments[k];
-                         r.part = static_cast<std::uint8_t>(part);
-                         std::uint32_t pieces;
-                         r.throughBehind =
-                             tracer.TraceSide(*ends[segment].first, *ends[segment].second,
-                                              r.firstPiece, pieces, r.plain);
-                         r.pieceCount = static_cast<std::uint8_t>(pieces);
-                     }
-                     tracer.FinishSides(side);
-                     frame.sides[part] = std::move(side);
-                 });
+        ShareOutTaken(frame.needed.size(), kParallelFrom,
+                      [&](std::uint32_t part, std::size_t from, std::size_t to) {
+                          PanoramaTracer::Side side = std::move(frame.sides[part]); // as below
+                          PanoramaTracer& tracer = m_tracers[part];
+                          tracer.StartSides(side);
+                          for (std::size_t k = from; k < to; ++k) {
+                              const std::uint32_t segment = frame.needed[k];
+                              // The ends lie about the vertex block, a miss each that waits.
+                              if (k + 12 < to) {
+                                  const auto& ahead = ends[frame.needed[k + 12]];
+                                  __builtin_prefetch(ahead.first);
+                                  __builtin_prefetch(ahead.second);
+                              }
+                              frame.placeOf[segment] = static_cast<std::uint32_t>(k);
+                              PanoramaFrame::Segment& r = frame.segments[k];
+                              r.part = static_cast<std::uint8_t>(part);
+                              std::uint32_t pieces;
+                              r.throughBehind =
+                                  tracer.TraceSide(*ends[segment].first, *ends[segment].second,
+                                                   r.firstPiece, pieces, r.plain);
+                              r.pieceCount = static_cast<std::uint8_t>(pieces);
+                          }
+                          tracer.FinishSides(side);
+                          frame.sides[part] = std::move(side);
+                      });
     }
 
     // Outlines as lines: each side the drawn faces walk is traced once, in the table's order.
@@ -452,65 +452,66 @@ private:
         const std::vector<std::uint32_t>& faceSides = m_table.FaceSides();
         const std::vector<std::uint32_t>& untraced = frame.untraced[0];
         const auto& ends = m_table.Segments();
-        ShareOut(untraced.size(), kParallelFrom,
-                 [&](std::uint32_t part, std::size_t from, std::size_t to) {
-                     // The two threads' lists are neighbours in memory: work on local ones.
-                     PanoramaParts fills = std::move(frame.fills[part]);
-                     PanoramaParts outlines = std::move(frame.outlines[part]);
-                     PanoramaTracer::Side late = std::move(frame.lateSides[part]);
-                     PanoramaTracer& tracer = m_tracers[part];
-                     for (std::size_t u = from; u < to; ++u) {
-                         const std::uint32_t k = untraced[u];
-                         PanoramaFrame::Traced& r = frame.traced[k];
-                         r.part = static_cast<std::uint8_t>(part);
-                         r.fills = static_cast<std::uint32_t>(fills.Count());
-                         r.outlines = static_cast<std::uint32_t>(outlines.Count());
-                         const Face& face = *frame.faces[k];
-                         const std::size_t i = static_cast<std::size_t>(&face - m_s.m_pFaces) * 4;
-                         PanoramaTracer::SideOfFace refs[4];
-                         bool plain = true;
-                         for (std::size_t j = 0; j < (face.pV3 ? 4u : 3u); ++j) {
-                             const std::uint32_t side = faceSides[i + j];
-                             const PanoramaFrame::Segment& g = SegmentOf(side);
-                             const bool reversed = (side & CurveCache::kSideReversed) != 0;
-                             plain = plain && g.plain;
-                             if (g.pieceCount == 0) {
-                                 // Noted without pieces (TraceLineSides): traced now.
-                                 const auto& e = ends[side & ~CurveCache::kSideReversed];
-                                 std::uint32_t first, count;
-                                 bool plainSide;
-                                 tracer.StartSides(late);
-                                 const bool behind =
-                                     tracer.TraceSide(*e.first, *e.second, first, count, plainSide);
-                                 tracer.FinishSides(late);
-                                 refs[j] = PanoramaTracer::SideOfFace{&late, first, count, reversed,
-                                                                      behind};
-                                 continue;
-                             }
-                             refs[j] = PanoramaTracer::SideOfFace{&frame.sides[g.part],
-                                                                  g.firstPiece, g.pieceCount,
-                                                                  reversed, g.throughBehind};
-                         }
-                         // Plain sides answer both questions without their pieces and points.
-                         if (lines && (plain || (tracer.MeetsNothing(face, refs) &&
-                                                 SidesJoin(refs, face.pV3 ? 4 : 3)))) {
-                             r.whole = r.plain = true;
-                             r.fillsEnd = r.fills;
-                             r.outlinesEnd = r.outlines;
-                             MarkWays(faceSides, face, frame.lineWays[part].data());
-                             continue;
-                         }
-                         r.whole = tracer.TraceFace(face, refs, fills, outlines);
-                         r.plain = false;
-                         r.fillsEnd = static_cast<std::uint32_t>(fills.Count());
-                         if (r.whole && r.fillsEnd > r.fills)
-                             NoteRows(fills, r);
-                         r.outlinesEnd = static_cast<std::uint32_t>(outlines.Count());
-                     }
-                     frame.fills[part] = std::move(fills);
-                     frame.outlines[part] = std::move(outlines);
-                     frame.lateSides[part] = std::move(late);
-                 });
+        ShareOutTaken(
+            untraced.size(), kParallelFrom,
+            [&](std::uint32_t part, std::size_t from, std::size_t to) {
+                // The two threads' lists are neighbours in memory: work on local ones.
+                PanoramaParts fills = std::move(frame.fills[part]);
+                PanoramaParts outlines = std::move(frame.outlines[part]);
+                PanoramaTracer::Side late = std::move(frame.lateSides[part]);
+                PanoramaTracer& tracer = m_tracers[part];
+                for (std::size_t u = from; u < to; ++u) {
+                    const std::uint32_t k = untraced[u];
+                    PanoramaFrame::Traced& r = frame.traced[k];
+                    r.part = static_cast<std::uint8_t>(part);
+                    r.fills = static_cast<std::uint32_t>(fills.Count());
+                    r.outlines = static_cast<std::uint32_t>(outlines.Count());
+                    const Face& face = *frame.faces[k];
+                    const std::size_t i = static_cast<std::size_t>(&face - m_s.m_pFaces) * 4;
+                    PanoramaTracer::SideOfFace refs[4];
+                    bool plain = true;
+                    for (std::size_t j = 0; j < (face.pV3 ? 4u : 3u); ++j) {
+                        const std::uint32_t side = faceSides[i + j];
+                        const PanoramaFrame::Segment& g = SegmentOf(side);
+                        const bool reversed = (side & CurveCache::kSideReversed) != 0;
+                        plain = plain && g.plain;
+                        if (g.pieceCount == 0) {
+                            // Noted without pieces (TraceLineSides): traced now.
+                            const auto& e = ends[side & ~CurveCache::kSideReversed];
+                            std::uint32_t first, count;
+                            bool plainSide;
+                            tracer.StartSides(late);
+                            const bool behind =
+                                tracer.TraceSide(*e.first, *e.second, first, count, plainSide);
+                            tracer.FinishSides(late);
+                            refs[j] =
+                                PanoramaTracer::SideOfFace{&late, first, count, reversed, behind};
+                            continue;
+                        }
+                        refs[j] =
+                            PanoramaTracer::SideOfFace{&frame.sides[g.part], g.firstPiece,
+                                                       g.pieceCount, reversed, g.throughBehind};
+                    }
+                    // Plain sides answer both questions without their pieces and points.
+                    if (lines && (plain || (tracer.MeetsNothing(face, refs) &&
+                                            SidesJoin(refs, face.pV3 ? 4 : 3)))) {
+                        r.whole = r.plain = true;
+                        r.fillsEnd = r.fills;
+                        r.outlinesEnd = r.outlines;
+                        MarkWays(faceSides, face, frame.lineWays[part].data());
+                        continue;
+                    }
+                    r.whole = tracer.TraceFace(face, refs, fills, outlines);
+                    r.plain = false;
+                    r.fillsEnd = static_cast<std::uint32_t>(fills.Count());
+                    if (r.whole && r.fillsEnd > r.fills)
+                        NoteRows(fills, r);
+                    r.outlinesEnd = static_cast<std::uint32_t>(outlines.Count());
+                }
+                frame.fills[part] = std::move(fills);
+                frame.outlines[part] = std::move(outlines);
+                frame.lateSides[part] = std::move(late);
+            });
     }
 
     // A plain face's outline is its straight sides, each walked one way; where outlines are
