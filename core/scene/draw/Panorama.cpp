@@ -283,11 +283,10 @@ void PanoramaTracer::Defer(const Point& a, CPoint pa, const Point& b, CPoint pb,
     s.ax[i] = a.x;
     s.ay[i] = a.y;
     s.az[i] = a.z;
-    s.la[i] = Length(a);
+
     s.bx[i] = b.x;
     s.by[i] = b.y;
     s.bz[i] = b.z;
-    s.lb[i] = Length(b);
     s.pax[i] = pa.x;
     s.pay[i] = pa.y;
     s.pbx[i] = pb.x;
@@ -439,6 +438,13 @@ void PanoramaTracer::StartSides(Side& out) {
 
 void PanoramaTracer::FinishSides(Side& out) {
     if (!m_pending.empty()) {
+        // The first level's distances from the eye, one after another: made in Defer, each
+        // square root's wait held up the side after it.
+        Spans& s = m_level;
+        for (std::size_t i = 0; i < s.n; ++i) {
+            s.la[i] = std::sqrt(s.ax[i] * s.ax[i] + s.ay[i] * s.ay[i] + s.az[i] * s.az[i]);
+            s.lb[i] = std::sqrt(s.bx[i] * s.bx[i] + s.by[i] * s.by[i] + s.bz[i] * s.bz[i]);
+        }
         while (m_level.n > 0)
             DecideLevel();
         RebuildPoints();
@@ -619,21 +625,25 @@ bool PanoramaTracer::TraceSide(const Vertex& a, const Vertex& b, std::uint32_t& 
     if (Clear(a, b)) {
         // What Pieces and AddPiece make of it, without their questions: one piece on the side
         // of its ends' x, off the axis and within the bound, between its ends' screen points.
-        Piece piece{};
-        piece.first = static_cast<int>(m_points.size());
-        piece.side = ca.x > 0.0 ? 1 : -1;
-        piece.inside = true;
+        const int first = static_cast<int>(m_points.size());
+        const int side = ca.x > 0.0 ? 1 : -1;
         m_points.push_back(sa);
         if (std::abs(static_cast<double>(sb.x) - sa.x) > kStraight ||
             std::abs(static_cast<double>(sb.y) - sa.y) > kStraight) {
             if (m_batch)
-                Defer(ca, sa, cb, sb, piece.side);
+                Defer(ca, sa, cb, sb, side);
             else
-                Subdivide(ca, Length(ca), sa, cb, Length(cb), sb, piece.side, 0.0, 0);
+                Subdivide(ca, Length(ca), sa, cb, Length(cb), sb, side, 0.0, 0);
         }
         m_points.push_back(sb);
+        // Written where it stays: made aside, its fields' stores kept the copy's wider loads
+        // waiting.
+        Piece& piece = m_pieces.emplace_back();
+        piece = Piece{};
+        piece.first = first;
         piece.last = static_cast<int>(m_points.size()) - 1;
-        m_pieces.push_back(piece);
+        piece.side = side;
+        piece.inside = true;
         pieceCount = 1;
         plain = true;
         return false;
