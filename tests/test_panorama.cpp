@@ -716,8 +716,6 @@ TEST(PanoramaFaces, PlainFacesAreWhatTracingGives) {
                     framed.UseVertexSides(sides);
                     PanoramaParts bySides;
                     ASSERT_EQ(framed.PlainFace(f, bySides), isPlain) << "trial " << trial;
-                    ASSERT_EQ(framed.IsPlainFace(f), isPlain) << "trial " << trial;
-                    ASSERT_EQ(tracer.IsPlainFace(f), isPlain) << "trial " << trial;
                     ASSERT_EQ(bySides.ends, fromCorners.ends) << "trial " << trial;
                     for (std::size_t i = 0; i < bySides.points.size(); ++i) {
                         EXPECT_EQ(bySides.points[i].x, fromCorners.points[i].x) << i;

@@ -148,8 +148,6 @@ public:
     // is its corners' screen points closed back to the first, decided here from the corners
     // alone. Appends it and returns true; otherwise adds nothing and returns false.
     bool PlainFace(const Face& f, PanoramaParts& fills) const { return PlainFace(f, &fills); }
-    // The same answer, the polygon not written (its sides drawn as lines instead).
-    bool IsPlainFace(const Face& f) const { return PlainFace(f, nullptr); }
 
 private:
     // TraceFace's steps: whether the face meets nothing (every side one piece, off the seam
@@ -291,7 +289,8 @@ struct PanoramaFrame {
     std::vector<Traced> traced;
     PanoramaParts fills[2], outlines[2];
     // Outlines on a surface whose outlines are lines: per segment of the side table, the ways
-    // the faces drawn as lines walk it (LineRun's bits), per thread, and whether it is plain.
+    // the faces drawn as lines walk it (LineRun's bits), per thread, and whether its traced
+    // side is plain (Segment::plain).
     std::vector<std::uint8_t> lineWays[2];
     std::vector<std::uint8_t> sidePlain;
     PanoramaTracer::Side lateSides[2]; // sides noted as their ends, traced for a face after all

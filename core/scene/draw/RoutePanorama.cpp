@@ -271,12 +271,7 @@ private:
     const PanoramaFrame::Segment& SegmentOf(std::uint32_t side) const {
         return m_frame.segments[m_frame.PlaceOf(side & ~CurveCache::kSideReversed)];
     }
-    bool Traced(std::size_t segment) const {
-        return (m_frame.neededBits[segment / 64] >> (segment % 64) & 1u) != 0;
-    }
 
-    // Each side the faces left for tracing share is traced once (a side walked backwards gives
-    // the same points in reverse order), the sides shared out between the two threads.
     // The segments of the sides of faces faces[place(0)], faces[place(1)], ... (n of them),
     // each once, in `needed`; their records sized to match.
     template <class Place> void ListSides(std::size_t n, Place&& place) {
@@ -316,6 +311,8 @@ private:
             frame.placeOf.resize(ends.size());
     }
 
+    // Each side the faces left for tracing share is traced once (a side walked backwards gives
+    // the same points in reverse order), the sides shared out between the two threads.
     void TraceSides() {
         PanoramaFrame& frame = m_frame;
         const auto& ends = m_table.Segments();
@@ -438,7 +435,7 @@ private:
                      }
                      frame.untraced[part] = std::move(untraced);
                  });
-        // Each thread's list is in order, and TraceFaces shares them out again in chunks.
+        // Each thread's list is in order: merged, the faces left are drawn in order too.
         std::vector<std::uint32_t>& first = frame.untraced[0];
         const auto middle = static_cast<std::ptrdiff_t>(first.size());
         first.insert(first.end(), frame.untraced[1].begin(), frame.untraced[1].end());
