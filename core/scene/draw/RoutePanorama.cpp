@@ -145,6 +145,12 @@ public:
 
 private:
     static constexpr std::size_t kParallelFrom = 2048; // vertices or faces, to use a thread
+    // The plain faces' chunks: each starts with faces whose records and corners were not
+    // fetched ahead, which in drawing order miss (chunks of 256 cost a million-face frame of
+    // surfaces a twentieth of its time), and the last ones must still share out evenly.
+    static std::size_t PlainChunk(std::size_t faces) {
+        return std::clamp<std::size_t>(faces / 32, 256, 4096);
+    }
 
     void CameraPoints() {
         m_frame.camera.resize(m_nBlock);
@@ -230,31 +236,33 @@ private:
         PanoramaFrame& frame = m_frame;
         for (int part = 0; part < 2; ++part)
             frame.untraced[part].clear();
-        ShareOutTaken(frame.faces.size(), kParallelFrom,
-                      [&](std::uint32_t part, std::size_t from, std::size_t to) {
-                          PanoramaParts fills = std::move(frame.fills[part]); // as in TraceFaces
-                          std::vector<std::uint32_t> untraced = std::move(frame.untraced[part]);
-                          for (std::size_t k = from; k < to; ++k) {
-                              // The face's record well before its corners, which it names.
-                              if (k + 24 < to)
-                                  __builtin_prefetch(frame.faces[k + 24]);
-                              if (k + 8 < to)
-                                  PrefetchCorners(*frame.faces[k + 8]);
-                              PanoramaFrame::Traced& r = frame.traced[k];
-                              r.part = static_cast<std::uint8_t>(part);
-                              r.fills = static_cast<std::uint32_t>(fills.Count());
-                              r.outlines = r.outlinesEnd = 0;
-                              r.whole = m_tracers[part].PlainFace(*frame.faces[k], fills);
-                              r.plain = r.whole;
-                              r.fillsEnd = static_cast<std::uint32_t>(fills.Count());
-                              if (r.fillsEnd > r.fills)
-                                  NoteRows(fills, r);
-                              if (!r.whole)
-                                  untraced.push_back(static_cast<std::uint32_t>(k));
-                          }
-                          frame.fills[part] = std::move(fills);
-                          frame.untraced[part] = std::move(untraced);
-                      });
+        ShareOutTaken(
+            frame.faces.size(), kParallelFrom,
+            [&](std::uint32_t part, std::size_t from, std::size_t to) {
+                PanoramaParts fills = std::move(frame.fills[part]); // as in TraceFaces
+                std::vector<std::uint32_t> untraced = std::move(frame.untraced[part]);
+                for (std::size_t k = from; k < to; ++k) {
+                    // The face's record well before its corners, which it names.
+                    if (k + 24 < to)
+                        __builtin_prefetch(frame.faces[k + 24]);
+                    if (k + 8 < to)
+                        PrefetchCorners(*frame.faces[k + 8]);
+                    PanoramaFrame::Traced& r = frame.traced[k];
+                    r.part = static_cast<std::uint8_t>(part);
+                    r.fills = static_cast<std::uint32_t>(fills.Count());
+                    r.outlines = r.outlinesEnd = 0;
+                    r.whole = m_tracers[part].PlainFace(*frame.faces[k], fills);
+                    r.plain = r.whole;
+                    r.fillsEnd = static_cast<std::uint32_t>(fills.Count());
+                    if (r.fillsEnd > r.fills)
+                        NoteRows(fills, r);
+                    if (!r.whole)
+                        untraced.push_back(static_cast<std::uint32_t>(k));
+                }
+                frame.fills[part] = std::move(fills);
+                frame.untraced[part] = std::move(untraced);
+            },
+            PlainChunk(frame.faces.size()));
         frame.untraced[0].insert(frame.untraced[0].end(), frame.untraced[1].begin(),
                                  frame.untraced[1].end());
     }
