@@ -264,13 +264,15 @@ void PanoramaTracer::Subdivide(const Point& a, double la, CPoint pa, const Point
 void PanoramaTracer::Spans::Room(std::size_t count) {
     if (ax.size() >= count)
         return;
+    // Grown by half again at least, as Defer asks for one more at a time.
+    const std::size_t size = std::max({count, ax.size() + ax.size() / 2, std::size_t{64}});
     for (std::vector<double>* v : {&ax, &ay, &az, &la, &bx, &by, &bz, &lb})
-        v->resize(count);
+        v->resize(size);
     for (std::vector<int>* v : {&pax, &pay, &pbx, &pby, &side})
-        v->resize(count);
-    depth.resize(count);
-    first.resize(count);
-    pending.resize(count);
+        v->resize(size);
+    depth.resize(size);
+    first.resize(size);
+    pending.resize(size);
 }
 
 void PanoramaTracer::Defer(const Point& a, CPoint pa, const Point& b, CPoint pb, int side) {
@@ -278,12 +280,12 @@ void PanoramaTracer::Defer(const Point& a, CPoint pa, const Point& b, CPoint pb,
     m_links.push_back(Link{pa, head + 1});
     m_links.push_back(Link{pb, 0});
     Spans& s = m_level;
-    s.Room(std::max<std::size_t>(64, 2 * s.n + 1));
+    s.Room(s.n + 1);
+    // The distances from the eye are left to FinishSides, which takes them all together.
     const std::size_t i = s.n++;
     s.ax[i] = a.x;
     s.ay[i] = a.y;
     s.az[i] = a.z;
-
     s.bx[i] = b.x;
     s.by[i] = b.y;
     s.bz[i] = b.z;
