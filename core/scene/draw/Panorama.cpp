@@ -215,18 +215,27 @@ void PanoramaTracer::AddPiece(const Point& a, const Point& b, const CPoint* know
         AppendBoundArc(from, PanoramaAtan2(p.x * q.y - p.y * q.x, p.x * q.x + p.y * q.y), m_points);
         if (swapped)
             std::reverse(m_points.begin() + static_cast<std::ptrdiff_t>(start), m_points.end());
-    } else if (std::abs(static_cast<double>(pb.x) - pa.x) > kStraight ||
-               std::abs(static_cast<double>(pb.y) - pa.y) > kStraight) {
-        // A piece whose ends are in the same or neighbouring pixels is drawn as it is. Points
-        // inside a piece lie on the axis only when the whole piece does (then with azimuth 0).
-        if (m_batch)
-            Defer(a, pa, b, pb, side);
-        else
-            Subdivide(a, Length(a), pa, b, Length(b), pb, side, 0.0, 0);
+    } else {
+        // Points inside a piece lie on the axis only when the whole piece does (then with
+        // azimuth 0).
+        SubdivideBetween(a, pa, b, pb, side);
     }
     m_points.push_back(pb);
     piece.last = static_cast<int>(m_points.size()) - 1;
     m_pieces.push_back(piece);
+}
+
+// A piece whose ends are in the same or neighbouring pixels is drawn as it is; the points of
+// a longer one between its ends, now or, tracing sides in a batch, when the batch is finished.
+void PanoramaTracer::SubdivideBetween(const Point& a, CPoint pa, const Point& b, CPoint pb,
+                                      int side) {
+    if (!(std::abs(static_cast<double>(pb.x) - pa.x) > kStraight ||
+          std::abs(static_cast<double>(pb.y) - pa.y) > kStraight))
+        return;
+    if (m_batch)
+        Defer(a, pa, b, pb, side);
+    else
+        Subdivide(a, Length(a), pa, b, Length(b), pb, side, 0.0, 0);
 }
 
 // The same decision as the other curved projections make between two neighbouring points of
@@ -630,13 +639,7 @@ bool PanoramaTracer::TraceSide(const Vertex& a, const Vertex& b, std::uint32_t& 
         const int first = static_cast<int>(m_points.size());
         const int side = ca.x > 0.0 ? 1 : -1;
         m_points.push_back(sa);
-        if (std::abs(static_cast<double>(sb.x) - sa.x) > kStraight ||
-            std::abs(static_cast<double>(sb.y) - sa.y) > kStraight) {
-            if (m_batch)
-                Defer(ca, sa, cb, sb, side);
-            else
-                Subdivide(ca, Length(ca), sa, cb, Length(cb), sb, side, 0.0, 0);
-        }
+        SubdivideBetween(ca, sa, cb, sb, side);
         m_points.push_back(sb);
         // Written where it stays: made aside, its fields' stores kept the copy's wider loads
         // waiting.

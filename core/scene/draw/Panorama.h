@@ -180,6 +180,7 @@ private:
     bool OnAxis(const Point& p) const;
     // Where the screen point depends on the side or on the other end of the piece.
     bool OnSeamOrAxis(const Point& p) const;
+    void SubdivideBetween(const Point& a, CPoint pa, const Point& b, CPoint pb, int side);
     // la and lb: the ends' distances from the eye, found once for each point.
     void Subdivide(const Point& a, double la, CPoint pa, const Point& b, double lb, CPoint pb,
                    int side, double pole, int depth);
