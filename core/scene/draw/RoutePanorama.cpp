@@ -322,35 +322,9 @@ private:
     // Each side the faces left for tracing share is traced once (a side walked backwards gives
     // the same points in reverse order), the sides shared out between the two threads.
     void TraceSides() {
-        PanoramaFrame& frame = m_frame;
-        const auto& ends = m_table.Segments();
-        const std::vector<std::uint32_t>& untraced = frame.untraced[0];
+        const std::vector<std::uint32_t>& untraced = m_frame.untraced[0];
         ListSides(untraced.size(), [&](std::size_t u) { return untraced[u]; });
-        ShareOutTaken(frame.needed.size(), kParallelFrom,
-                      [&](std::uint32_t part, std::size_t from, std::size_t to) {
-                          PanoramaTracer::Side side = std::move(frame.sides[part]); // as below
-                          PanoramaTracer& tracer = m_tracers[part];
-                          tracer.StartSides(side);
-                          for (std::size_t k = from; k < to; ++k) {
-                              const std::uint32_t segment = frame.needed[k];
-                              // The ends lie about the vertex block, a miss each that waits.
-                              if (k + 12 < to) {
-                                  const auto& ahead = ends[frame.needed[k + 12]];
-                                  __builtin_prefetch(ahead.first);
-                                  __builtin_prefetch(ahead.second);
-                              }
-                              frame.placeOf[segment] = static_cast<std::uint32_t>(k);
-                              PanoramaFrame::Segment& r = frame.segments[k];
-                              r.part = static_cast<std::uint8_t>(part);
-                              std::uint32_t pieces;
-                              r.throughBehind =
-                                  tracer.TraceSide(*ends[segment].first, *ends[segment].second,
-                                                   r.firstPiece, pieces, r.plain);
-                              r.pieceCount = static_cast<std::uint8_t>(pieces);
-                          }
-                          tracer.FinishSides(side);
-                          frame.sides[part] = std::move(side);
-                      });
+        TraceSegments(false);
     }
 
     // Outlines as lines: each side the drawn faces walk is traced once, in the table's order.
@@ -361,52 +335,71 @@ private:
     // read each corner for every face it has and then traced the longer sides anyway.
     void TraceLineSides() {
         PanoramaFrame& frame = m_frame;
-        const auto& ends = m_table.Segments();
+        const std::size_t n = m_table.Segments().size();
         if (m_everyFace) {
-            frame.segments.resize(ends.size());
+            frame.segments.resize(n);
             frame.everySegment = true;
         } else {
             ListSides(frame.faces.size(), [](std::size_t u) { return u; });
         }
-        const std::size_t count = frame.segments.size();
-        frame.sidePlain.resize(ends.size());
+        frame.sidePlain.resize(n);
         for (int part = 0; part < 2; ++part)
-            frame.lineWays[part].assign(ends.size(), 0);
-        ShareOutTaken(
-            count, kParallelFrom, [&](std::uint32_t part, std::size_t from, std::size_t to) {
-                PanoramaTracer::Side side = std::move(frame.sides[part]); // as in TraceSides
-                PanoramaTracer& tracer = m_tracers[part];
-                tracer.StartSides(side);
-                for (std::size_t k = from; k < to; ++k) {
-                    const std::uint32_t segment = frame.SegmentAt(k);
-                    // The ends lie about the vertex block, a miss each that waits.
-                    if (k + 12 < to) {
-                        const auto& ahead = ends[frame.SegmentAt(k + 12)];
-                        __builtin_prefetch(ahead.first);
-                        __builtin_prefetch(ahead.second);
-                    }
-                    if (!frame.everySegment)
-                        frame.placeOf[segment] = static_cast<std::uint32_t>(k);
-                    const Vertex& a = *ends[segment].first;
-                    const Vertex& b = *ends[segment].second;
-                    PanoramaFrame::Segment& r = frame.segments[k];
-                    r.part = static_cast<std::uint8_t>(part);
-                    r.ends[0] = CPoint{a.sx, a.sy};
-                    r.ends[1] = CPoint{b.sx, b.sy};
-                    if (tracer.ShortAndClear(a, b)) {
-                        r.firstPiece = r.pieceCount = 0;
-                        r.throughBehind = false;
-                        r.plain = true;
-                    } else {
-                        std::uint32_t pieces;
-                        r.throughBehind = tracer.TraceSide(a, b, r.firstPiece, pieces, r.plain);
-                        r.pieceCount = static_cast<std::uint8_t>(pieces);
-                    }
-                    frame.sidePlain[segment] = r.plain ? 1 : 0;
-                }
-                tracer.FinishSides(side);
-                frame.sides[part] = std::move(side);
-            });
+            frame.lineWays[part].assign(n, 0);
+        TraceSegments(true);
+    }
+
+    // The listed segments traced into their records, the chunks taken by whichever thread is
+    // free; with `lines`, a short clear side is noted as its ends (TraceLineSides).
+    void TraceSegments(bool lines) {
+        PanoramaFrame& frame = m_frame;
+        const auto& ends = m_table.Segments();
+        ShareOutTaken(frame.segments.size(), kParallelFrom,
+                      [&](std::uint32_t part, std::size_t from, std::size_t to) {
+                          // The two threads' lists are neighbours in memory: work on a local one.
+                          PanoramaTracer::Side side = std::move(frame.sides[part]);
+                          PanoramaTracer& tracer = m_tracers[part];
+                          tracer.StartSides(side);
+                          for (std::size_t k = from; k < to; ++k) {
+                              // The ends lie about the vertex block, a miss each that waits.
+                              if (k + 12 < to) {
+                                  const auto& ahead = ends[frame.SegmentAt(k + 12)];
+                                  __builtin_prefetch(ahead.first);
+                                  __builtin_prefetch(ahead.second);
+                              }
+                              const auto& e = ends[frame.SegmentAt(k)];
+                              if (lines)
+                                  TraceSegment<true>(tracer, part, k, *e.first, *e.second);
+                              else
+                                  TraceSegment<false>(tracer, part, k, *e.first, *e.second);
+                          }
+                          tracer.FinishSides(side);
+                          frame.sides[part] = std::move(side);
+                      });
+    }
+
+    // Inlined and chosen once per pass: as a call per side, the wire frame measured slower.
+    template <bool kLines>
+    [[gnu::always_inline]] void TraceSegment(PanoramaTracer& tracer, std::uint32_t part,
+                                             std::size_t k, const Vertex& a, const Vertex& b) {
+        PanoramaFrame& frame = m_frame;
+        const std::uint32_t segment = frame.SegmentAt(k);
+        if (!frame.everySegment)
+            frame.placeOf[segment] = static_cast<std::uint32_t>(k);
+        PanoramaFrame::Segment& r = frame.segments[k];
+        r.part = static_cast<std::uint8_t>(part);
+        r.ends[0] = CPoint{a.sx, a.sy};
+        r.ends[1] = CPoint{b.sx, b.sy};
+        if (kLines && tracer.ShortAndClear(a, b)) {
+            r.firstPiece = r.pieceCount = 0;
+            r.throughBehind = false;
+            r.plain = true;
+        } else {
+            std::uint32_t pieces;
+            r.throughBehind = tracer.TraceSide(a, b, r.firstPiece, pieces, r.plain);
+            r.pieceCount = static_cast<std::uint8_t>(pieces);
+        }
+        if (kLines)
+            frame.sidePlain[segment] = r.plain ? 1 : 0;
     }
 
     // The faces whose sides are all plain meet nothing, and are drawn as their sides' lines;
